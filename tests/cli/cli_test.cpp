@@ -1,0 +1,109 @@
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result RunCli(std::vector<std::string> args, const std::string& input = "") {
+    std::ostringstream out, err;
+    std::istringstream in(input);
+    vektrum::cli::Io io{out, err, in, false};
+    const int status = vektrum::cli::Run(args, io);
+    return {status, out.str(), err.str()};
+}
+
+std::string Data(const std::string& name) { return std::string(VEKTRUM_TEST_DATA) + "/" + name; }
+
+std::string Slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+class TempDir {
+public:
+    TempDir() {
+        char tmpl[] = "/tmp/vektrum-cli-test-XXXXXX";
+        path_ = ::mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+TEST(CliTextCode, WorkedExampleBothWays) {
+    const Result text = RunCli({"text", Data("example3.nc")});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out, Slurp(Data("example3.tnc")));
+
+    const Result code = RunCli({"code", "--axes", "3", Data("example3.tnc")});
+    EXPECT_EQ(code.status, 0) << code.err;
+    EXPECT_EQ(code.out, Slurp(Data("example3.nc")));
+    EXPECT_EQ(code.out.size(), 20u);
+}
+
+TEST(CliTextCode, DefaultAxesFollowTheOpenedFile) {
+    // A text file whose blocks have three axes gives 19-byte frames; a code file keeps its own.
+    EXPECT_EQ(RunCli({"code", Data("example3.tnc")}).out.size(), 20u);
+    EXPECT_EQ(RunCli({"code", Data("example3.nc")}).out.size(), 20u);
+    EXPECT_EQ(RunCli({"code", "--axes=4", Data("example3.nc")}).out.size(), 25u);
+}
+
+TEST(CliTextCode, OutputFileIsWrittenAtomically) {
+    TempDir dir;
+    const std::string out = dir / "out.nc";
+    EXPECT_EQ(RunCli({"code", "-o", out, Data("example3.tnc")}).status, 0);
+    EXPECT_EQ(Slurp(out), Slurp(Data("example3.nc")));
+    // A failed conversion leaves the existing file as it was.
+    const std::string bad = dir / "bad.txt";
+    std::ofstream(bad) << "no line end";
+    const Result r = RunCli({"code", "-o", out, bad});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Slurp(out), Slurp(Data("example3.nc")));
+    // A directory that does not exist: failure, nothing written.
+    EXPECT_EQ(RunCli({"text", "-o", dir / "none/x.tnc", Data("example3.nc")}).status, 1);
+}
+
+TEST(CliTextCode, FailuresAndUsage) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        const char* err;  // part of the message
+    } cases[] = {
+        {"missing_file", {"text", "/nonexistent/p.tnc"}, 1, "Не могу открыть файл '/nonexistent/p.tnc'."},
+        {"neither_text_nor_code", {"text", Data("../cli_test.cpp")}, 1, "ни текстовым файлом, ни файлом в коде ДЛК-9"},
+        {"no_command", {}, 2, "Usage:"},
+        {"unknown_command", {"frobnicate"}, 2, "Usage:"},
+        {"no_file", {"text"}, 2, "Usage:"},
+        {"two_files", {"text", "a", "b"}, 2, "Usage:"},
+        {"bad_axes", {"code", "--axes", "6", Data("example3.tnc")}, 2, "--axes"},
+        {"unknown_option", {"code", "--fast", Data("example3.tnc")}, 2, "--fast"},
+        {"option_without_value", {"code", Data("example3.tnc"), "-o"}, 2, "-o"},
+    };
+    for (const auto& c : cases) {
+        const Result r = RunCli(c.args);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.name << ": " << r.err;
+    }
+    const Result help = RunCli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("vektrum-cli text"), std::string::npos);
+}
+
+}  // namespace
