@@ -63,7 +63,7 @@ TEST(CodeFile, ReaderRejects) {
         {"empty", ""},
         {"lead_byte_alone", "\x10"},
         {"no_lead_byte", kExampleFrame.substr(0, 18)},
-        {"byte_with_nibble_above_9", "\x10" + kExampleFrame.substr(0, 5) + "\x1A" + kExampleFrame.substr(6)},
+        {"byte_with_nibble_above_9", std::string("\x10") + kExampleFrame.substr(0, 5) + "\x1A" + kExampleFrame.substr(6)},
         {"frame_length_20", "\x10" + std::string(19, '\x01') + "\x10"},
         {"blank_written_as_f0", WriteCodeFile(kHeader + kThreeAxisA, AxisSet::Four)},
     };
