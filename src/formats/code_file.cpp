@@ -1,7 +1,6 @@
 #include "formats/code_file.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 
 namespace vektrum {
@@ -35,9 +34,7 @@ void AppendBlockLine(std::string& out, std::size_t number, const std::uint8_t* f
     const std::uint8_t sign2 = HasA(axes) ? f[nAxes * 4 + 1] : 0;
     char line[kBlockLineLength + 8];
     std::memset(line, ' ', sizeof line);
-    char num[24];
-    const int n = std::snprintf(num, sizeof num, "%zu", number);
-    std::memcpy(line, num, static_cast<std::size_t>(n) < 8 ? static_cast<std::size_t>(n) : 8);
+    WriteBlockNumber(line, number);
     for (int a = 0; a < nAxes; ++a) {
         const bool negative = a < 3 ? (sign1 >> a) & 1 : (sign2 >> (a - 3)) & 1;
         char* p = line + kAxisCols[a] - 1;

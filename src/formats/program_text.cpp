@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cstring>
 
 namespace vektrum {
 namespace {
@@ -53,29 +53,41 @@ public:
     }
     // Appends n characters from the scan position and moves past them. Positions past
     // the end of the data give blanks (a later search then fails).
-    void CopyTo(std::string& out, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) out.push_back(At(pos + i));
-        pos += n;
-    }
+    void CopyTo(class LineBuilder& out, std::size_t n);
 
 private:
     std::string_view d_;
 };
 
-void AppendNumber(std::string& out, std::size_t number) {
-    char buf[24];
-    int n = std::snprintf(buf, sizeof buf, "%-8zu", number);
-    out.append(buf, static_cast<std::size_t>(n));
-}
+// One block line being built, 70 characters at most; appended to the text when finished.
+class LineBuilder {
+public:
+    explicit LineBuilder(std::size_t number) { WriteBlockNumber(buf_, number); }
+    void push_back(char c) { buf_[n_++] = c; }
+    void Blanks(std::size_t k) {
+        std::memset(buf_ + n_, ' ', k);
+        n_ += k;
+    }
+    char& operator[](std::size_t i) { return buf_[i]; }
+    // k, three blanks, the end mark, CR LF.
+    void Finish(std::string& out, char endMark) {
+        const char k = CheckDigit(std::string_view(buf_, n_));
+        buf_[n_++] = k;
+        Blanks(3);
+        buf_[n_++] = endMark;
+        buf_[n_++] = '\r';
+        buf_[n_++] = '\n';
+        out.append(buf_, n_);
+    }
 
-void AppendBlanks(std::string& out, std::size_t n) { out.append(n, ' '); }
+private:
+    char buf_[kBlockLineLength];
+    std::size_t n_ = col::kNumberWidth;
+};
 
-// Ends a block line begun at `lineStart`: k, three blanks, the end mark, CR LF.
-void FinishLine(std::string& out, std::size_t lineStart, char endMark) {
-    out.push_back(CheckDigit(std::string_view(out).substr(lineStart)));
-    AppendBlanks(out, 3);
-    out.push_back(endMark);
-    out.append("\r\n");
+void Scan::CopyTo(LineBuilder& out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out.push_back(At(pos + i));
+    pos += n;
 }
 
 // The frames of a code file written out as digits, one block per line.
@@ -98,41 +110,40 @@ std::optional<ProgramText> ReadDigitText(std::string_view d) {
             continue;
         }
         const int axes = digits <= 20 ? 3 : digits <= 25 ? 4 : 5;
-        const std::size_t lineStart = out.size();
-        AppendNumber(out, ++blocks);
+        LineBuilder line(++blocks);
         scan.pos = lineBegin;
         for (int a = 0; a < axes; ++a) {
             if (!scan.Find(IsDigit)) return std::nullopt;
-            out.push_back('+');
-            scan.CopyTo(out, 4);
-            AppendBlanks(out, 3);
+            line.push_back('+');
+            scan.CopyTo(line, 4);
+            line.Blanks(3);
         }
         if (!scan.Find(IsDigit)) return std::nullopt;
         if (axes == 3) {
-            AppendBlanks(out, 16);
-            scan.CopyTo(out, 1);
-            out.push_back(' ');
+            line.Blanks(16);
+            scan.CopyTo(line, 1);
+            line.push_back(' ');
         } else {
-            if (axes == 4) AppendBlanks(out, 8);
-            scan.CopyTo(out, 2);
+            if (axes == 4) line.Blanks(8);
+            scan.CopyTo(line, 2);
         }
-        const unsigned first = static_cast<unsigned char>(out[lineStart + 48]) - '0';
-        if (first & 1) out[lineStart + 8] = '-';
-        if (first & 2) out[lineStart + 16] = '-';
-        if (first & 4) out[lineStart + 24] = '-';
+        const unsigned first = static_cast<unsigned char>(line[48]) - '0';
+        if (first & 1) line[8] = '-';
+        if (first & 2) line[16] = '-';
+        if (first & 4) line[24] = '-';
         if (axes > 3) {
-            const unsigned second = static_cast<unsigned char>(out[lineStart + 49]) - '0';
-            if (second & 1) out[lineStart + 32] = '-';
-            if (second & 2) out[lineStart + 40] = '-';
+            const unsigned second = static_cast<unsigned char>(line[49]) - '0';
+            if (second & 1) line[32] = '-';
+            if (second & 2) line[40] = '-';
         }
-        AppendBlanks(out, 3);
+        line.Blanks(3);
         if (!scan.Find(IsDigit)) return std::nullopt;
-        scan.CopyTo(out, 3);
-        AppendBlanks(out, 3);
+        scan.CopyTo(line, 3);
+        line.Blanks(3);
         if (!scan.Find(IsDigit)) return std::nullopt;
-        scan.CopyTo(out, 1);
-        AppendBlanks(out, 3);
-        FinishLine(out, lineStart, 'K');
+        scan.CopyTo(line, 1);
+        line.Blanks(3);
+        line.Finish(out, 'K');
         if (axes >= 4) result.axes.a = true;
         if (axes == 5) result.axes.b = true;
         lineBegin = next;
@@ -159,44 +170,43 @@ std::optional<ProgramText> ReadSignedText(std::string_view d, std::size_t firstL
 
     std::size_t blocks = 0;
     while (scan.pos + 1 < d.size()) {
-        const std::size_t lineStart = out.size();
-        AppendNumber(out, ++blocks);
+        LineBuilder line(++blocks);
         for (int a = 0; a < 3; ++a) {
             if (!scan.Find(IsSign)) return std::nullopt;
-            scan.CopyTo(out, 5);
-            AppendBlanks(out, 3);
+            scan.CopyTo(line, 5);
+            line.Blanks(3);
         }
         int axes = 3;
         for (int a = 0; a < 2; ++a) {
             scan.SkipBlanks();
             if (scan.AtEnd() || !IsSign(static_cast<unsigned char>(d[scan.pos]))) break;
-            scan.CopyTo(out, 5);
-            AppendBlanks(out, 3);
+            scan.CopyTo(line, 5);
+            line.Blanks(3);
             ++axes;
         }
         if (axes == 3) {
-            AppendBlanks(out, 16);
-            scan.CopyTo(out, 1);
-            out.push_back(' ');
+            line.Blanks(16);
+            scan.CopyTo(line, 1);
+            line.push_back(' ');
         } else if (axes == 4) {
-            AppendBlanks(out, 8);
-            scan.CopyTo(out, 2);
+            line.Blanks(8);
+            scan.CopyTo(line, 2);
         } else {
             scan.SkipBlanks();
-            scan.CopyTo(out, 2);
+            scan.CopyTo(line, 2);
         }
-        AppendBlanks(out, 3);
+        line.Blanks(3);
         if (!scan.Find(IsDigit)) return std::nullopt;
-        scan.CopyTo(out, 3);
-        AppendBlanks(out, 3);
+        scan.CopyTo(line, 3);
+        line.Blanks(3);
         if (!scan.Find(IsDigit)) return std::nullopt;
-        scan.CopyTo(out, 1);
-        AppendBlanks(out, 3);
+        scan.CopyTo(line, 1);
+        line.Blanks(3);
         if (!scan.Find(IsDigit)) return std::nullopt;
         ++scan.pos;  // the k of the data is not used
         if (!scan.Find(IsEndMark)) return std::nullopt;
         const char mark = d[scan.pos];
-        FinishLine(out, lineStart, mark == 'K' || mark == 'k' ? 'K' : 'A');
+        line.Finish(out, mark == 'K' || mark == 'k' ? 'K' : 'A');
         scan.Find([](unsigned char c) { return c == '\n'; });
         if (axes >= 4) result.axes.a = true;
         if (axes == 5) result.axes.b = true;
@@ -205,6 +215,16 @@ std::optional<ProgramText> ReadSignedText(std::string_view d, std::size_t firstL
 }
 
 }  // namespace
+
+void WriteBlockNumber(char* dst, std::size_t number) {
+    char digits[20];
+    std::size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0 && n < col::kNumberWidth);
+    for (std::size_t i = 0; i < col::kNumberWidth; ++i) dst[i] = i < n ? digits[n - 1 - i] : ' ';
+}
 
 char CheckDigit(std::string_view line) {
     unsigned sum = 0;

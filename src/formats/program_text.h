@@ -36,6 +36,10 @@ inline constexpr std::size_t kSign1 = 48, kSign2 = 49;
 inline constexpr std::size_t kF = 53, kP = 59, kK = 63, kEnd = 67;
 }  // namespace col
 
+// Writes the block number into the 8 columns at dst: decimal, left-aligned, blank-padded.
+// Numbers above 99,999,999 keep their last eight digits.
+void WriteBlockNumber(char* dst, std::size_t number);
+
 // Check digit of a block line: (10 - S mod 10) mod 10, S the sum of the digit characters in
 // columns 8..62. Works on a shorter line (missing columns count nothing). Returns '0'..'9'.
 char CheckDigit(std::string_view blockLine);

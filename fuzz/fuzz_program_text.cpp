@@ -1,0 +1,18 @@
+// Any bytes into the text reader: no crash, and a program text that is read has the
+// standard header and block lines of exactly 70 characters.
+#include "formats/program_text.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    auto r = vektrum::ReadProgramText(std::span(data, size));
+    if (!r) return 0;
+    const std::string& t = r->text;
+    if (t.compare(0, vektrum::kHeaderLine.size(), vektrum::kHeaderLine) != 0) std::abort();
+    if ((t.size() - vektrum::kHeaderLine.size()) % vektrum::kBlockLineLength != 0) std::abort();
+    for (std::size_t p = vektrum::kHeaderLine.size(); p < t.size(); p += vektrum::kBlockLineLength) {
+        if (t[p + 68] != '\r' || t[p + 69] != '\n') std::abort();
+        if (t[p + 63] != vektrum::CheckDigit(std::string_view(t).substr(p, 63))) std::abort();
+    }
+    return 0;
+}
