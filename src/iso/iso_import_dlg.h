@@ -1,0 +1,64 @@
+// Dialog 109, "Импорт программы в коде ISO": the three machine parameters of the ISO import.
+// Its OK button runs the whole conversion (iso::ImportIso) with the wait cursor; a parameter out
+// of range keeps the dialog open with its message, any other failure closes it without a result.
+#pragma once
+
+#include "iso/import_driver.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QLineEdit;
+class QPushButton;
+
+namespace vektrum {
+
+// How the import talks to the user: error messages (caption "Ошибка", error icon, OK) and the
+// one Yes/No question. The program shows message boxes; tests script the answers.
+struct ImportPrompts {
+    std::function<void(const QString& message)> showError;
+    std::function<bool(const QString& question)> askYesNo;  // true for Yes
+};
+
+// Message boxes owned by `owner`.
+ImportPrompts MessageBoxPrompts(QWidget* owner);
+
+class CIsoImportDlg : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 109;
+    static constexpr int kEditMaxFrequency = 1001;  // A
+    static constexpr int kEditBrakeTime = 1002;     // T
+    static constexpr int kEditMaxJump = 1003;       // J
+
+    // `isoPath` is the ISO program's path as the file system spells it (local 8-bit bytes).
+    // Empty prompts fall back to message boxes owned by this dialog.
+    CIsoImportDlg(std::string isoPath, ImportPrompts prompts, QWidget* parent = nullptr);
+
+    // The produced code file's bytes, once the dialog has ended with Accepted.
+    const std::string& CodeFile() const { return codeFile_; }
+    // True when the dialog ended because the conversion refused the program (not the user).
+    bool Refused() const { return refused_; }
+
+    // Edit 1001, 1002 or 1003; nullptr for any other id.
+    QLineEdit* Edit(int id) const;
+    QPushButton* OkButton() const { return ok_; }
+    QPushButton* CancelButton() const { return cancel_; }
+
+    // OK: the conversion driver.
+    void accept() override;
+
+private:
+    std::string isoPath_;
+    ImportPrompts prompts_;
+    std::string codeFile_;
+    bool refused_ = false;
+    QLineEdit* edits_[3] = {};
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+}  // namespace vektrum
