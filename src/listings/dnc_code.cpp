@@ -1,19 +1,209 @@
 #include "listings/dnc_code.h"
 
+#include "formats/code_file.h"
+#include "listings/listing_format.h"
+
+#include <cstring>
+
 namespace vektrum {
+namespace {
+
+// Cells of the four-axis frame.
+constexpr std::size_t kSign1 = 16, kSign2 = 17, kF = 18, kP = 21, kEnd = 23;
+constexpr std::size_t kFrame4 = 24;
+
+// Flags of record byte 13.
+constexpr std::uint8_t kFlagF1 = 0x80, kFlagEndA = 0x40, kFlagLast = 0x20;
+
+// Dividers (bytes 10 and 11) by the highest of the f1 bits 8, 4, 2 and the scale step.
+constexpr std::uint8_t kDividers[4][3][2] = {
+    {{100, 10}, {100, 1}, {10, 1}},  // 8
+    {{100, 1}, {10, 1}, {1, 1}},     // 4
+    {{10, 1}, {1, 1}, {1, 1}},       // 2
+    {{1, 1}, {1, 1}, {1, 1}},        // none
+};
+constexpr std::uint16_t kScaleFactor[3] = {128, 32, 2};
+constexpr std::uint8_t kScaleCode[3] = {0x00, 0x20, 0x40};
+
+// One 65-character listing line plus CR LF.
+void FormatRecordLine(char* out, std::size_t i, const std::uint8_t* rec) {
+    // The record counter (i + 1) is kept in 16 bits; the offset is (counter - 1) * 16 in the
+    // same arithmetic, so the two columns agree and the line never exceeds 65 characters.
+    const std::uint16_t counter = static_cast<std::uint16_t>(i + 1);
+    const std::uint32_t offset = static_cast<std::uint32_t>(static_cast<std::uint16_t>(counter - 1)) * 16u;
+    char* o = out;
+    o += listing::PutDecimal(o, counter, 7);
+    *o++ = ' ';
+    *o++ = ' ';
+    o += listing::PutHex(o, offset, 4);
+    *o++ = ' ';
+    *o++ = ' ';
+    for (std::size_t b = 0; b < kDncRecordSize; ++b) {
+        listing::PutHexByte(o, rec[b]);
+        o[2] = ' ';
+        o += 3;
+        if (b == 7) *o++ = ' ';
+    }
+    char* const end = out + (kDncLineLength - 2);
+    while (o < end) *o++ = ' ';
+    end[0] = '\r';
+    end[1] = '\n';
+}
+
+}  // namespace
 
 const char* const kDncFailureCaption = "Ошибка преобразования в код DNC";
-std::string DncFailureMessage(std::size_t) { return {}; }
-AxisChoice ResolveAxisChoice(AxisChoice remembered, AxisSet, AxisQuestion*) { return remembered; }
-std::string DncCode::line(std::size_t) const { return {}; }
-std::size_t DncCode::AppendLine(std::size_t, std::string&) const { return 0; }
-std::string DncCode::text() const { return {}; }
-DncCode BuildDncCode(std::string_view, AxisSet, AxisChoice remembered, AxisQuestion*) {
-    DncCode c;
-    c.choice = remembered;
-    return c;
+
+std::string DncFailureMessage(std::size_t blockOrdinal) {
+    return "В кадре " + std::to_string(blockOrdinal) +
+           " произведение одной из координат перемещения и частоты отработки\r\n"
+           "превышает допустимое число 2000. Дальнейшее преобразование файла невозможно.";
 }
-bool AppendDncRecords(const std::uint8_t*, std::size_t, bool, std::vector<std::uint8_t>&) { return true; }
-void ToFourAxisFrame(const std::uint8_t*, AxisSet, AxisChoice, std::uint8_t*) {}
+
+AxisChoice ResolveAxisChoice(AxisChoice remembered, AxisSet axes, AxisQuestion* question) {
+    const int n = static_cast<int>(axes);
+    if (remembered.asked() && remembered.axisCount() == n) return remembered;
+    switch (axes) {
+    case AxisSet::Four:
+        return AxisChoice::FourAxes();
+    case AxisSet::Three:
+        return AxisChoice::Add(question ? question->AskAdd().value_or(Axis::A) : Axis::A);
+    case AxisSet::Five:
+        return AxisChoice::Remove(question ? question->AskRemove().value_or(Axis::B) : Axis::B);
+    }
+    return AxisChoice::FourAxes();
+}
+
+void ToFourAxisFrame(const std::uint8_t* frame, AxisSet axes, AxisChoice choice, std::uint8_t* out) {
+    if (axes == AxisSet::Four) {
+        std::memcpy(out, frame, kFrame4);
+        return;
+    }
+    const int n = static_cast<int>(axes);
+    // The axis inserted (three axes) or dropped (five axes), 0-based; a choice made for
+    // another axis count falls back to what the closed dialog gives.
+    int c = static_cast<int>(choice.axis()) - 1;
+    if (choice.axisCount() != n || c < 0 || c >= (n == 3 ? 4 : 5)) c = n == 3 ? 3 : 4;
+
+    const std::uint8_t s1 = frame[n * 4];
+    const std::uint8_t s2 = n == 5 ? frame[n * 4 + 1] : 0;
+    const std::uint8_t* tail = frame + n * 4 + (n == 5 ? 2 : 1);  // f, f, f, p, k, end
+    const bool sign[5] = {(s1 & 1) != 0, (s1 & 2) != 0, (s1 & 4) != 0, (s2 & 1) != 0, (s2 & 2) != 0};
+
+    bool nsign[4];
+    for (int a = 0, src = 0; a < 4; ++a) {
+        if (n == 3 && a == c) {
+            std::memset(out + a * 4, 0, 4);
+            nsign[a] = false;
+            continue;
+        }
+        if (n == 5 && src == c) ++src;
+        std::memcpy(out + a * 4, frame + src * 4, 4);
+        nsign[a] = sign[src];
+        ++src;
+    }
+    // Bits above the three axis bits stay where they were.
+    out[kSign1] = static_cast<std::uint8_t>((s1 & ~7u) | (nsign[0] ? 1 : 0) | (nsign[1] ? 2 : 0) | (nsign[2] ? 4 : 0));
+    out[kSign2] = static_cast<std::uint8_t>((n == 5 ? (s2 & ~3u) : 0u) | (nsign[3] ? 1 : 0));
+    std::memcpy(out + kF, tail, 6);
+}
+
+bool AppendDncRecords(const std::uint8_t* f, std::size_t ordinal, bool last, std::vector<std::uint8_t>& out) {
+    std::uint16_t v[4];
+    std::uint16_t m = 0;
+    for (int a = 0; a < 4; ++a) {
+        const std::uint8_t* d = f + a * 4;
+        v[a] = static_cast<std::uint16_t>(d[0] * 1000u + d[1] * 100u + d[2] * 10u + d[3]);
+        if (v[a] > m) m = v[a];
+    }
+    const unsigned f1 = f[kF];
+    const unsigned freq = f[kF + 1] * 10u + f[kF + 2];
+
+    // The product check divides by every divider bit that is set, in turn.
+    for (int a = 0; a < 4; ++a) {
+        std::uint32_t q = static_cast<std::uint32_t>(v[a]) * freq;
+        if (f1 & 8) q /= 1000;
+        if (f1 & 4) q /= 100;
+        if (f1 & 2) q /= 10;
+        if (q > kDncProductLimit) return false;
+    }
+
+    const int scale = m < 100 ? 0 : m < 1000 ? 1 : 2;
+    // The dividers go by the highest divider bit alone.
+    const int bit = (f1 & 8) ? 0 : (f1 & 4) ? 1 : (f1 & 2) ? 2 : 3;
+    std::uint8_t rec[kDncRecordSize];
+    for (int a = 0; a < 4; ++a) {
+        const auto scaled = static_cast<std::uint16_t>(v[a] * kScaleFactor[scale]);
+        rec[a * 2] = static_cast<std::uint8_t>(scaled & 0xFF);
+        rec[a * 2 + 1] = static_cast<std::uint8_t>(scaled >> 8);
+    }
+    rec[8] = 0;
+    rec[9] = static_cast<std::uint8_t>(freq);
+    rec[10] = kDividers[bit][scale][0];
+    rec[11] = kDividers[bit][scale][1];
+    rec[12] = kScaleCode[scale];
+    const std::uint8_t s1 = f[kSign1], s2 = f[kSign2];
+    rec[13] = static_cast<std::uint8_t>(((f1 & 1) ? kFlagF1 : 0) | (f[kEnd] == kEndA ? kFlagEndA : 0) |
+                                        ((s2 & 1) ? 0x08 : 0) | (s1 & 7));
+    rec[14] = static_cast<std::uint8_t>(ordinal & 0xFF);
+    rec[15] = static_cast<std::uint8_t>((ordinal >> 8) & 0xFF);
+
+    const unsigned p = f[kP];
+    const std::size_t at = out.size();
+    out.resize(at + (p + 1) * kDncRecordSize);
+    std::uint8_t* o = out.data() + at;
+    for (unsigned j = 0; j <= p; ++j, o += kDncRecordSize) {
+        std::memcpy(o, rec, kDncRecordSize);
+        o[8] = static_cast<std::uint8_t>(j);
+    }
+    if (last) out[out.size() - kDncRecordSize + 13] |= kFlagLast;
+    return true;
+}
+
+DncCode BuildDncCode(std::string_view text, AxisSet axes, AxisChoice remembered, AxisQuestion* question) {
+    DncCode r;
+    r.choice = remembered;
+    if (text.empty()) {
+        r.status = DncStatus::Unchanged;
+        return r;
+    }
+    r.choice = ResolveAxisChoice(remembered, axes, question);
+    const BlockLayout layout = LayoutOf(text);
+    if (!layout.hasLead) return r;
+    r.records.reserve(layout.count * 2 * kDncRecordSize);
+    std::uint8_t frame[kMaxFrameLength];
+    std::uint8_t frame4[kFrame4];
+    for (std::size_t i = 0; i < layout.count; ++i) {
+        FormFrame(text, layout.BlockStart(i), axes, frame);
+        ToFourAxisFrame(frame, axes, r.choice, frame4);
+        if (!AppendDncRecords(frame4, i + 1, i + 1 == layout.count, r.records)) {
+            r.status = DncStatus::ProductLimit;
+            r.failure = DncFailure{i + 1};
+            break;
+        }
+    }
+    return r;
+}
+
+std::size_t DncCode::AppendLine(std::size_t i, std::string& out) const {
+    if (i >= recordCount()) return 0;
+    char buf[kDncLineLength];
+    FormatRecordLine(buf, i, records.data() + i * kDncRecordSize);
+    out.append(buf, kDncLineLength);
+    return kDncLineLength;
+}
+
+std::string DncCode::line(std::size_t i) const {
+    std::string s;
+    AppendLine(i, s);
+    return s;
+}
+
+std::string DncCode::text() const {
+    const std::size_t n = recordCount();
+    std::string out(n * kDncLineLength, ' ');
+    for (std::size_t i = 0; i < n; ++i) FormatRecordLine(out.data() + i * kDncLineLength, i, records.data() + i * kDncRecordSize);
+    return out;
+}
 
 }  // namespace vektrum

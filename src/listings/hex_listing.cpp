@@ -1,11 +1,159 @@
 #include "listings/hex_listing.h"
 
-namespace vektrum {
+#include "formats/code_file.h"
+#include "listings/listing_format.h"
 
-HexListing::HexListing(std::string_view, AxisSet axes) : axes_(axes) {}
-std::string HexListing::line(std::size_t) const { return {}; }
-std::size_t HexListing::AppendLine(std::size_t, std::string&) const { return 0; }
-std::string HexListing::text() const { return {}; }
-std::uint32_t ReadBlockNumber(std::string_view, std::size_t) { return 0; }
+#include <array>
+#include <cstring>
+
+namespace vektrum {
+namespace {
+
+constexpr std::string_view kLeadLine = "         0000  10   \r\n";
+static_assert(kLeadLine.size() == kHexLeadLineLength);
+
+// Longest block line: number (up to 10 digits) and offset (up to 16 hex digits) with their
+// blanks, 94 cell characters, CR LF.
+constexpr std::size_t kMaxBlockLine = 12 + 18 + 94 + 2;
+
+// The part of a block line after the offset: every frame cell "HH " at a fixed position,
+// groups separated by one more blank.
+struct CellLayout {
+    std::size_t width = 0;                      // characters of the cells part
+    std::array<std::size_t, kMaxFrameLength> pos{};  // position of each frame byte's cell
+};
+
+constexpr CellLayout MakeCellLayout(AxisSet axes) {
+    CellLayout l;
+    std::size_t p = 0, cell = 0;
+    auto group = [&](int cells) {
+        for (int i = 0; i < cells; ++i) {
+            l.pos[cell++] = p;
+            p += 3;
+        }
+    };
+    for (int a = 0; a < static_cast<int>(axes); ++a) {
+        group(4);
+        p += 1;
+    }
+    group(1);  // first sign digit
+    p += 1;
+    if (HasA(axes)) group(1);  // second sign digit
+    p += 1;
+    group(3);  // f
+    p += 1;
+    group(1);  // p
+    p += 1;
+    group(1);  // k
+    p += 1;
+    group(1);  // end byte
+    l.width = p;
+    return l;
+}
+
+constexpr CellLayout kCellLayouts[3] = {MakeCellLayout(AxisSet::Three), MakeCellLayout(AxisSet::Four),
+                                        MakeCellLayout(AxisSet::Five)};
+static_assert(kCellLayouts[0].width == 65 && kCellLayouts[1].width == 81 && kCellLayouts[2].width == 94);
+
+const CellLayout& LayoutFor(AxisSet axes) { return kCellLayouts[static_cast<int>(axes) - 3]; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Formats one block line into `out` (at least kMaxBlockLine bytes); returns its length.
+std::size_t FormatBlockLine(char* out, std::uint32_t number, std::size_t offset, const std::uint8_t* frame,
+                            AxisSet axes) {
+    const CellLayout& cl = LayoutFor(axes);
+    const std::size_t len = FrameLength(axes);
+    char* o = out;
+    o += listing::PutDecimal(o, number, 7);
+    *o++ = ' ';
+    *o++ = ' ';
+    o += listing::PutHex(o, offset, 4);
+    *o++ = ' ';
+    *o++ = ' ';
+    std::memset(o, ' ', cl.width);
+    for (std::size_t i = 0; i < len; ++i) listing::PutHexByte(o + cl.pos[i], frame[i]);
+    o += cl.width;
+    // Padded to the listing width. A line that comes out longer (a large offset or block
+    // number with five axes) loses only its trailing blank, never a cell.
+    std::size_t n = static_cast<std::size_t>(o - out);
+    if (n < kHexBlockLineWidth) {
+        std::memset(o, ' ', kHexBlockLineWidth - n);
+        n = kHexBlockLineWidth;
+    } else if (n > kHexBlockLineWidth) {
+        --n;  // the blank after the end cell
+    }
+    out[n++] = '\r';
+    out[n++] = '\n';
+    return n;
+}
+
+}  // namespace
+
+std::uint32_t ReadBlockNumber(std::string_view text, std::size_t start) {
+    if (start >= text.size()) return 0;
+    const std::size_t end = start + col::kNumberWidth < text.size() ? start + col::kNumberWidth : text.size();
+    std::size_t i = start;
+    while (i < end && IsBlank(text[i])) ++i;
+    std::uint32_t v = 0;
+    for (; i < end && text[i] >= '0' && text[i] <= '9'; ++i) v = v * 10 + static_cast<std::uint32_t>(text[i] - '0');
+    return v;
+}
+
+HexListing::HexListing(std::string_view text, AxisSet axes) : axes_(axes) {
+    const BlockLayout layout = LayoutOf(text);
+    if (!layout.hasLead) return;
+    hasLead_ = true;
+    const std::size_t len = FrameLength(axes);
+    image_.resize(1 + layout.count * len);
+    numbers_.resize(layout.count);
+    image_[0] = kLeadByte;
+    std::uint8_t* o = image_.data() + 1;
+    for (std::size_t i = 0; i < layout.count; ++i) {
+        const std::size_t start = layout.BlockStart(i);
+        o += FormFrame(text, start, axes, o);
+        numbers_[i] = ReadBlockNumber(text, start);
+    }
+}
+
+std::size_t HexListing::AppendLine(std::size_t i, std::string& out) const {
+    if (i >= lineCount()) return 0;
+    if (i == 0) {
+        out.append(kLeadLine);
+        return kLeadLine.size();
+    }
+    const std::size_t block = i - 1;
+    const std::size_t offset = FrameOffset(block, axes_);
+    char buf[kMaxBlockLine];
+    const std::size_t n = FormatBlockLine(buf, numbers_[block], offset, image_.data() + offset, axes_);
+    out.append(buf, n);
+    return n;
+}
+
+std::string HexListing::line(std::size_t i) const {
+    std::string s;
+    AppendLine(i, s);
+    return s;
+}
+
+std::string HexListing::text() const {
+    std::string out;
+    if (!hasLead_) return out;
+    // Lines are 112 bytes but for the rare longer one; grow when room gets short.
+    std::size_t cap = kLeadLine.size() + numbers_.size() * (kHexBlockLineWidth + 2) + kMaxBlockLine;
+    out.resize(cap);
+    std::memcpy(out.data(), kLeadLine.data(), kLeadLine.size());
+    std::size_t n = kLeadLine.size();
+    for (std::size_t b = 0; b < numbers_.size(); ++b) {
+        if (cap - n < kMaxBlockLine) {
+            cap += cap / 2 + kMaxBlockLine;
+            out.resize(cap);
+        }
+        const std::size_t offset = FrameOffset(b, axes_);
+        n += FormatBlockLine(out.data() + n, numbers_[b], offset, image_.data() + offset, axes_);
+    }
+    out.resize(n);
+    return out;
+}
 
 }  // namespace vektrum
