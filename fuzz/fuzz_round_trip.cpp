@@ -36,6 +36,8 @@ std::string Expected(std::string_view text, AxisSet axes) {
         const unsigned s1 = line[col::kSign1] - '0', s2 = HasA(axes) ? line[col::kSign2] - '0' : 0;
         for (int a = 0; a < static_cast<int>(axes); ++a)
             line[cols[a]] = ((a < 3 ? s1 >> a : s2 >> (a - 3)) & 1) ? '-' : '+';
+        // Axes outside the set come back blank (a four-axis line may carry a "-" for B).
+        for (std::size_t c = cols[static_cast<int>(axes) - 1] + 8; c < col::kSign1; ++c) line[c] = ' ';
         line[col::kK] = CheckDigit(line);
         out += line;
         if (line[col::kEnd] == 'A') break;

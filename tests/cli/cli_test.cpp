@@ -26,6 +26,8 @@ Result RunCli(std::vector<std::string> args, const std::string& input = "") {
     return {status, out.str(), err.str()};
 }
 
+const char* vektrum_header() { return "          X       Y       Z       A       B    +/-    f    p   k\r\n"; }
+
 std::string Data(const std::string& name) { return std::string(VEKTRUM_TEST_DATA) + "/" + name; }
 
 std::string Slurp(const std::string& path) {
@@ -77,6 +79,33 @@ TEST(CliTextCode, OutputFileIsWrittenAtomically) {
     EXPECT_EQ(Slurp(out), Slurp(Data("example3.nc")));
     // A directory that does not exist: failure, nothing written.
     EXPECT_EQ(RunCli({"text", "-o", dir / "none/x.tnc", Data("example3.nc")}).status, 1);
+}
+
+TEST(CliTextCode, BadInputGivesTheMessage) {
+    TempDir dir;
+    const std::string example = Slurp(Data("example3.nc"));
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"lead_byte_alone", "\x10"},
+        {"truncated_code_file", example.substr(0, 12)},
+        {"nul_bytes_only", std::string(100, '\0')},
+        {"huge_line_without_lf", std::string(3'000'000, '7')},
+        {"random_bytes", "\x8f\x01\xff\n\xfe\x7f\x10\x11\x00\x9c"},
+        {"text_cut_inside_a_block", std::string(vektrum_header()) + "1       +0012   -0003"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir / c.name;
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        for (const char* cmd : {"text", "code"}) {
+            const Result r = RunCli({cmd, path});
+            EXPECT_EQ(r.status, 1) << c.name << " " << cmd;
+            EXPECT_NE(r.err.find("ни текстовым файлом, ни файлом в коде ДЛК-9"), std::string::npos) << c.name;
+            EXPECT_TRUE(r.out.empty()) << c.name;
+        }
+    }
 }
 
 TEST(CliTextCode, FailuresAndUsage) {
