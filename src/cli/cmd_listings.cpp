@@ -1,9 +1,104 @@
 // vektrum-cli hex | dnc
 #include "cli/cli_common.h"
+#include "listings/dnc_code.h"
+#include "listings/hex_listing.h"
+
+#include <ostream>
 
 namespace vektrum::cli {
+namespace {
 
-int CmdHex(const std::vector<std::string>&, Io& io) { return UsageError(io, "hex is not built yet"); }
-int CmdDnc(const std::vector<std::string>&, Io& io) { return UsageError(io, "dnc is not built yet"); }
+bool ValidAxes(const Args& a) {
+    auto v = a.Value("--axes");
+    return !v || *v == "3" || *v == "4" || *v == "5";
+}
+
+std::optional<Args> ParseListingCommand(const std::vector<std::string>& args, Io& io,
+                                        const std::set<std::string>& valueOptions, int& status) {
+    std::string error;
+    auto a = ParseArgs(args, 1, valueOptions, {}, error);
+    if (!a) {
+        status = UsageError(io, error);
+        return std::nullopt;
+    }
+    if (a->positional.size() != 1) {
+        status = UsageError(io, args[0] + " takes exactly one FILE");
+        return std::nullopt;
+    }
+    if (!ValidAxes(*a)) {
+        status = UsageError(io, "--axes takes 3, 4 or 5");
+        return std::nullopt;
+    }
+    return a;
+}
+
+std::optional<Axis> ParseAxis(const std::string& s) {
+    if (s == "X" || s == "x") return Axis::X;
+    if (s == "Y" || s == "y") return Axis::Y;
+    if (s == "Z" || s == "z") return Axis::Z;
+    if (s == "A" || s == "a") return Axis::A;
+    if (s == "B" || s == "b") return Axis::B;
+    return std::nullopt;
+}
+
+// The answer given with --axis; without it, what closing the dialog gives.
+struct FixedAnswer final : AxisQuestion {
+    std::optional<Axis> answer;
+    std::optional<Axis> AskAdd() override { return answer; }
+    std::optional<Axis> AskRemove() override { return answer; }
+};
+
+// The message as a terminal shows it: the message box's line break as a plain LF.
+std::string ForTerminal(std::string msg) {
+    for (std::size_t i = msg.find("\r\n"); i != std::string::npos; i = msg.find("\r\n", i)) msg.erase(i, 1);
+    return msg;
+}
+
+}  // namespace
+
+int CmdHex(const std::vector<std::string>& args, Io& io) {
+    int status = kExitOk;
+    auto a = ParseListingCommand(args, io, {"-o", "--axes"}, status);
+    if (!a) return status;
+    auto f = OpenProgram(io, a->positional[0]);
+    if (!f) return kExitFailure;
+    AxisSet axes{};
+    AxesOption(*a, *f, axes);
+    return WriteOutput(io, a->Value("-o"), HexListing(f->text, axes).text());
+}
+
+int CmdDnc(const std::vector<std::string>& args, Io& io) {
+    int status = kExitOk;
+    auto a = ParseListingCommand(args, io, {"-o", "--axes", "--axis", "--records"}, status);
+    if (!a) return status;
+    FixedAnswer answer;
+    if (auto v = a->Value("--axis")) {
+        answer.answer = ParseAxis(*v);
+        if (!answer.answer) return UsageError(io, "--axis takes X, Y, Z, A or B");
+    }
+    auto f = OpenProgram(io, a->positional[0]);
+    if (!f) return kExitFailure;
+    AxisSet axes{};
+    AxesOption(*a, *f, axes);
+    if (axes == AxisSet::Three && answer.answer == Axis::B)
+        return UsageError(io, "--axis B cannot be added to three-axis code (X, Y, Z or A)");
+
+    const DncCode code = BuildDncCode(f->text, axes, AxisChoice(), &answer);
+    if (code.status == DncStatus::ProductLimit) {
+        // The lines before the failing block are listed; the records are not written, so that
+        // no cut-off code reaches the terminal.
+        WriteOutput(io, a->Value("-o"), code.text());
+        io.err << ForTerminal(code.failure->message()) << "\n";
+        return kExitFailure;
+    }
+    if (auto path = a->Value("--records")) {
+        const auto& r = code.records;
+        if (!WriteFileAtomically(*path, std::string_view(reinterpret_cast<const char*>(r.data()), r.size()))) {
+            io.err << "Не могу сохранить файл '" << *path << "'.\n";
+            return kExitFailure;
+        }
+    }
+    return WriteOutput(io, a->Value("-o"), code.text());
+}
 
 }  // namespace vektrum::cli
