@@ -4,6 +4,8 @@
 // the caller through ImportQuestions.
 #pragma once
 
+#include "iso/import_questions.h"
+
 #include <string>
 #include <string_view>
 
@@ -37,28 +39,11 @@ constexpr bool IsParameterFailure(ImportFailure f) {
            f == ImportFailure::MaxJump;
 }
 
-// The question the code writer asks once per run when a block frequency exceeds A.
-class ImportQuestions {
-public:
-    virtual ~ImportQuestions() = default;
-    // `message` (UTF-8) is the question's text, to be shown captioned "Ошибка" with the error
-    // icon and the buttons Yes and No. Returns true for Yes (continue).
-    virtual bool ContinueAboveMaxFrequency(std::string_view message) = 0;
-};
-
-// A fixed answer, for callers that cannot ask.
-class FixedAnswer final : public ImportQuestions {
-public:
-    explicit FixedAnswer(bool yes) : yes_(yes) {}
-    bool ContinueAboveMaxFrequency(std::string_view) override { return yes_; }
-
-private:
-    bool yes_;
-};
-
 struct ImportResult {
     ImportFailure failure = ImportFailure::None;
-    std::string message;   // UTF-8; empty on success. Shown captioned "Ошибка", error icon.
+    // UTF-8, shown captioned "Ошибка" with the error icon. Empty on success and for Declined
+    // (the question was the message).
+    std::string message;
     std::string codeFile;  // on success: the produced code file's bytes (read with ReadIsoCodeFile)
     // When asked for: the first intermediate file's content followed by the second's (its
     // total-time line included), bytes as written (Windows-1251, CR LF); on a failure, what

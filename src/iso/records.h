@@ -1,0 +1,87 @@
+// Motion records: one record per line of an ISO program or of an intermediate file of the
+// import, holding the text of the line's G, X, Y, Z and F words. The reader and the record
+// writer serve every stage of the import, so the intermediate files are ISO-like text.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vektrum::iso {
+
+// A word's text of at most N characters; empty means the word is absent.
+template <std::size_t N>
+class Field {
+public:
+    static constexpr std::size_t kCapacity = N;
+
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    char front() const { return size_ ? chars_[0] : '\0'; }
+    std::string_view view() const { return {chars_.data(), size_}; }
+    void assign(std::string_view s) {
+        size_ = static_cast<std::uint8_t>(s.size() < N ? s.size() : N);
+        for (std::size_t i = 0; i < size_; ++i) chars_[i] = s[i];
+    }
+    void clear() { size_ = 0; }
+    bool operator==(std::string_view s) const { return view() == s; }
+
+private:
+    std::array<char, N> chars_{};
+    std::uint8_t size_ = 0;
+};
+
+enum Axis { kAxisX = 0, kAxisY = 1, kAxisZ = 2 };
+inline constexpr char kAxisLetters[3] = {'X', 'Y', 'Z'};
+
+struct Record {
+    Field<2> g;                 // the 2 characters after G (modal when read)
+    std::array<Field<7>, 3> xyz;  // the 7 characters after X, Y, Z: increments
+    Field<4> f;                 // the 4 characters after F: the feed word
+
+    bool AllEmpty() const { return g.empty() && xyz[0].empty() && xyz[1].empty() && xyz[2].empty() && f.empty(); }
+    bool IsDwell() const { return g == "04"; }
+};
+
+// The records of one file. `records` holds `count` counted records and always one more: the
+// text after the last line feed (or an empty record), which no stage converts.
+struct RecordList {
+    std::vector<Record> records;
+    std::size_t count = 0;
+};
+
+// Reads a program or an intermediate file. nullopt when a line has 1000 or more characters.
+// A line holding "Input" or "Output" (a trace line) gives no record.
+std::optional<RecordList> ReadRecords(std::string_view data);
+
+// Appends the record as one line: G, X, Y, Z, F, each with its letter when not empty, then CR LF.
+void WriteRecord(const Record& r, std::string& out);
+
+// The value of a coordinate's text: leading blanks, a sign, digits up to the first other
+// character; no digits gives 0.
+std::int32_t CoordValue(std::string_view text);
+inline std::int32_t CoordValue(const Field<7>& f) { return CoordValue(f.view()); }
+inline std::uint32_t AbsCoord(const Field<7>& f) {
+    const std::int32_t v = CoordValue(f);
+    return static_cast<std::uint32_t>(v < 0 ? -static_cast<std::int64_t>(v) : v);
+}
+// A coordinate's sign character "-" marks a negative move; anything else a positive one.
+inline bool IsNegative(const Field<7>& f) { return f.front() == '-'; }
+
+// A coordinate written by the import's stages: the template "+000000" with the source field's
+// sign ("-" or "+") and `magnitude` right-aligned; an empty source field gives an empty field.
+// A magnitude above 999999 (only from an unsigned seven-digit source) is written as its seven
+// digits alone.
+Field<7> MakeCoord(const Field<7>& source, std::uint32_t magnitude);
+
+// Decimal text of an integer, for the trace lines.
+void AppendNumber(std::string& out, std::int64_t v);
+
+// "Input: X=<x>  Y=<y>  Z=<z>\r\n" with the source record's fields as text.
+void AppendInputTrace(const Record& source, std::string& out);
+
+}  // namespace vektrum::iso
