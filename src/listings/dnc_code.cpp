@@ -31,23 +31,17 @@ void FormatRecordLine(char* out, std::size_t i, const std::uint8_t* rec) {
     // same arithmetic, so the two columns agree and the line never exceeds 65 characters.
     const std::uint16_t counter = static_cast<std::uint16_t>(i + 1);
     const std::uint32_t offset = static_cast<std::uint32_t>(static_cast<std::uint16_t>(counter - 1)) * 16u;
-    char* o = out;
-    o += listing::PutDecimal(o, counter, 7);
-    *o++ = ' ';
-    *o++ = ' ';
-    o += listing::PutHex(o, offset, 4);
-    *o++ = ' ';
-    *o++ = ' ';
-    for (std::size_t b = 0; b < kDncRecordSize; ++b) {
-        listing::PutHexByte(o, rec[b]);
-        o[2] = ' ';
-        o += 3;
-        if (b == 7) *o++ = ' ';
-    }
-    char* const end = out + (kDncLineLength - 2);
-    while (o < end) *o++ = ' ';
-    end[0] = '\r';
-    end[1] = '\n';
+    std::memset(out, ' ', kDncLineLength - 2);
+    listing::PutDecimal7(out, counter);
+    char* o = out + 9;
+    if (offset >= 0x10000) *o++ = "0123456789ABCDEF"[offset >> 16];
+    listing::PutHex4(o, offset & 0xFFFF);
+    o += 6;
+    for (std::size_t b = 0; b < 8; ++b) std::memcpy(o + 3 * b, listing::kHexPairs.pairs[rec[b]], 2);
+    o += 25;
+    for (std::size_t b = 0; b < 8; ++b) std::memcpy(o + 3 * b, listing::kHexPairs.pairs[rec[8 + b]], 2);
+    out[kDncLineLength - 2] = '\r';
+    out[kDncLineLength - 1] = '\n';
 }
 
 }  // namespace
@@ -201,7 +195,7 @@ std::string DncCode::line(std::size_t i) const {
 
 std::string DncCode::text() const {
     const std::size_t n = recordCount();
-    std::string out(n * kDncLineLength, ' ');
+    std::string out(n * kDncLineLength, '\0');
     for (std::size_t i = 0; i < n; ++i) FormatRecordLine(out.data() + i * kDncLineLength, i, records.data() + i * kDncRecordSize);
     return out;
 }

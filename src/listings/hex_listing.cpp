@@ -12,10 +12,6 @@ namespace {
 constexpr std::string_view kLeadLine = "         0000  10   \r\n";
 static_assert(kLeadLine.size() == kHexLeadLineLength);
 
-// Longest block line: number (up to 10 digits) and offset (up to 16 hex digits) with their
-// blanks, 94 cell characters, CR LF.
-constexpr std::size_t kMaxBlockLine = 12 + 18 + 94 + 2;
-
 // The part of a block line after the offset: every frame cell "HH " at a fixed position,
 // groups separated by one more blank.
 struct CellLayout {
@@ -59,33 +55,69 @@ const CellLayout& LayoutFor(AxisSet axes) { return kCellLayouts[static_cast<int>
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-// Formats one block line into `out` (at least kMaxBlockLine bytes); returns its length.
+// Bytes a block line formatter may write: the longest line plus the blanks written past it.
+constexpr std::size_t kLineScratch = 32 + 128;
+constexpr char kBlanks[128] = {
+#define VEKTRUM_B8 ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '
+    VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8,
+    VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8,
+#undef VEKTRUM_B8
+};
+
+std::size_t HexWidth(std::size_t v) {
+    std::size_t w = 4;
+    while (w < 16 && (v >> (4 * w)) != 0) ++w;
+    return w;
+}
+
+// Length of a block line with its CR LF: padded to 110 characters; a line that comes out
+// longer (a large offset or block number with five axes) loses only its trailing blank,
+// never a cell.
+std::size_t BlockLineLength(std::uint32_t number, std::size_t offset, AxisSet axes) {
+    const std::size_t numberWidth = number < 10'000'000 ? 7 : 8;
+    const std::size_t raw = numberWidth + 2 + HexWidth(offset) + 2 + LayoutFor(axes).width;
+    const std::size_t n = raw < kHexBlockLineWidth ? kHexBlockLineWidth : raw > kHexBlockLineWidth ? raw - 1 : raw;
+    return n + 2;
+}
+
+// Formats one block line into `out`, which must have kLineScratch bytes of room (blanks may
+// be written past the line's end); returns the line's length with its CR LF.
+template <int N>
+std::size_t FormatBlockLineN(char* out, std::uint32_t number, std::size_t offset, const std::uint8_t* frame) {
+    constexpr AxisSet axes = static_cast<AxisSet>(N);
+    constexpr CellLayout cl = MakeCellLayout(axes);
+    constexpr std::size_t len = FrameLength(axes);
+    char* o = out;
+    if (number < 10'000'000) {
+        listing::PutDecimal7(o, number);
+        o += 7;
+    } else {
+        o += listing::PutDecimal(o, number, 7);
+    }
+    o[0] = ' ';
+    o[1] = ' ';
+    o += 2;
+    const std::size_t w = HexWidth(offset);
+    for (std::size_t k = 0; k < w; ++k) o[w - 1 - k] = "0123456789ABCDEF"[(offset >> (4 * k)) & 15];
+    o += w;
+    std::memcpy(o, kBlanks, sizeof kBlanks);
+    o += 2;
+    for (std::size_t i = 0; i < len; ++i) std::memcpy(o + cl.pos[i], listing::kHexPairs.pairs[frame[i]], 2);
+    std::size_t n = static_cast<std::size_t>(o - out) + cl.width;
+    n = n < kHexBlockLineWidth ? kHexBlockLineWidth : n > kHexBlockLineWidth ? n - 1 : n;
+    out[n] = '\r';
+    out[n + 1] = '\n';
+    return n + 2;
+}
+
 std::size_t FormatBlockLine(char* out, std::uint32_t number, std::size_t offset, const std::uint8_t* frame,
                             AxisSet axes) {
-    const CellLayout& cl = LayoutFor(axes);
-    const std::size_t len = FrameLength(axes);
-    char* o = out;
-    o += listing::PutDecimal(o, number, 7);
-    *o++ = ' ';
-    *o++ = ' ';
-    o += listing::PutHex(o, offset, 4);
-    *o++ = ' ';
-    *o++ = ' ';
-    std::memset(o, ' ', cl.width);
-    for (std::size_t i = 0; i < len; ++i) listing::PutHexByte(o + cl.pos[i], frame[i]);
-    o += cl.width;
-    // Padded to the listing width. A line that comes out longer (a large offset or block
-    // number with five axes) loses only its trailing blank, never a cell.
-    std::size_t n = static_cast<std::size_t>(o - out);
-    if (n < kHexBlockLineWidth) {
-        std::memset(o, ' ', kHexBlockLineWidth - n);
-        n = kHexBlockLineWidth;
-    } else if (n > kHexBlockLineWidth) {
-        --n;  // the blank after the end cell
+    switch (axes) {
+    case AxisSet::Three: return FormatBlockLineN<3>(out, number, offset, frame);
+    case AxisSet::Four: return FormatBlockLineN<4>(out, number, offset, frame);
+    case AxisSet::Five: return FormatBlockLineN<5>(out, number, offset, frame);
     }
-    out[n++] = '\r';
-    out[n++] = '\n';
-    return n;
+    return 0;
 }
 
 }  // namespace
@@ -124,7 +156,7 @@ std::size_t HexListing::AppendLine(std::size_t i, std::string& out) const {
     }
     const std::size_t block = i - 1;
     const std::size_t offset = FrameOffset(block, axes_);
-    char buf[kMaxBlockLine];
+    char buf[kLineScratch];
     const std::size_t n = FormatBlockLine(buf, numbers_[block], offset, image_.data() + offset, axes_);
     out.append(buf, n);
     return n;
@@ -139,16 +171,12 @@ std::string HexListing::line(std::size_t i) const {
 std::string HexListing::text() const {
     std::string out;
     if (!hasLead_) return out;
-    // Lines are 112 bytes but for the rare longer one; grow when room gets short.
-    std::size_t cap = kLeadLine.size() + numbers_.size() * (kHexBlockLineWidth + 2) + kMaxBlockLine;
-    out.resize(cap);
+    std::size_t total = kLeadLine.size();
+    for (std::size_t b = 0; b < numbers_.size(); ++b) total += BlockLineLength(numbers_[b], FrameOffset(b, axes_), axes_);
+    out.resize(total + kLineScratch);
     std::memcpy(out.data(), kLeadLine.data(), kLeadLine.size());
     std::size_t n = kLeadLine.size();
     for (std::size_t b = 0; b < numbers_.size(); ++b) {
-        if (cap - n < kMaxBlockLine) {
-            cap += cap / 2 + kMaxBlockLine;
-            out.resize(cap);
-        }
         const std::size_t offset = FrameOffset(b, axes_);
         n += FormatBlockLine(out.data() + n, numbers_[b], offset, image_.data() + offset, axes_);
     }

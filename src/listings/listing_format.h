@@ -25,6 +25,20 @@ inline void PutHexByte(char* out, std::uint8_t b) {
     out[1] = kHexPairs.pairs[b][1];
 }
 
+// Writes v (below 10^7) as exactly seven decimal digits.
+inline void PutDecimal7(char* out, std::uint32_t v) {
+    for (int i = 6; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    }
+}
+
+// Writes v (below 0x10000) as exactly four upper-case hex digits.
+inline void PutHex4(char* out, std::uint32_t v) {
+    PutHexByte(out, static_cast<std::uint8_t>(v >> 8));
+    PutHexByte(out + 2, static_cast<std::uint8_t>(v));
+}
+
 // Writes v in decimal with at least `minDigits` digits (leading zeros); returns the count.
 inline std::size_t PutDecimal(char* out, std::uint64_t v, std::size_t minDigits) {
     char tmp[24];
