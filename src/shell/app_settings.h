@@ -1,0 +1,32 @@
+// The program's persisted values: the two View toggles and the recent-file list.
+// Every value is read at the moment of use; nothing is cached.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vektrum::settings {
+
+inline constexpr char kOrganisation[] = "Brolvik";
+inline constexpr char kApplication[] = "Vektrum";
+inline constexpr char kDnc[] = "Dnc";      // the "DNC" tab is shown
+inline constexpr char kEnter[] = "Enter";  // the editing panel is shown
+inline constexpr int kRecentCount = 8;
+inline constexpr int kRecentShownLength = 30;
+
+// A toggle: one stored byte; absent, unreadable or not one byte long means on (true).
+bool ReadToggle(const char* name);
+void WriteToggle(const char* name, bool on);
+
+// "Recent File List/File1..8", most recent first.
+QStringList ReadRecentFiles();
+void WriteRecentFiles(const QStringList& paths);
+// Puts `path` first in the list (removing an earlier entry of it) and stores the list.
+void AddRecentFile(const QString& path);
+void RemoveRecentFile(const QString& path);
+
+// A path shortened for the menu: at most `maxLength` characters, the file name kept whole,
+// leading folders kept as far as they fit, the cut shown by "...".
+QString AbbreviatePath(const QString& path, int maxLength = kRecentShownLength);
+
+}  // namespace vektrum::settings

@@ -1,0 +1,113 @@
+// The one read-only view of all three pages: a scroll area that asks a line source for its
+// line count and for line i, and paints only the rows that can be seen. Fixed-pitch font, no
+// wrapping; caret and selection are (line, column) pairs; the mouse and Shift with the
+// movement keys select, Ctrl+C (Ctrl+Insert) copies, Ctrl+A selects everything.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+
+#include <compare>
+#include <cstddef>
+#include <string>
+
+class QPainter;
+
+namespace vektrum {
+
+// What a line view shows. Lines are Windows-1251 bytes without their line end.
+class LineSource {
+public:
+    virtual ~LineSource() = default;
+    virtual std::size_t lineCount() const = 0;
+    virtual std::string lineText(std::size_t i) const = 0;
+    // The widest line in characters (the horizontal scroll range).
+    virtual std::size_t maxColumns() const = 0;
+};
+
+struct LinePos {
+    std::size_t line = 0;
+    std::size_t column = 0;
+    friend auto operator<=>(const LinePos&, const LinePos&) = default;
+};
+
+// One paint routine for the screen and the printer: rows [firstLine, firstLine + rows) of
+// `source`, the first at `origin` (top left), starting at column `firstColumn`.
+struct LinePaintOptions {
+    std::size_t firstLine = 0;
+    std::size_t rows = 0;
+    std::size_t firstColumn = 0;
+    QPointF origin;
+    qreal lineHeight = 0;
+    qreal charWidth = 0;
+    qreal ascent = 0;
+    bool hasSelection = false;
+    LinePos selFrom, selTo;  // ordered, selTo exclusive
+    QColor text = Qt::black;
+    QColor selectionBackground = Qt::darkBlue;
+    QColor selectionText = Qt::white;
+};
+void PaintLines(QPainter& p, const LineSource& source, const LinePaintOptions& o);
+
+class LineViewWidget : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit LineViewWidget(QWidget* parent = nullptr);
+
+    // The source is not owned; it must outlive its use here (or be replaced first).
+    void SetSource(const LineSource* source);
+    const LineSource* Source() const { return source_; }
+    // The source's lines changed: scroll ranges follow, caret and selection are kept inside.
+    void SourceChanged();
+
+    LinePos Caret() const { return caret_; }
+    LinePos Anchor() const { return anchor_; }
+    // Moves the caret; without keepAnchor the selection becomes empty.
+    void SetCaret(LinePos pos, bool keepAnchor = false);
+    bool HasSelection() const { return caret_ != anchor_; }
+    LinePos SelectionStart() const { return caret_ < anchor_ ? caret_ : anchor_; }
+    LinePos SelectionEnd() const { return caret_ < anchor_ ? anchor_ : caret_; }
+
+    std::size_t FirstVisibleLine() const;
+    void ScrollToLine(std::size_t line);
+    void EnsureCaretVisible();
+    int VisibleRows() const;
+
+    void SelectAll();
+    // The selected text, lines joined by "\n".
+    QString SelectedText() const;
+    void Copy() const;
+
+signals:
+    void caretMoved();
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void UpdateScrollRanges();
+    LinePos PosAt(QPoint viewportPoint) const;
+    LinePos Clamped(LinePos pos) const;
+    std::size_t LineLength(std::size_t line) const;
+    std::size_t LastLine() const;
+
+    const LineSource* source_ = nullptr;
+    LinePos caret_, anchor_;
+    qreal lineHeight_ = 1;
+    qreal charWidth_ = 1;
+    qreal ascent_ = 0;
+};
+
+// The program's fixed-pitch font for every page.
+QFont FixedPitchFont();
+
+}  // namespace vektrum

@@ -1,0 +1,71 @@
+// CMainFrame: the main window. Menu bar (menu 128, or 129 while a document window is
+// active), toolbar 128, status bar, the editing panel's dock and the multiple-document area.
+// Commands arrive by number (ActionTable) and go to a handler table; other parts of the
+// program (import, printing, help) add their handlers with SetCommandHandler.
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+
+namespace vektrum {
+
+class ActionTable;
+class CChildFrame;
+class CEnterDlg;
+class DocumentArea;
+class PanelDock;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(QWidget* parent = nullptr);
+
+    DocumentArea* Documents() const { return docs_; }
+    CEnterDlg* Panel() const;
+    PanelDock* Dock() const { return dock_; }
+    ActionTable* Actions() const { return actions_; }
+    QToolBar* ToolBar() const { return toolbar_; }
+    // The active document window, nullptr when none is open.
+    CChildFrame* ActiveFrame() const;
+
+    // Runs command `id` as the menu, toolbar or accelerator would.
+    void OnCommand(int id);
+    // Routes command `id` to `handler` (replacing an earlier one) and enables its items.
+    void SetCommandHandler(int id, std::function<void()> handler);
+    bool HasCommandHandler(int id) const { return handlers_.count(id) != 0; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void InstallHandlers();
+    void OnActiveFrameChanged(CChildFrame* frame);
+    // Sets the check marks of 130 and 131 in the current menu from "Enter" and "Dnc".
+    void UpdateFrameMenu();
+    void UpdateTitle();
+    void UpdateCommandStates();
+    void FillRecentFiles(QMenu* file, int menuId);
+    void FillWindowList(QMenu* window);
+    void OnViewPanel();
+    void OnViewDnc();
+    void OnOpen();
+    void OnAbout();
+
+    ActionTable* actions_;
+    QMdiArea* mdi_;
+    PanelDock* dock_;
+    DocumentArea* docs_;
+    QToolBar* toolbar_;
+    std::map<int, std::function<void()>> handlers_;
+};
+
+inline const QString kMainTitle = QStringLiteral("Текст-ДЛК-9 конвертер");
+
+}  // namespace vektrum

@@ -1,0 +1,93 @@
+#include "shell/prompts.h"
+
+#include "document/sign_dlg.h"
+#include "listings/axis_dlg.h"
+#include "shell/command_ids.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace vektrum {
+namespace {
+
+QtPrompts g_realPrompts;
+Prompts* g_prompts = &g_realPrompts;
+
+Answer FromButton(int b) {
+    switch (b) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Ok: return Answer::Ok;
+    default: return Answer::Cancel;
+    }
+}
+
+}  // namespace
+
+Prompts& GetPrompts() { return *g_prompts; }
+void SetPrompts(Prompts* prompts) { g_prompts = prompts ? prompts : &g_realPrompts; }
+
+void QtPrompts::ShowError(QWidget* owner, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner);
+    box.exec();
+}
+
+Answer QtPrompts::AskYesNoCancel(QWidget* owner, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, caption, text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return FromButton(box.exec());
+}
+
+Answer QtPrompts::AskYesNo(QWidget* owner, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+    const int b = box.exec();
+    return b == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+std::optional<SaveTarget> QtPrompts::AskSaveFile(QWidget* owner, const QString& title,
+                                                 const QString& proposedName) {
+    static const QStringList kFilters = {QStringLiteral("Файл в коде ДЛК-9 (*.nc)"),
+                                         QStringLiteral("Текстовый файл (*.tnc)")};
+    static const QString kExtensions[] = {QStringLiteral(".nc"), QStringLiteral(".tnc")};
+    QFileDialog dlg(owner, title);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setNameFilters(kFilters);
+    dlg.selectNameFilter(kFilters[0]);  // always the code file first
+    dlg.setDefaultSuffix(QString());
+    if (!proposedName.isEmpty()) dlg.selectFile(proposedName.left(260));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    SaveTarget t;
+    t.fileType = static_cast<int>(kFilters.indexOf(dlg.selectedNameFilter())) + 1;
+    if (t.fileType < 1) t.fileType = 1;
+    t.path = dlg.selectedFiles().first();
+    if (QFileInfo(t.path).fileName().indexOf(QLatin1Char('.')) < 0) t.path += kExtensions[t.fileType - 1];
+    return t;
+}
+
+QString QtPrompts::AskOpenFile(QWidget* owner) {
+    return QFileDialog::getOpenFileName(owner, QStringLiteral("Open"), QString(),
+                                        QStringLiteral("All Files (*)"), nullptr,
+                                        QFileDialog::DontUseNativeDialog);
+}
+
+int QtPrompts::AskAxisDialog(QWidget* owner, int dialogId) {
+    if (dialogId == cmd::kRemoveAxisDialog) {
+        CRemoveAxisDlg dlg(owner);
+        return dlg.exec();
+    }
+    CAddAxisDlg dlg(owner);
+    return dlg.exec();
+}
+
+std::optional<SignFlags> QtPrompts::AskSigns(QWidget* owner) {
+    CSignDlg dlg(owner);
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return dlg.Flags();
+}
+
+}  // namespace vektrum
