@@ -12,6 +12,9 @@ struct Io {
     std::ostream& err;   // messages, UTF-8 (main converts to the terminal's encoding)
     std::istream& in;    // answers to questions
     bool inIsTerminal = false;
+    // Where a question asked on the terminal is shown (it must appear before the answer is
+    // read, so it cannot wait in `err`); null: straight to the standard error stream.
+    std::ostream* prompt = nullptr;
 };
 
 // Runs one command line (without the program name); returns the exit status:
