@@ -3,6 +3,7 @@
 #include "formats/code_file.h"
 #include "listings/listing_format.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vektrum {
@@ -25,21 +26,44 @@ constexpr std::uint8_t kDividers[4][3][2] = {
 constexpr std::uint16_t kScaleFactor[3] = {128, 32, 2};
 constexpr std::uint8_t kScaleCode[3] = {0x00, 0x20, 0x40};
 
+// "HH  " for every byte value: a cell and the blank after it, plus one blank that the next
+// cell overwrites (or that stays as the extra blank after the eighth cell and at the end).
+struct HexCells {
+    char cells[256][4];
+    constexpr HexCells() : cells{} {
+        for (int b = 0; b < 256; ++b) {
+            cells[b][0] = listing::kHexPairs.pairs[b][0];
+            cells[b][1] = listing::kHexPairs.pairs[b][1];
+            cells[b][2] = ' ';
+            cells[b][3] = ' ';
+        }
+    }
+};
+constexpr HexCells kHexCells{};
+
 // One 65-character listing line plus CR LF.
 void FormatRecordLine(char* out, std::size_t i, const std::uint8_t* rec) {
     // The record counter (i + 1) is kept in 16 bits; the offset is (counter - 1) * 16 in the
     // same arithmetic, so the two columns agree and the line never exceeds 65 characters.
     const std::uint16_t counter = static_cast<std::uint16_t>(i + 1);
     const std::uint32_t offset = static_cast<std::uint32_t>(static_cast<std::uint16_t>(counter - 1)) * 16u;
-    std::memset(out, ' ', kDncLineLength - 2);
-    listing::PutDecimal7(out, counter);
+    out[0] = '0';
+    out[1] = '0';
+    out[2] = static_cast<char>('0' + counter / 10000);
+    std::memcpy(out + 3, listing::kTwoDigits.pairs[counter / 100 % 100], 2);
+    std::memcpy(out + 5, listing::kTwoDigits.pairs[counter % 100], 2);
+    out[7] = ' ';
+    out[8] = ' ';
     char* o = out + 9;
     if (offset >= 0x10000) *o++ = "0123456789ABCDEF"[offset >> 16];
     listing::PutHex4(o, offset & 0xFFFF);
+    o[4] = ' ';
+    o[5] = ' ';
     o += 6;
-    for (std::size_t b = 0; b < 8; ++b) std::memcpy(o + 3 * b, listing::kHexPairs.pairs[rec[b]], 2);
-    o += 25;
-    for (std::size_t b = 0; b < 8; ++b) std::memcpy(o + 3 * b, listing::kHexPairs.pairs[rec[8 + b]], 2);
+    for (std::size_t b = 0; b < 8; ++b, o += 3) std::memcpy(o, kHexCells.cells[rec[b]], 4);
+    ++o;
+    for (std::size_t b = 8; b < 16; ++b, o += 3) std::memcpy(o, kHexCells.cells[rec[b]], 4);
+    // o is at column 64 or 65: a blank was written there; CR LF follow column 64.
     out[kDncLineLength - 2] = '\r';
     out[kDncLineLength - 1] = '\n';
 }
@@ -102,7 +126,11 @@ void ToFourAxisFrame(const std::uint8_t* frame, AxisSet axes, AxisChoice choice,
     std::memcpy(out + kF, tail, 6);
 }
 
-bool AppendDncRecords(const std::uint8_t* f, std::size_t ordinal, bool last, std::vector<std::uint8_t>& out) {
+namespace {
+
+// The records of one four-axis frame written to `out` (room for p + 1 records); returns their
+// number, 0 when the product check fails.
+std::size_t WriteRecords(const std::uint8_t* f, std::size_t ordinal, bool last, std::uint8_t* out) {
     std::uint16_t v[4];
     std::uint16_t m = 0;
     for (int a = 0; a < 4; ++a) {
@@ -119,7 +147,7 @@ bool AppendDncRecords(const std::uint8_t* f, std::size_t ordinal, bool last, std
         if (f1 & 8) q /= 1000;
         if (f1 & 4) q /= 100;
         if (f1 & 2) q /= 10;
-        if (q > kDncProductLimit) return false;
+        if (q > kDncProductLimit) return 0;
     }
 
     const int scale = m < 100 ? 0 : m < 1000 ? 1 : 2;
@@ -143,15 +171,29 @@ bool AppendDncRecords(const std::uint8_t* f, std::size_t ordinal, bool last, std
     rec[15] = static_cast<std::uint8_t>((ordinal >> 8) & 0xFF);
 
     const unsigned p = f[kP];
-    const std::size_t at = out.size();
-    out.resize(at + (p + 1) * kDncRecordSize);
-    std::uint8_t* o = out.data() + at;
+    std::uint8_t* o = out;
     for (unsigned j = 0; j <= p; ++j, o += kDncRecordSize) {
         std::memcpy(o, rec, kDncRecordSize);
         o[8] = static_cast<std::uint8_t>(j);
     }
-    if (last) out[out.size() - kDncRecordSize + 13] |= kFlagLast;
-    return true;
+    if (last) o[13 - static_cast<std::ptrdiff_t>(kDncRecordSize)] |= kFlagLast;
+    return p + 1;
+}
+
+// p + 1 for the frame's block step: p is column 59 (0 beyond the text), as FormFrame reads it.
+std::size_t RecordsOfStep(std::string_view text, std::size_t start) {
+    const std::size_t at = start + col::kP;
+    return 1u + (at < text.size() ? static_cast<std::uint8_t>(static_cast<unsigned char>(text[at]) - 0x30) : 0u);
+}
+
+}  // namespace
+
+bool AppendDncRecords(const std::uint8_t* f, std::size_t ordinal, bool last, std::vector<std::uint8_t>& out) {
+    const std::size_t at = out.size();
+    out.resize(at + (f[kP] + 1u) * kDncRecordSize);
+    const std::size_t n = WriteRecords(f, ordinal, last, out.data() + at);
+    out.resize(at + n * kDncRecordSize);
+    return n != 0;
 }
 
 DncCode BuildDncCode(std::string_view text, AxisSet axes, AxisChoice remembered, AxisQuestion* question) {
@@ -164,18 +206,27 @@ DncCode BuildDncCode(std::string_view text, AxisSet axes, AxisChoice remembered,
     r.choice = ResolveAxisChoice(remembered, axes, question);
     const BlockLayout layout = LayoutOf(text);
     if (!layout.hasLead) return r;
-    r.records.reserve(layout.count * 2 * kDncRecordSize);
+    // The code is sized once: p + 1 records per block step.
+    std::size_t records = 0;
+    for (std::size_t i = 0; i < layout.count; ++i) records += RecordsOfStep(text, layout.BlockStart(i));
+    r.records.reserve(records * kDncRecordSize);
+    listing::AdviseHugePages(r.records.data(), r.records.capacity());
+    r.records.resize(records * kDncRecordSize);
+    std::uint8_t* o = r.records.data();
     std::uint8_t frame[kMaxFrameLength];
     std::uint8_t frame4[kFrame4];
     for (std::size_t i = 0; i < layout.count; ++i) {
         FormFrame(text, layout.BlockStart(i), axes, frame);
         ToFourAxisFrame(frame, axes, r.choice, frame4);
-        if (!AppendDncRecords(frame4, i + 1, i + 1 == layout.count, r.records)) {
+        const std::size_t n = WriteRecords(frame4, i + 1, i + 1 == layout.count, o);
+        if (n == 0) {
             r.status = DncStatus::ProductLimit;
             r.failure = DncFailure{i + 1};
             break;
         }
+        o += n * kDncRecordSize;
     }
+    r.records.resize(static_cast<std::size_t>(o - r.records.data()));
     return r;
 }
 
@@ -195,8 +246,18 @@ std::string DncCode::line(std::size_t i) const {
 
 std::string DncCode::text() const {
     const std::size_t n = recordCount();
-    std::string out(n * kDncLineLength, '\0');
-    for (std::size_t i = 0; i < n; ++i) FormatRecordLine(out.data() + i * kDncLineLength, i, records.data() + i * kDncRecordSize);
+    std::string out;
+    out.reserve(n * kDncLineLength);
+    listing::AdviseHugePages(out.data(), out.capacity());
+    // Grown a few hundred lines at a time, so that the zero fill of resize stays in the cache.
+    constexpr std::size_t kChunk = 512;
+    for (std::size_t first = 0; first < n; first += kChunk) {
+        const std::size_t last = std::min(n, first + kChunk);
+        out.resize(last * kDncLineLength);
+        char* o = out.data() + first * kDncLineLength;
+        for (std::size_t i = first; i < last; ++i, o += kDncLineLength)
+            FormatRecordLine(o, i, records.data() + i * kDncRecordSize);
+    }
     return out;
 }
 

@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace vektrum::listing {
 
 // Two upper-case hex digits for every byte value.
@@ -19,6 +23,32 @@ struct HexPairs {
     }
 };
 inline constexpr HexPairs kHexPairs{};
+
+// Asks the system to back a large, freshly reserved buffer with huge pages: a listing of a
+// million blocks is some hundred megabytes, and faulting it in 4 KiB pages costs more than
+// formatting it. Only a hint; nothing changes when the system declines.
+inline void AdviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t n) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    if (n < 4 * kHuge) return;
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t first = (a + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (a + n) & ~(kHuge - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
+
+// Two decimal digits for 0..99.
+struct TwoDigits {
+    char pairs[100][2];
+    constexpr TwoDigits() : pairs{} {
+        for (int v = 0; v < 100; ++v) {
+            pairs[v][0] = static_cast<char>('0' + v / 10);
+            pairs[v][1] = static_cast<char>('0' + v % 10);
+        }
+    }
+};
+inline constexpr TwoDigits kTwoDigits{};
 
 inline void PutHexByte(char* out, std::uint8_t b) {
     out[0] = kHexPairs.pairs[b][0];
