@@ -90,7 +90,13 @@ TEST_F(ImportIsoGui, ImportThroughModalDialogMakesDocumentWithConvertedCode) {
     EXPECT_EQ(documents_[0], direct.codeFile);
     const IsoCodeFile code = ReadIsoCodeFile(documents_[0]);
     EXPECT_TRUE(code.passed);
-    EXPECT_GE(std::count(code.lines.begin(), code.lines.end(), '\n'), 3) << code.lines;  // one line per move
+    // After the acceleration steps of the first move: the 300/-100 move at feed 1800 (frequency
+    // 1.0), the dwell of 150 (100 / 150, range 4) and the Z move at feed 1200 (frequency 4.0).
+    for (const char* tail : {"+0300   -0100   +0000   +0000           20   210   0   1   K\r\n",
+                             "+0000   +0000   +0000   +0000           00   466   0   4   K\r\n",
+                             "+0000   +0000   -0050   +0000           40   240   0   5   K\r\n"}) {
+        EXPECT_NE(code.lines.find(tail), std::string::npos) << tail << "\n" << code.lines;
+    }
     EXPECT_TRUE(LeftInTemp().isEmpty()) << LeftInTemp().join(' ').toStdString();
 }
 
