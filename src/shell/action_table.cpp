@@ -125,16 +125,44 @@ const std::map<int, const char*>& Strings() {
     return k;
 }
 
-// A button image drawn from a character, for when neither the icon theme nor the style has one.
-QIcon GlyphIcon(const QString& glyph) {
-    QPixmap pm(32, 32);
+// Button images drawn here, for when the icon theme has none.
+enum class Glyph { Copy, Paste, Print, Help };
+QIcon DrawnIcon(Glyph g) {
+    QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    QFont f = p.font();
-    f.setPixelSize(24);
-    p.setFont(f);
-    p.setPen(QColor(40, 40, 40));
-    p.drawText(pm.rect(), Qt::AlignCenter, glyph);
+    p.setPen(QColor(50, 50, 50));
+    switch (g) {
+    case Glyph::Copy:
+        p.setBrush(Qt::white);
+        p.drawRect(1, 1, 8, 10);
+        p.drawRect(6, 4, 8, 10);
+        break;
+    case Glyph::Paste:
+        p.setBrush(QColor(200, 160, 90));
+        p.drawRect(1, 2, 10, 13);
+        p.setBrush(Qt::white);
+        p.drawRect(6, 6, 8, 9);
+        p.fillRect(4, 1, 4, 3, QColor(90, 90, 90));
+        break;
+    case Glyph::Print:
+        p.setBrush(Qt::white);
+        p.drawRect(4, 1, 8, 6);
+        p.setBrush(QColor(150, 150, 150));
+        p.drawRect(1, 6, 14, 6);
+        p.setBrush(Qt::white);
+        p.drawRect(4, 10, 8, 5);
+        break;
+    case Glyph::Help: {
+        QFont f = p.font();
+        f.setPixelSize(14);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(QColor(20, 60, 160));
+        p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("?"));
+        break;
+    }
+    }
     return QIcon(pm);
 }
 
@@ -144,12 +172,12 @@ QIcon ButtonIcon(int id) {
     case cmd::kFileNew: return QIcon::fromTheme(QStringLiteral("document-new"), s->standardIcon(QStyle::SP_FileIcon));
     case cmd::kFileOpen: return QIcon::fromTheme(QStringLiteral("document-open"), s->standardIcon(QStyle::SP_DialogOpenButton));
     case cmd::kFileSaveAs: return QIcon::fromTheme(QStringLiteral("document-save-as"), s->standardIcon(QStyle::SP_DialogSaveButton));
-    case cmd::kEditCut: return QIcon::fromTheme(QStringLiteral("edit-cut"), GlyphIcon(QStringLiteral("✂")));
-    case cmd::kEditCopy: return QIcon::fromTheme(QStringLiteral("edit-copy"), GlyphIcon(QStringLiteral("❐")));
-    case cmd::kEditPaste: return QIcon::fromTheme(QStringLiteral("edit-paste"), GlyphIcon(QStringLiteral("📋")));
-    case cmd::kFilePrint: return QIcon::fromTheme(QStringLiteral("document-print"), GlyphIcon(QStringLiteral("⎙")));
+    case cmd::kEditCut: return QIcon::fromTheme(QStringLiteral("edit-cut"), s->standardIcon(QStyle::SP_DialogDiscardButton));
+    case cmd::kEditCopy: return QIcon::fromTheme(QStringLiteral("edit-copy"), DrawnIcon(Glyph::Copy));
+    case cmd::kEditPaste: return QIcon::fromTheme(QStringLiteral("edit-paste"), DrawnIcon(Glyph::Paste));
+    case cmd::kFilePrint: return QIcon::fromTheme(QStringLiteral("document-print"), DrawnIcon(Glyph::Print));
     case cmd::kAppAbout: return QIcon::fromTheme(QStringLiteral("help-about"), s->standardIcon(QStyle::SP_MessageBoxInformation));
-    case cmd::kContextHelp: return QIcon::fromTheme(QStringLiteral("help-contextual"), GlyphIcon(QStringLiteral("?")));
+    case cmd::kContextHelp: return QIcon::fromTheme(QStringLiteral("help-contextual"), DrawnIcon(Glyph::Help));
     default: return {};
     }
 }

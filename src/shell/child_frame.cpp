@@ -35,7 +35,6 @@ CChildFrame::CChildFrame(CVektrumDoc* doc, CEnterDlg* panel, QWidget* parent)
     // A listing in front follows the text it shows.
     connect(doc_, &CVektrumDoc::textChanged, this, [this] { OnPageChanged(tabs_->currentIndex()); });
     connect(doc_, &CVektrumDoc::titleChanged, this, &CChildFrame::UpdateTitle);
-    connect(doc_, &CVektrumDoc::modifiedChanged, this, &QWidget::setWindowModified);
     UpdateTitle();
 }
 
@@ -43,7 +42,7 @@ CChildFrame::CChildFrame(CVektrumDoc* doc, CEnterDlg* panel, QWidget* parent)
 // either way it goes with the frame.
 CChildFrame::~CChildFrame() = default;
 
-void CChildFrame::UpdateTitle() { setWindowTitle(doc_->Title() + QStringLiteral("[*]")); }
+void CChildFrame::UpdateTitle() { setWindowTitle(doc_->Title()); }
 
 int CChildFrame::PageCount() const { return tabs_->count(); }
 int CChildFrame::ActivePageIndex() const { return tabs_->currentIndex(); }

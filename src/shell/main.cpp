@@ -3,11 +3,21 @@
 #include "shell/vektrum_app.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QString::fromLatin1(vektrum::settings::kOrganisation));
     QApplication::setApplicationName(QString::fromLatin1(vektrum::settings::kApplication));
+    // Outside a desktop session no icon theme is set; take a common one when it is installed.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
+        for (const QString& path : QIcon::themeSearchPaths())
+            if (QDir(path + QStringLiteral("/Adwaita")).exists()) {
+                QIcon::setThemeName(QStringLiteral("Adwaita"));
+                break;
+            }
+    }
     vektrum::CVektrumApp vektrumApp;
     if (!vektrumApp.InitInstance(QApplication::arguments().mid(1))) return 1;
     return QApplication::exec();

@@ -144,9 +144,9 @@ void CMainFrame::UpdateFrameMenu() {
         panel->setChecked(settings::ReadToggle(settings::kEnter));
 }
 
+// The area adds the active maximised document's title to the caption: "<title> - [new1]".
 void CMainFrame::UpdateTitle() {
-    CChildFrame* f = ActiveFrame();
-    setWindowTitle(f ? kMainTitle + QStringLiteral(" - ") + f->GetDocument()->Title() : kMainTitle);
+    if (!ActiveFrame()) setWindowTitle(kMainTitle);
 }
 
 void CMainFrame::UpdateCommandStates() {
