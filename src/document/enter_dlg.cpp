@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -64,16 +63,14 @@ CEnterDlg::CEnterDlg(QWidget* parent) : QWidget(parent) {
         grid->addWidget(edit, 1, i);
     }
 
-    auto* row = new QHBoxLayout;
+    // The buttons stand under pairs of fields, as in the dialog template.
     for (std::size_t i = 0; i < kButtons.size(); ++i) {
         auto* button = new QPushButton(QString::fromUtf8(kButtons[i].text), this);
         button->setObjectName(QString::number(static_cast<int>(kButtons[i].id)));
         buttons_[i] = button;
-        row->addWidget(button);
+        grid->addWidget(button, 2, static_cast<int>(2 * i), 1, 2, Qt::AlignHCenter);
     }
     buttons_[0]->setDefault(true);
-    row->addStretch(1);
-    grid->addLayout(row, 2, 0, 1, kPanelFieldCount);
     grid->setColumnStretch(kPanelFieldCount, 1);
 
     // Tab order as in the template: the fields, the buttons, the check boxes.
