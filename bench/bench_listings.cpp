@@ -79,6 +79,16 @@ void BM_DncCode_WholeText(benchmark::State& state) {
     state.counters["records"] = static_cast<double>(records);
 }
 
+// The records alone, without the listing text.
+void BM_DncCode_Records(benchmark::State& state) {
+    const std::string& t = Program(Axes(state));
+    for (auto _ : state) {
+        const vektrum::DncCode c = vektrum::BuildDncCode(t, Axes(state), vektrum::AxisChoice(), nullptr);
+        benchmark::DoNotOptimize(c.records.data());
+    }
+    vb::SetBytes(state, t.size());
+}
+
 void BM_DncCode_Lines50(benchmark::State& state) {
     const vektrum::DncCode c = vektrum::BuildDncCode(Program(Axes(state)), Axes(state), vektrum::AxisChoice(), nullptr);
     std::string line;
@@ -99,4 +109,5 @@ BENCHMARK(BM_Listings_Baseline_SumBytes)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark
 BENCHMARK(BM_HexListing_WholeText)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HexListing_Lines50)->Arg(4)->Arg(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DncCode_WholeText)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DncCode_Records)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DncCode_Lines50)->Arg(4)->Unit(benchmark::kMicrosecond);

@@ -3,6 +3,7 @@
 #include "formats/code_file.h"
 #include "listings/listing_format.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -137,6 +138,10 @@ HexListing::HexListing(std::string_view text, AxisSet axes) : axes_(axes) {
     if (!layout.hasLead) return;
     hasLead_ = true;
     const std::size_t len = FrameLength(axes);
+    image_.reserve(1 + layout.count * len);
+    numbers_.reserve(layout.count);
+    listing::AdviseHugePages(image_.data(), image_.capacity());
+    listing::AdviseHugePages(numbers_.data(), numbers_.capacity() * sizeof(std::uint32_t));
     image_.resize(1 + layout.count * len);
     numbers_.resize(layout.count);
     image_[0] = kLeadByte;
@@ -173,12 +178,20 @@ std::string HexListing::text() const {
     if (!hasLead_) return out;
     std::size_t total = kLeadLine.size();
     for (std::size_t b = 0; b < numbers_.size(); ++b) total += BlockLineLength(numbers_[b], FrameOffset(b, axes_), axes_);
-    out.resize(total + kLineScratch);
-    std::memcpy(out.data(), kLeadLine.data(), kLeadLine.size());
+    const std::size_t cap = total + kLineScratch;
+    out.reserve(cap);
+    listing::AdviseHugePages(out.data(), out.capacity());
+    out.append(kLeadLine);
     std::size_t n = kLeadLine.size();
-    for (std::size_t b = 0; b < numbers_.size(); ++b) {
-        const std::size_t offset = FrameOffset(b, axes_);
-        n += FormatBlockLine(out.data() + n, numbers_[b], offset, image_.data() + offset, axes_);
+    // Grown a few hundred lines at a time, so that the zero fill of resize stays in the cache.
+    constexpr std::size_t kChunk = 512, kLineBound = 128;
+    for (std::size_t first = 0; first < numbers_.size(); first += kChunk) {
+        const std::size_t last = std::min(numbers_.size(), first + kChunk);
+        out.resize(std::min(cap, n + (last - first) * kLineBound + kLineScratch));
+        for (std::size_t b = first; b < last; ++b) {
+            const std::size_t offset = FrameOffset(b, axes_);
+            n += FormatBlockLine(out.data() + n, numbers_[b], offset, image_.data() + offset, axes_);
+        }
     }
     out.resize(n);
     return out;
