@@ -11,7 +11,8 @@
 namespace vektrum {
 namespace {
 
-constexpr std::array<const char*, kPanelFieldCount> kCheckTexts = {"X", "Y", "Z", "A", "B", "+/-", "f", "p", "k", ""};
+constexpr std::array<const char*, kPanelFieldCount> kCheckTexts = {"X",   "Y", "Z", "A", "B",
+                                                                   "+/-", "f", "p", "k", ""};
 
 // Buttons in the panel's order, left to right.
 struct ButtonSpec {
@@ -30,7 +31,9 @@ bool IsCoordinate(PanelField f) { return static_cast<int>(f) <= static_cast<int>
 // The panel's fields hold single-byte text; what cannot be one byte becomes '?' and is
 // filtered out by the field rules.
 std::string ToBytes(const QString& s) { return s.toLatin1().toStdString(); }
-QString FromBytes(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+QString FromBytes(const std::string& s) {
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 }  // namespace
 

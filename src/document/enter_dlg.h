@@ -8,14 +8,13 @@
 // "1024" (Удалить).
 #pragma once
 
-#include "document/panel_fields.h"
-#include "document/panel_target.h"
-
 #include <QWidget>
-
 #include <array>
 #include <functional>
 #include <string>
+
+#include "document/panel_fields.h"
+#include "document/panel_target.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -1,9 +1,9 @@
 #include "document/line_ops.h"
 
-#include "formats/program_text.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "formats/program_text.h"
 
 namespace vektrum {
 namespace {
@@ -111,7 +111,8 @@ LineEditResult ReplaceLine(std::string& text, Caret caret, std::string_view line
     if (content > start && text[content - 1] == '\n') --content;
     if (content > start && text[content - 1] == '\r') --content;
     std::size_t from = start + col::kNumberWidth;
-    std::string_view with = line.size() > col::kNumberWidth ? line.substr(col::kNumberWidth) : std::string_view{};
+    std::string_view with =
+        line.size() > col::kNumberWidth ? line.substr(col::kNumberWidth) : std::string_view{};
     if (content - start < col::kNumberWidth) {
         // No block number columns to keep: the whole line takes the target line's place.
         from = start;

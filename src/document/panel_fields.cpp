@@ -60,23 +60,30 @@ PanelState StartPanelState() {
 bool FieldEditable(const PanelState& s, PanelField f) {
     switch (f) {
         case PanelField::Signs:
-        case PanelField::K: return false;
+        case PanelField::K:
+            return false;
         case PanelField::A:
         case PanelField::B:
         case PanelField::P:
-        case PanelField::End: return s.Check(f);
-        default: return true;
+        case PanelField::End:
+            return s.Check(f);
+        default:
+            return true;
     }
 }
 
 int FieldMaxLength(const PanelState& s, PanelField f) {
     switch (f) {
-        case PanelField::Signs: return s.Check(PanelField::A) ? 2 : 1;
-        case PanelField::F: return 3;
+        case PanelField::Signs:
+            return s.Check(PanelField::A) ? 2 : 1;
+        case PanelField::F:
+            return 3;
         case PanelField::P:
         case PanelField::K:
-        case PanelField::End: return 1;
-        default: return static_cast<int>(kDigits) + 1;
+        case PanelField::End:
+            return 1;
+        default:
+            return static_cast<int>(kDigits) + 1;
     }
 }
 
@@ -103,10 +110,12 @@ FilteredText FilterCoordinate(std::string_view text, std::size_t caret) {
 }
 
 std::string SignDigits(const PanelState& s) {
-    std::string d(1, static_cast<char>('0' + (Negative(s, PanelField::X) ? 1 : 0) + (Negative(s, PanelField::Y) ? 2 : 0) +
-                                       (Negative(s, PanelField::Z) ? 4 : 0)));
+    std::string d(
+        1, static_cast<char>('0' + (Negative(s, PanelField::X) ? 1 : 0) +
+                             (Negative(s, PanelField::Y) ? 2 : 0) + (Negative(s, PanelField::Z) ? 4 : 0)));
     if (s.Check(PanelField::A))
-        d += static_cast<char>('0' + (Negative(s, PanelField::A) ? 1 : 0) + (Negative(s, PanelField::B) ? 2 : 0));
+        d += static_cast<char>('0' + (Negative(s, PanelField::A) ? 1 : 0) +
+                               (Negative(s, PanelField::B) ? 2 : 0));
     return d;
 }
 

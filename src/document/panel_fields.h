@@ -6,12 +6,12 @@
 // Field texts are bytes (the panel holds only ASCII digits, signs and end marks).
 #pragma once
 
-#include "formats/program_text.h"
-
 #include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "formats/program_text.h"
 
 namespace vektrum {
 

@@ -6,8 +6,8 @@ namespace vektrum {
 namespace {
 
 struct Coordinate {
-    std::size_t col;       // sign column; four digits follow
-    std::size_t signCol;   // the sign digit that holds its bit
+    std::size_t col;      // sign column; four digits follow
+    std::size_t signCol;  // the sign digit that holds its bit
     int bit;
 };
 
@@ -41,7 +41,8 @@ bool Flip(char* line, std::size_t len, const Coordinate& c) {
 bool ChangeSigns(std::string& text, SignFlags flags, AxisSet panelAxes) {
     const std::size_t firstLf = text.find('\n');
     if (firstLf == std::string::npos) return false;
-    const bool chosen[5] = {flags.x, flags.y, flags.z, flags.a && HasA(panelAxes), flags.b && HasB(panelAxes)};
+    const bool chosen[5] = {flags.x, flags.y, flags.z, flags.a && HasA(panelAxes),
+                            flags.b && HasB(panelAxes)};
 
     bool changed = false;
     char* data = text.data();

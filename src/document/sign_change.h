@@ -1,9 +1,9 @@
 // The sign change over a whole program text (command "Изменить знаки").
 #pragma once
 
-#include "formats/program_text.h"
-
 #include <string>
+
+#include "formats/program_text.h"
 
 namespace vektrum {
 

@@ -1,11 +1,10 @@
 // CSignDlg, "Изменение знака координат": which coordinates change sign (template 134).
 #pragma once
 
-#include "document/sign_change.h"
-
 #include <QDialog>
-
 #include <array>
+
+#include "document/sign_change.h"
 
 class QCheckBox;
 

@@ -1,17 +1,16 @@
 // The editing panel driven like a user: typing into its fields, clicking its check boxes and
 // buttons, against a text view stand-in that runs the real line operations.
-#include "document/enter_dlg.h"
-#include "document/line_ops.h"
+#include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include "document/enter_dlg.h"
+#include "document/line_ops.h"
 
 using namespace vektrum;
 
@@ -27,7 +26,9 @@ public:
 
     bool HasBlockLines() const override { return vektrum::HasBlockLines(text); }
     void InsertLine(std::string_view line) override { caret = vektrum::InsertLine(text, caret, line).caret; }
-    void ReplaceLine(std::string_view line) override { caret = vektrum::ReplaceLine(text, caret, line).caret; }
+    void ReplaceLine(std::string_view line) override {
+        caret = vektrum::ReplaceLine(text, caret, line).caret;
+    }
     void DeleteLine() override { caret = vektrum::DeleteLine(text, caret).caret; }
     std::string ExtractLine() const override { return vektrum::ExtractLine(text, caret); }
     void ShowTextPage() override { ++pageShown; }
@@ -215,7 +216,8 @@ TEST_F(EnterDlgTest, WithoutADocumentButtonsDoNothingAndAxesAreFree) {
     const std::string before = target.text;
     ClickBox(F::A);
     EXPECT_TRUE(panel.IsAChecked());
-    for (PanelButton b : {PanelButton::Insert, PanelButton::Replace, PanelButton::Delete, PanelButton::Extract})
+    for (PanelButton b :
+         {PanelButton::Insert, PanelButton::Replace, PanelButton::Delete, PanelButton::Extract})
         Press(b);
     EXPECT_EQ(target.text, before);
     EXPECT_EQ(target.pageShown + target.focused, 0);

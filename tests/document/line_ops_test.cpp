@@ -1,10 +1,10 @@
 #include "document/line_ops.h"
 
-#include "formats/program_text.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "formats/program_text.h"
 
 using namespace vektrum;
 
@@ -203,8 +203,8 @@ TEST(RenumberLines, NumbersAreLeftAlignedInEightColumns) {
 // A line after an empty line keeps its number while the count goes on; the empty line is
 // not written over (its line end stays).
 TEST(RenumberLines, ShortLinesNeitherCountNorAreOverwritten) {
-    std::string text = kHeader + Block("5", "0001") + "\r\n" + Block("12", "0002") + Block("1", "0003") + "12345\r\n" +
-                       Block("4", "0004");
+    std::string text = kHeader + Block("5", "0001") + "\r\n" + Block("12", "0002") + Block("1", "0003") +
+                       "12345\r\n" + Block("4", "0004");
     RenumberLines(text, Caret{0});
     EXPECT_EQ(Summary(text), "1:0001 [\r] 12:0002 2:0003 [12345\r] 4:0004");
 }

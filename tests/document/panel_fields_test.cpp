@@ -89,7 +89,8 @@ TEST(BuildLine, FieldTextsIntoColumns) {
          "        +0000   +0000   +0000                   0    000   0   0   K\r\n"},
         {"signs_right_alignment_and_five_characters", Fields("-3", "12", "-", "+1234", "9"),
          "        -0003   +0012   -0000                   0    000   0   0   K\r\n"},
-        {"five_axes", [] {
+        {"five_axes",
+         [] {
              PanelState s = Fields("1", "+2", "3", "-4", "-5");
              s.Check(F::A) = s.Check(F::B) = true;
              Set(s, F::Signs, "03");
@@ -100,7 +101,8 @@ TEST(BuildLine, FieldTextsIntoColumns) {
              return s;
          }(),
          "        +0001   +0002   +0003   -0004   -0005   03   007   2   0   A\r\n"},
-        {"a_checked_one_sign_digit_goes_to_column_49", [] {
+        {"a_checked_one_sign_digit_goes_to_column_49",
+         [] {
              PanelState s = StartPanelState();
              s.Check(F::A) = true;
              Set(s, F::Signs, "1");
@@ -109,7 +111,8 @@ TEST(BuildLine, FieldTextsIntoColumns) {
              return s;
          }(),
          "        +0000   +0000   +0000   +0000           01   012   0   0   K\r\n"},
-        {"b_without_a_is_not_built", [] {
+        {"b_without_a_is_not_built",
+         [] {
              PanelState s = Fields("", "", "", "1", "2");
              s.Check(F::B) = true;
              return s;
@@ -238,7 +241,8 @@ TEST(FillFromLine, FieldsFromColumns) {
 
     // An empty line empties the fields.
     FillFromLine(t, "");
-    for (F f : {F::X, F::Y, F::Z, F::Signs, F::F, F::P, F::K, F::End}) EXPECT_EQ(t.Field(f), "") << FieldId(f);
+    for (F f : {F::X, F::Y, F::Z, F::Signs, F::F, F::P, F::K, F::End})
+        EXPECT_EQ(t.Field(f), "") << FieldId(f);
 }
 
 TEST(FillFromLine, BuildLineGivesTheLineBack) {

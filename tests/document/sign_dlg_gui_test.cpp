@@ -1,11 +1,11 @@
-#include "document/sign_dlg.h"
+#include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTest>
 
-#include <gtest/gtest.h>
+#include "document/sign_dlg.h"
 
 using namespace vektrum;
 
