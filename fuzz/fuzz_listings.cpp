@@ -1,0 +1,84 @@
+// Arbitrary text and axis choices into both listings. The first byte picks the axis set, the
+// remembered axis choice and the answer to the axis question; the rest is the program text.
+// Besides memory safety it holds the listings to their own rules: the whole text is the
+// concatenation of the lines, line lengths are what the formats give, the DNC code has p + 1
+// records per converted block and keeps the records before a failing block.
+#include "formats/code_file.h"
+#include "listings/dnc_code.h"
+#include "listings/hex_listing.h"
+
+#include <cstdlib>
+#include <string>
+
+using namespace vektrum;
+
+namespace {
+
+struct Answer final : AxisQuestion {
+    std::optional<Axis> answer;
+    int asked = 0;
+    std::optional<Axis> AskAdd() override { return ++asked, answer; }
+    std::optional<Axis> AskRemove() override { return ++asked, answer; }
+};
+
+void Check(bool ok) {
+    if (!ok) std::abort();
+}
+
+template <class Listing>
+void CheckLines(const Listing& l) {
+    std::string all;
+    for (std::size_t i = 0; i < l.lineCount(); ++i) {
+        const std::size_t n = l.AppendLine(i, all);
+        Check(n >= 2 && all[all.size() - 2] == '\r' && all.back() == '\n');
+    }
+    Check(l.text() == all);
+    Check(l.line(l.lineCount()).empty());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::uint8_t sel = data[0];
+    const AxisSet axes = static_cast<AxisSet>(3 + sel % 3);
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    const HexListing hex(text, axes);
+    CheckLines(hex);
+    Check(std::string(hex.codeImage().begin(), hex.codeImage().end()) == WriteCodeFile(text, axes));
+    for (std::size_t i = 1; i < hex.lineCount(); ++i) Check(hex.line(i).size() >= kHexBlockLineWidth + 2);
+
+    // Remembered choices: none, or any stored byte (only valid ones are kept).
+    const AxisChoice remembered = (sel & 0x80) ? AxisChoice::FromValue(static_cast<std::uint8_t>(sel * 7)) : AxisChoice();
+    Answer q;
+    const unsigned a = (sel >> 2) % 7;  // 0 closed, 1..5 an axis, 6 out of range
+    if (a != 0) q.answer = static_cast<Axis>(a);
+    const DncCode dnc = BuildDncCode(text, axes, remembered, &q);
+    CheckLines(dnc);
+    Check(dnc.records.size() % kDncRecordSize == 0);
+    for (std::size_t i = 0; i < dnc.lineCount(); ++i) Check(dnc.line(i).size() == kDncLineLength);
+    if (text.empty()) {
+        Check(dnc.status == DncStatus::Unchanged && dnc.records.empty() && q.asked == 0);
+        return 0;
+    }
+    Check(dnc.choice.axisCount() == static_cast<int>(axes));
+    Check(q.asked == ((remembered.asked() && remembered.axisCount() == static_cast<int>(axes)) || axes == AxisSet::Four ? 0 : 1));
+    const BlockLayout layout = LayoutOf(text);
+    std::size_t expected = 0;
+    for (std::size_t i = 0; i < layout.count; ++i) {
+        if (dnc.failure && i + 1 == dnc.failure->block) break;
+        const std::size_t at = layout.BlockStart(i) + col::kP;
+        expected += 1 + (at < text.size() ? static_cast<std::uint8_t>(text[at] - '0') : 0u);
+    }
+    Check(dnc.recordCount() == expected);
+    Check(dnc.failure.has_value() == (dnc.status == DncStatus::ProductLimit));
+    if (dnc.failure) Check(dnc.failure->block >= 1 && dnc.failure->block <= layout.count);
+    // Only the last record of a complete code carries the end flag.
+    for (std::size_t i = 0; i < dnc.recordCount(); ++i) {
+        const bool last = !dnc.failure && i + 1 == dnc.recordCount();
+        Check(((dnc.record(i)[13] & 0x20) != 0) == last);
+        Check((dnc.record(i)[13] & 0x10) == 0);
+    }
+    return 0;
+}
