@@ -16,7 +16,7 @@ static_assert(kLeadLine.size() == kHexLeadLineLength);
 // The part of a block line after the offset: every frame cell "HH " at a fixed position,
 // groups separated by one more blank.
 struct CellLayout {
-    std::size_t width = 0;                      // characters of the cells part
+    std::size_t width = 0;                           // characters of the cells part
     std::array<std::size_t, kMaxFrameLength> pos{};  // position of each frame byte's cell
 };
 
@@ -58,12 +58,11 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 
 // Bytes a block line formatter may write: the longest line plus the blanks written past it.
 constexpr std::size_t kLineScratch = 32 + 128;
-constexpr char kBlanks[128] = {
-#define VEKTRUM_B8 ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '
-    VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8,
-    VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8, VEKTRUM_B8,
-#undef VEKTRUM_B8
-};
+constexpr auto kBlanks = [] {
+    std::array<char, 128> b{};
+    b.fill(' ');
+    return b;
+}();
 
 std::size_t HexWidth(std::size_t v) {
     std::size_t w = 4;
@@ -101,7 +100,7 @@ std::size_t FormatBlockLineN(char* out, std::uint32_t number, std::size_t offset
     const std::size_t w = HexWidth(offset);
     for (std::size_t k = 0; k < w; ++k) o[w - 1 - k] = "0123456789ABCDEF"[(offset >> (4 * k)) & 15];
     o += w;
-    std::memcpy(o, kBlanks, sizeof kBlanks);
+    std::memcpy(o, kBlanks.data(), kBlanks.size());
     o += 2;
     for (std::size_t i = 0; i < len; ++i) std::memcpy(o + cl.pos[i], listing::kHexPairs.pairs[frame[i]], 2);
     std::size_t n = static_cast<std::size_t>(o - out) + cl.width;

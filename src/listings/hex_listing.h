@@ -5,6 +5,8 @@
 //   block line:  "%7.7u  %4.4X  " (block number read from columns 0-7, frame offset), then the
 //                frame's cells "%2.2X " in groups X | Y | Z | [A |] [B |] sign1 [sign2] | f | p | k | end,
 //                each group followed by one more blank; padded to 110 characters, CR LF.
+//                A line that would be longer (five axes with an offset of six or more hex
+//                digits) loses only its trailing blank, never a cell.
 //
 // The listing keeps its own copy of the code image and the block numbers, so it does not
 // refer to the text it was built from; lines are formatted when asked for.
