@@ -1,5 +1,6 @@
 // vektrum: the desktop program.
 #include "shell/app_settings.h"
+#include "shell/integration_qt.h"
 #include "shell/vektrum_app.h"
 
 #include <QApplication>
@@ -18,7 +19,11 @@ int main(int argc, char** argv) {
                 break;
             }
     }
+    const QStringList params = QApplication::arguments().mid(1);
     vektrum::CVektrumApp vektrumApp;
-    if (!vektrumApp.InitInstance(QApplication::arguments().mid(1))) return 1;
+    vektrum::shell::Integration integration(vektrumApp);
+    if (integration.HandOver(params)) return 0;  // a running instance opens or prints the file
+    if (!vektrumApp.InitInstance(params)) return integration.ExitCode();
+    integration.Install();
     return QApplication::exec();
 }
