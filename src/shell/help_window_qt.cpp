@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -172,10 +173,14 @@ HelpWindow* ShowHelp(const QString& anchor) {
         window = new HelpWindow;
         window->setAttribute(Qt::WA_DeleteOnClose);
     }
-    window->ShowTopic(anchor);
     window->show();
     window->raise();
     window->activateWindow();
+    window->ShowTopic(anchor);
+    if (!anchor.isEmpty()) {
+        // Once the window has its final size the page is laid out anew: find the topic again.
+        QTimer::singleShot(0, window, [w = window.data(), anchor] { w->Browser()->scrollToAnchor(anchor); });
+    }
     return window;
 }
 
