@@ -52,7 +52,10 @@ CodeWriterResult WriteIsoCodeFile(const RecordList& list, double maxFrequency, I
             lastF = i;
             feed = DecodeFeedWord(rec.f.view());
         }
-        const std::uint32_t m = std::max({AbsCoord(rec.xyz[0]), AbsCoord(rec.xyz[1]), AbsCoord(rec.xyz[2])});
+        const std::int32_t value[3] = {CoordValue(rec.xyz[0]), CoordValue(rec.xyz[1]), CoordValue(rec.xyz[2])};
+        std::uint32_t abs[3];
+        for (int a = 0; a < 3; ++a) abs[a] = static_cast<std::uint32_t>(value[a] < 0 ? -value[a] : value[a]);
+        const std::uint32_t m = std::max({abs[0], abs[1], abs[2]});
         if (rec.g == "01") {
             dwell = false;
             if (m == 0) continue;
@@ -81,7 +84,7 @@ CodeWriterResult WriteIsoCodeFile(const RecordList& list, double maxFrequency, I
         std::uint8_t frame[24] = {};
         std::uint8_t sign = 0;
         for (int a = 0; a < 3; ++a) {
-            const std::uint32_t move = dwell ? 0 : AbsCoord(rec.xyz[a]) % 10000;
+            const std::uint32_t move = dwell ? 0 : abs[a] % 10000;
             frame[a * 4 + 0] = static_cast<std::uint8_t>(move / 1000);
             frame[a * 4 + 1] = static_cast<std::uint8_t>(move / 100 % 10);
             frame[a * 4 + 2] = static_cast<std::uint8_t>(move / 10 % 10);
@@ -90,9 +93,9 @@ CodeWriterResult WriteIsoCodeFile(const RecordList& list, double maxFrequency, I
         }
         frame[16] = sign;
         if (!dwell) {
-            result.frameSums.x += CoordValue(rec.xyz[0]);
-            result.frameSums.y += CoordValue(rec.xyz[1]);
-            result.frameSums.z += CoordValue(rec.xyz[2]);
+            result.frameSums.x += value[0];
+            result.frameSums.y += value[1];
+            result.frameSums.z += value[2];
         }
         if (maxFrequency < frequency && !asked) {
             if (!questions.ContinueAboveMaxFrequency(kMsgAboveMaxFrequency)) {

@@ -64,7 +64,7 @@ void WriteRecord(const Record& r, std::string& out);
 // The value of a coordinate's text: leading blanks, a sign, digits up to the first other
 // character; no digits gives 0.
 std::int32_t CoordValue(std::string_view text);
-inline std::int32_t CoordValue(const Field<7>& f) { return CoordValue(f.view()); }
+inline std::int32_t CoordValue(const Field<7>& f) { return f.empty() ? 0 : CoordValue(f.view()); }
 inline std::uint32_t AbsCoord(const Field<7>& f) {
     const std::int32_t v = CoordValue(f);
     return static_cast<std::uint32_t>(v < 0 ? -static_cast<std::int64_t>(v) : v);
