@@ -1,9 +1,9 @@
 #include "iso/import_iso_qt.h"
 
-#include "formats/open_file.h"
-
 #include <QFile>
 #include <QFileDialog>
+
+#include "formats/open_file.h"
 
 namespace vektrum {
 

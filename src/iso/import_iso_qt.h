@@ -4,12 +4,11 @@
 // the same with scripted steps in tests.
 #pragma once
 
-#include "iso/iso_import_dlg.h"
-
 #include <QString>
-
 #include <functional>
 #include <string>
+
+#include "iso/iso_import_dlg.h"
 
 class QWidget;
 

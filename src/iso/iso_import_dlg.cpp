@@ -59,8 +59,8 @@ ImportPrompts MessageBoxPrompts(QWidget* owner) {
         QMessageBox::critical(owner, QStringLiteral("Ошибка"), message, QMessageBox::Ok);
     };
     p.askYesNo = [owner](const QString& question) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), question, QMessageBox::Yes | QMessageBox::No,
-                        owner);
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), question,
+                        QMessageBox::Yes | QMessageBox::No, owner);
         box.setDefaultButton(QMessageBox::Yes);
         return box.exec() == QMessageBox::Yes;
     };

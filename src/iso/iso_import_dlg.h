@@ -3,13 +3,12 @@
 // of range keeps the dialog open with its message, any other failure closes it without a result.
 #pragma once
 
-#include "iso/import_driver.h"
-
 #include <QDialog>
 #include <QString>
-
 #include <functional>
 #include <string>
+
+#include "iso/import_driver.h"
 
 class QLineEdit;
 class QPushButton;

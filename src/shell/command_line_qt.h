@@ -7,12 +7,12 @@
 namespace vektrum::shell {
 
 enum class StartAction {
-    NewDocument,  // no parameter: a new, empty document
-    Open,         // FILE: open it as a document
-    Print,        // /p FILE: print it on the default printer and end
-    PrintTo,      // /pt FILE PRINTER DRIVER PORT: print it on the named printer and end
-    WaitForShell, // /dde: open nothing and wait for requests from the shell
-    Unregister,   // /Unregister or /Unregserver: remove the shell registration and end
+    NewDocument,   // no parameter: a new, empty document
+    Open,          // FILE: open it as a document
+    Print,         // /p FILE: print it on the default printer and end
+    PrintTo,       // /pt FILE PRINTER DRIVER PORT: print it on the named printer and end
+    WaitForShell,  // /dde: open nothing and wait for requests from the shell
+    Unregister,    // /Unregister or /Unregserver: remove the shell registration and end
 };
 
 struct CommandLine {
@@ -25,8 +25,8 @@ struct CommandLine {
 // Parses the parameters (without the program's own name). A parameter beginning with "-" is a
 // flag whose name after that character is compared without regard to case; unknown flags are
 // ignored. A parameter beginning with "/" is a flag only when its name is one of the flags
-// above, so that an absolute path stays a file. The first parameter that is not a flag is the file; after "pt" the next three
-// are the printer, the driver and the port.
+// above, so that an absolute path stays a file. The first parameter that is not a flag is the file; after
+// "pt" the next three are the printer, the driver and the port.
 CommandLine ParseCommandLine(const QStringList& params);
 
 }  // namespace vektrum::shell

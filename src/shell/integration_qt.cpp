@@ -1,5 +1,17 @@
 #include "shell/integration_qt.h"
 
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPrinterInfo>
+#include <QStatusBar>
+#include <QTemporaryFile>
+#include <QUrl>
+
 #include "document/vektrum_doc.h"
 #include "iso/import_iso_qt.h"
 #include "shell/child_frame.h"
@@ -12,18 +24,6 @@
 #include "shell/prompts.h"
 #include "shell/shell_registration_qt.h"
 #include "shell/vektrum_app.h"
-
-#include <QCoreApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFileInfo>
-#include <QLabel>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QPrinterInfo>
-#include <QStatusBar>
-#include <QTemporaryFile>
-#include <QUrl>
 
 namespace vektrum::shell {
 
@@ -62,14 +62,18 @@ ImportPrompts ImportPromptsFor(QWidget* owner) {
 }  // namespace
 
 Integration::Integration(CVektrumApp& app, QObject* parent) : QObject(parent), app_(&app) {
-    inform_ = [this](const QString& text) { QMessageBox::information(Frame(), QStringLiteral("Vektrum"), text); };
+    inform_ = [this](const QString& text) {
+        QMessageBox::information(Frame(), QStringLiteral("Vektrum"), text);
+    };
     newDocument_ = [this] { return app_->NewDocument(); };
     app.SetStartActionHandler([this](CVektrumApp&, const CommandLine& line) { return RunStartAction(line); });
 }
 
 Integration::Integration(CMainFrame* frame, std::function<CChildFrame*()> newDocument, QObject* parent)
     : QObject(parent), frame_(frame), newDocument_(std::move(newDocument)) {
-    inform_ = [this](const QString& text) { QMessageBox::information(Frame(), QStringLiteral("Vektrum"), text); };
+    inform_ = [this](const QString& text) {
+        QMessageBox::information(Frame(), QStringLiteral("Vektrum"), text);
+    };
 }
 
 Integration::~Integration() {
@@ -87,13 +91,18 @@ bool Integration::HandOver(const QStringList& params) {
     const CommandLine line = ParseCommandLine(params);
     InstanceRequest request;
     switch (line.action) {
-    case StartAction::Open: request.verb = QStringLiteral("open"); break;
-    case StartAction::Print: request.verb = QStringLiteral("print"); break;
-    case StartAction::PrintTo:
-        request.verb = QStringLiteral("printto");
-        request.extra = {line.printer, line.driver, line.port};
-        break;
-    default: return false;
+        case StartAction::Open:
+            request.verb = QStringLiteral("open");
+            break;
+        case StartAction::Print:
+            request.verb = QStringLiteral("print");
+            break;
+        case StartAction::PrintTo:
+            request.verb = QStringLiteral("printto");
+            request.extra = {line.printer, line.driver, line.port};
+            break;
+        default:
+            return false;
     }
     if (line.file.isEmpty()) return false;
     request.file = line.file;
@@ -108,7 +117,8 @@ PrintOutcome Integration::PrintFrame(CChildFrame* frame, const QString& printerN
                                  : PrintOnNamedPrinter(doc->Text(), doc->Title(), printerName);
     if (out == PrintOutcome::Failed) {
         const bool unknownPrinter = !printerName.isEmpty() && QPrinterInfo::printerInfo(printerName).isNull();
-        GetPrompts().ShowError(Frame(), kErrorCaption, unknownPrinter ? kNoSuchPrinter.arg(printerName) : kPrintFailed);
+        GetPrompts().ShowError(Frame(), kErrorCaption,
+                               unknownPrinter ? kNoSuchPrinter.arg(printerName) : kPrintFailed);
     }
     return out;
 }
@@ -116,29 +126,33 @@ PrintOutcome Integration::PrintFrame(CChildFrame* frame, const QString& printerN
 bool Integration::RunStartAction(const CommandLine& line) {
     exitCode_ = 1;
     switch (line.action) {
-    case StartAction::WaitForShell: exitCode_ = 0; return true;
-    case StartAction::Unregister: {
-        const XdgPlaces places = XdgPlaces::FromEnvironment();
-        const RegistrationResult r = UnregisterForUser(places);
-        const QString report = UnregisterReport(r, places);
-        if (r.ok) {
-            inform_(report);
-        } else {
-            GetPrompts().ShowError(Frame(), kErrorCaption, report);
+        case StartAction::WaitForShell:
+            exitCode_ = 0;
+            return true;
+        case StartAction::Unregister: {
+            const XdgPlaces places = XdgPlaces::FromEnvironment();
+            const RegistrationResult r = UnregisterForUser(places);
+            const QString report = UnregisterReport(r, places);
+            if (r.ok) {
+                inform_(report);
+            } else {
+                GetPrompts().ShowError(Frame(), kErrorCaption, report);
+            }
+            exitCode_ = r.ok ? 0 : 1;
+            return false;
         }
-        exitCode_ = r.ok ? 0 : 1;
-        return false;
-    }
-    case StartAction::Print:
-    case StartAction::PrintTo: {
-        if (!line.ok) return false;
-        CChildFrame* frame = OpenFile(line.file);
-        if (!frame) return false;
-        const PrintOutcome out = PrintFrame(frame, line.action == StartAction::PrintTo ? line.printer : QString());
-        exitCode_ = out == PrintOutcome::Failed ? 1 : 0;
-        return false;  // printed from the command line: the program ends
-    }
-    default: return false;
+        case StartAction::Print:
+        case StartAction::PrintTo: {
+            if (!line.ok) return false;
+            CChildFrame* frame = OpenFile(line.file);
+            if (!frame) return false;
+            const PrintOutcome out =
+                PrintFrame(frame, line.action == StartAction::PrintTo ? line.printer : QString());
+            exitCode_ = out == PrintOutcome::Failed ? 1 : 0;
+            return false;  // printed from the command line: the program ends
+        }
+        default:
+            return false;
     }
 }
 
@@ -159,7 +173,8 @@ void Integration::Install() {
         if (t == QLatin1String("NUM")) panes[1] = l;
         if (t == QLatin1String("SCRL")) panes[2] = l;
     }
-    if (panes[0] && panes[1] && panes[2] && !lockKeys_) lockKeys_ = new LockKeyIndicators(panes[0], panes[1], panes[2], QueryLockKeys, frame);
+    if (panes[0] && panes[1] && panes[2] && !lockKeys_)
+        lockKeys_ = new LockKeyIndicators(panes[0], panes[1], panes[2], QueryLockKeys, frame);
 
     frame->setAcceptDrops(true);
     frame->installEventFilter(this);
@@ -170,7 +185,8 @@ void Integration::Install() {
             connect(instance_.get(), &SingleInstance::requestReceived, this, &Integration::OnRequest);
         }
     }
-    if (registerDesktop_) RegisterForUser(XdgPlaces::FromEnvironment(), QCoreApplication::applicationFilePath());
+    if (registerDesktop_)
+        RegisterForUser(XdgPlaces::FromEnvironment(), QCoreApplication::applicationFilePath());
 }
 
 void Integration::ImportIso() {
@@ -184,8 +200,10 @@ void Integration::ImportIso() {
         // The document loads code files by path: a private temporary file, gone at the end
         // of this block.
         QTemporaryFile file;
-        if (!file.open() || file.write(code.data(), qint64(code.size())) != qint64(code.size()) || !file.flush()) {
-            GetPrompts().ShowError(Frame(), kErrorCaption, QStringLiteral("Не могу найти путь к TEMP директории."));
+        if (!file.open() || file.write(code.data(), qint64(code.size())) != qint64(code.size()) ||
+            !file.flush()) {
+            GetPrompts().ShowError(Frame(), kErrorCaption,
+                                   QStringLiteral("Не могу найти путь к TEMP директории."));
             return false;
         }
         file.close();
@@ -220,8 +238,9 @@ void Integration::OnRequest(const InstanceRequest& request) {
     }
     CChildFrame* child = OpenFile(request.file);
     if (!child) return;
-    PrintFrame(child, request.verb == QLatin1String("printto") && !request.extra.isEmpty() ? request.extra.front()
-                                                                                           : QString());
+    PrintFrame(child, request.verb == QLatin1String("printto") && !request.extra.isEmpty()
+                          ? request.extra.front()
+                          : QString());
     if (!wasOpen) child->close();
 }
 

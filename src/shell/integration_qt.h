@@ -12,15 +12,14 @@
 //     return QApplication::exec();
 #pragma once
 
-#include "shell/single_instance_qt.h"
-#include "shell/text_printer_qt.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
+
+#include "shell/single_instance_qt.h"
+#include "shell/text_printer_qt.h"
 
 namespace vektrum {
 class CChildFrame;

@@ -21,7 +21,8 @@ namespace {
 // libX11 is loaded at run time: the program then runs also where it is missing (Wayland only).
 struct Xkb {
     using InternAtom = unsigned long (*)(void* display, const char* name, int onlyIfExists);
-    using GetNamedIndicator = int (*)(void* display, unsigned long name, int* index, int* state, void* map, int* real);
+    using GetNamedIndicator = int (*)(void* display, unsigned long name, int* index, int* state, void* map,
+                                      int* real);
     InternAtom internAtom = nullptr;
     GetNamedIndicator getNamedIndicator = nullptr;
 
@@ -84,18 +85,18 @@ void LockKeyIndicators::Update() {
     for (int i = 0; i < 3; ++i) {
         QLabel* l = labels_[i];
         switch (states[i]) {
-        case KeyState::Unknown:
-            l->setText(names_[i]);
-            l->setEnabled(false);
-            break;
-        case KeyState::Off:
-            l->setText(QString());
-            l->setEnabled(true);
-            break;
-        case KeyState::On:
-            l->setText(names_[i]);
-            l->setEnabled(true);
-            break;
+            case KeyState::Unknown:
+                l->setText(names_[i]);
+                l->setEnabled(false);
+                break;
+            case KeyState::Off:
+                l->setText(QString());
+                l->setEnabled(true);
+                break;
+            case KeyState::On:
+                l->setText(names_[i]);
+                l->setEnabled(true);
+                break;
         }
     }
 }

@@ -1,15 +1,14 @@
 #include "shell/shell_registration_qt.h"
 
-#include "shell/resources_qt.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
-
-#include <algorithm>
 #include <QStandardPaths>
+#include <algorithm>
+
+#include "shell/resources_qt.h"
 
 namespace vektrum::shell {
 
@@ -17,8 +16,12 @@ namespace {
 
 const QString kIconRelative = QStringLiteral("icons/hicolor/scalable/apps/vektrum.svg");
 
-QString DesktopPath(const QString& dataHome) { return dataHome + QStringLiteral("/applications/") + kDesktopFileName; }
-QString MimePath(const QString& dataHome) { return dataHome + QStringLiteral("/mime/packages/") + kMimeFileName; }
+QString DesktopPath(const QString& dataHome) {
+    return dataHome + QStringLiteral("/applications/") + kDesktopFileName;
+}
+QString MimePath(const QString& dataHome) {
+    return dataHome + QStringLiteral("/mime/packages/") + kMimeFileName;
+}
 QString IconPath(const QString& dataHome) { return dataHome + u'/' + kIconRelative; }
 
 QByteArray Resource(const QString& name) {
@@ -69,14 +72,16 @@ XdgPlaces XdgPlaces::FromEnvironment() {
     for (const QString& d : qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts)) {
         if (QDir::isAbsolutePath(d)) p.systemDirs << d;
     }
-    if (p.systemDirs.isEmpty()) p.systemDirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    if (p.systemDirs.isEmpty())
+        p.systemDirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
     return p;
 }
 
 QByteArray UserDesktopEntry(const QString& exePath) {
     const QString exec = ExecArgument(exePath);
     QStringList out;
-    for (const QString& line : QString::fromUtf8(Resource(QStringLiteral(":/vektrum.desktop"))).split(u'\n')) {
+    for (const QString& line :
+         QString::fromUtf8(Resource(QStringLiteral(":/vektrum.desktop"))).split(u'\n')) {
         if (line.startsWith(QLatin1String("TryExec="))) continue;  // the Exec path is absolute
         if (line.startsWith(QLatin1String("Exec=vektrum"))) {
             out << QStringLiteral("Exec=") + exec + line.mid(int(qstrlen("Exec=vektrum")));
@@ -97,8 +102,9 @@ bool InstalledForSystem(const XdgPlaces& places) {
 RegistrationResult RegisterForUser(const XdgPlaces& places, const QString& exePath, CacheRefresh refresh) {
     RegistrationResult r;
     if (InstalledForSystem(places) || places.dataHome.isEmpty()) return r;
-    const bool pathIsSafe = !exePath.isEmpty() && QDir::isAbsolutePath(exePath) &&
-                            std::none_of(exePath.begin(), exePath.end(), [](QChar c) { return c.unicode() < 0x20; });
+    const bool pathIsSafe =
+        !exePath.isEmpty() && QDir::isAbsolutePath(exePath) &&
+        std::none_of(exePath.begin(), exePath.end(), [](QChar c) { return c.unicode() < 0x20; });
     struct Item {
         QString path;
         QByteArray data;
@@ -124,7 +130,8 @@ RegistrationResult RegisterForUser(const XdgPlaces& places, const QString& exePa
 RegistrationResult UnregisterForUser(const XdgPlaces& places, CacheRefresh refresh) {
     RegistrationResult r;
     if (places.dataHome.isEmpty()) return r;
-    for (const QString& path : {DesktopPath(places.dataHome), MimePath(places.dataHome), IconPath(places.dataHome)}) {
+    for (const QString& path :
+         {DesktopPath(places.dataHome), MimePath(places.dataHome), IconPath(places.dataHome)}) {
         if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) continue;
         if (QFile::remove(path)) {
             r.changed << path;
@@ -140,7 +147,8 @@ RegistrationResult UnregisterForUser(const XdgPlaces& places, CacheRefresh refre
 QString UnregisterReport(const RegistrationResult& result, const XdgPlaces& places) {
     QString text;
     if (!result.ok) {
-        text = QStringLiteral("Не все записи регистрации программы удалось удалить:\n") + result.failed.join(u'\n');
+        text = QStringLiteral("Не все записи регистрации программы удалось удалить:\n") +
+               result.failed.join(u'\n');
     } else if (result.changed.isEmpty()) {
         text = QStringLiteral("Регистрация программы для пользователя не найдена: удалять нечего.");
     } else {

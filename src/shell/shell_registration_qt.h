@@ -11,8 +11,8 @@ namespace vektrum::shell {
 
 // Where the desktop looks for entries: the user's data directory and the system's.
 struct XdgPlaces {
-    QString dataHome;          // $XDG_DATA_HOME, else ~/.local/share
-    QStringList systemDirs;    // $XDG_DATA_DIRS, else /usr/local/share:/usr/share
+    QString dataHome;        // $XDG_DATA_HOME, else ~/.local/share
+    QStringList systemDirs;  // $XDG_DATA_DIRS, else /usr/local/share:/usr/share
     static XdgPlaces FromEnvironment();
 };
 

@@ -1,5 +1,7 @@
 #include "shell/single_instance_qt.h"
 
+#include <unistd.h>
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -7,8 +9,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
-
-#include <unistd.h>
 
 namespace vektrum::shell {
 

@@ -8,7 +8,6 @@
 #include <QPrinterInfo>
 #include <QStringDecoder>
 #include <QStringList>
-
 #include <algorithm>
 #include <cmath>
 
@@ -108,7 +107,8 @@ PrintOutcome PrintProgramText(std::string_view text, QPrinter& printer) {
     return painter.end() ? PrintOutcome::Printed : PrintOutcome::Failed;
 }
 
-PrintOutcome PrintDirect(std::string_view text, const QString& docName, QWidget* parent, const AskPrinter& ask) {
+PrintOutcome PrintDirect(std::string_view text, const QString& docName, QWidget* parent,
+                         const AskPrinter& ask) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(docName);
     const QPrinterInfo standard = QPrinterInfo::defaultPrinter();

@@ -1,8 +1,6 @@
 // File > Импорт > ISO through the real parameter dialog: the result reaches a new document,
 // parameter errors keep the dialog open, refusals and cancels leave nothing behind.
-#include "iso/import_iso_qt.h"
-
-#include "formats/code_file.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
@@ -11,10 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <optional>
+
+#include "formats/code_file.h"
+#include "iso/import_iso_qt.h"
 
 namespace vektrum {
 namespace {
@@ -31,7 +29,9 @@ protected:
     }
     void TearDown() override { qputenv("TMPDIR", old_); }
 
-    QStringList LeftInTemp() const { return QDir(tmp_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+    QStringList LeftInTemp() const {
+        return QDir(tmp_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
 
     // Hooks that pick `file`, record messages and documents, answer the question with `yes`.
     ImportIsoHooks Hooks(const QString& file, bool yes = true) {
@@ -50,7 +50,8 @@ protected:
     }
 
     static void Fill(CIsoImportDlg& dlg, const char* a, const char* t, const char* j) {
-        for (int id : {CIsoImportDlg::kEditMaxFrequency, CIsoImportDlg::kEditBrakeTime, CIsoImportDlg::kEditMaxJump}) {
+        for (int id :
+             {CIsoImportDlg::kEditMaxFrequency, CIsoImportDlg::kEditBrakeTime, CIsoImportDlg::kEditMaxJump}) {
             dlg.Edit(id)->clear();
         }
         QTest::keyClicks(dlg.Edit(CIsoImportDlg::kEditMaxFrequency), a);
@@ -144,8 +145,9 @@ TEST_F(ImportIsoGui, RefusedImportMakesNoDocumentAndLeavesNoTemporaryFile) {
         return dlg.result();
     };
     EXPECT_EQ(OnImportIso(nullptr, hooks), ImportIsoOutcome::Refused);
-    EXPECT_EQ(errors_, QStringList{QStringLiteral(
-                           "Программа обнаружила неверную запись скорости подачи.\r\nПреобразование прервано.")});
+    EXPECT_EQ(errors_,
+              QStringList{QStringLiteral(
+                  "Программа обнаружила неверную запись скорости подачи.\r\nПреобразование прервано.")});
     EXPECT_TRUE(documents_.empty());
     EXPECT_TRUE(LeftInTemp().isEmpty()) << LeftInTemp().join(' ').toStdString();
     EXPECT_TRUE(QFile::exists(kData + "/gui_bad_feed.iso"));  // the user's file is only read

@@ -1,7 +1,7 @@
 // Start-up parameters: the forms the program accepts and what each asks for.
-#include "shell/command_line_qt.h"
-
 #include <gtest/gtest.h>
+
+#include "shell/command_line_qt.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -28,7 +28,14 @@ TEST(CommandLine, Forms) {
         {"print_dash_upper", {"-P", "a.nc"}, StartAction::Print, "a.nc", true},
         {"print_file_first", {"a.nc", "/p"}, StartAction::Print, "a.nc", true},
         {"print_without_file", {"/p"}, StartAction::Print, {}, false},
-        {"print_to", {"/pt", "a.nc", "Lab", "drv", "lpt1"}, StartAction::PrintTo, "a.nc", true, "Lab", "drv", "lpt1"},
+        {"print_to",
+         {"/pt", "a.nc", "Lab", "drv", "lpt1"},
+         StartAction::PrintTo,
+         "a.nc",
+         true,
+         "Lab",
+         "drv",
+         "lpt1"},
         {"print_to_mixed_case", {"-Pt", "a.nc", "Lab"}, StartAction::PrintTo, "a.nc", true, "Lab"},
         {"print_to_without_file", {"/pt"}, StartAction::PrintTo, {}, false},
         {"dde", {"/dde"}, StartAction::WaitForShell, {}, true},

@@ -1,8 +1,6 @@
 // The user manual and the context help: every command and panel control has a help text and a
 // topic in the manual, the manual's links all lead somewhere, the help window shows it.
-#include "shell/help_window_qt.h"
-
-#include "shell/resources_qt.h"
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QFile>
@@ -16,10 +14,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWhatsThis>
-
-#include <gtest/gtest.h>
-
 #include <set>
+
+#include "shell/help_window_qt.h"
+#include "shell/resources_qt.h"
 
 namespace vektrum::shell {
 namespace {
@@ -39,8 +37,8 @@ std::set<QString> Ids(const QString& html) {
 
 // Commands reachable from menus 128 and 129, the toolbar and the accelerators; the panel's
 // controls.
-const int kCommands[] = {57600, 57601, 132,   57602, 57604, 57608, 57616, 57665, 133,   57635, 57634, 57637,
-                         59392, 59393, 130,   131,   57650, 57651, 57649, 57667, 57664, 57669, 57670};
+const int kCommands[] = {57600, 57601, 132, 57602, 57604, 57608, 57616, 57665, 133,   57635, 57634, 57637,
+                         59392, 59393, 130, 131,   57650, 57651, 57649, 57667, 57664, 57669, 57670};
 
 TEST(Help, EveryCommandAndPanelControlHasTextAndTopic) {
     const std::set<QString> ids = Ids(Manual());
@@ -54,7 +52,8 @@ TEST(Help, EveryCommandAndPanelControlHasTextAndTopic) {
         EXPECT_FALSE(anchor.isEmpty());
         EXPECT_TRUE(ids.count(anchor)) << "no topic " << anchor.toStdString();
     }
-    for (const char* section : {"panel", "page-text", "page-code", "page-dnc", "files", "iso", "iso-params", "print"}) {
+    for (const char* section :
+         {"panel", "page-text", "page-code", "page-dnc", "files", "iso", "iso-params", "print"}) {
         EXPECT_TRUE(ids.count(QString::fromLatin1(section))) << section;
     }
 }
@@ -69,8 +68,8 @@ TEST(Help, ManualLinksAllLeadToTopicsAndNameTheImportParameters) {
         EXPECT_TRUE(ids.count(target)) << "broken link #" << target.toStdString();
     }
     EXPECT_GT(links, 10);
-    for (const char* text : {"0.17–8333", "0.1–4", "Импорт программы в коде ISO", "Файл в коде ДЛК-9", "Текстовый файл",
-                             "Неверно введен первый параметр."}) {
+    for (const char* text : {"0.17–8333", "0.1–4", "Импорт программы в коде ISO", "Файл в коде ДЛК-9",
+                             "Текстовый файл", "Неверно введен первый параметр."}) {
         EXPECT_TRUE(html.contains(QString::fromUtf8(text))) << text;
     }
 }

@@ -1,15 +1,5 @@
 // The main window wired to the import, printing, help, dropped files, the command line's start
 // actions and later starts of the program.
-#include "shell/integration_qt.h"
-
-#include "gui_fixture.h"
-#include "iso/iso_import_dlg.h"
-#include "shell/action_table.h"
-#include "shell/command_ids.h"
-#include "shell/shell_registration_qt.h"
-#include "shell/help_window_qt.h"
-#include "shell/vektrum_app.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -25,15 +15,24 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
-
 #include <atomic>
 #include <thread>
+
+#include "gui_fixture.h"
+#include "iso/iso_import_dlg.h"
+#include "shell/action_table.h"
+#include "shell/command_ids.h"
+#include "shell/help_window_qt.h"
+#include "shell/integration_qt.h"
+#include "shell/shell_registration_qt.h"
+#include "shell/vektrum_app.h"
 
 namespace vektrum::test {
 namespace {
 
 // The ISO fixtures of the import's own tests.
-const QString kIsoData = QStringLiteral(VEKTRUM_TEST_DATA).replace(QStringLiteral("/tests/shell/data"), QStringLiteral("/tests/iso/data"));
+const QString kIsoData = QStringLiteral(VEKTRUM_TEST_DATA)
+                             .replace(QStringLiteral("/tests/shell/data"), QStringLiteral("/tests/iso/data"));
 
 QString PdfText(const QString& pdf) {
     QProcess p;
@@ -90,8 +89,12 @@ TEST_F(IntegrationGui, ImportIsoCommandMakesAnUnsavedDocumentAndLeavesNoTemporar
     EXPECT_TRUE(doc->IsModified());
     const std::string& text = doc->Text();
     EXPECT_EQ(text.rfind(kHeaderLine, 0), 0u);
-    EXPECT_NE(text.find("+0300   -0100   +0000   +0000           20   210   0   1   K\r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("+0000   +0000   -0050   +0000           40   240   0   5   K\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("+0300   -0100   +0000   +0000           20   210   0   1   K\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("+0000   +0000   -0050   +0000           40   240   0   5   K\r\n"),
+              std::string::npos)
+        << text;
     EXPECT_TRUE(prompts.errors.empty());
     EXPECT_TRUE(LeftInTemp().isEmpty()) << LeftInTemp().join(' ').toStdString();
 }
@@ -134,7 +137,8 @@ TEST_F(IntegrationGui, PrintCommandPrintsTheActiveDocument) {
     Open(WriteFile("p.tnc", std::string(kHeaderLine) + block));
     main->OnCommand(cmd::kFilePrint);
     const QString printed = PdfText(pdf);
-    EXPECT_TRUE(printed.simplified().contains(QString::fromLatin1(block.data(), 68).simplified())) << printed.toStdString();
+    EXPECT_TRUE(printed.simplified().contains(QString::fromLatin1(block.data(), 68).simplified()))
+        << printed.toStdString();
 }
 
 TEST_F(IntegrationGui, LaterStartHandsItsFileToTheRunningInstance) {
@@ -160,7 +164,8 @@ TEST_F(IntegrationGui, DroppedFilesOpenAsDocuments) {
     const QString a = WriteFile("a.tnc", std::string(kHeaderLine));
     const QString b = WriteFile("b.tnc", std::string(kHeaderLine));
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl(QStringLiteral("https://example.org/x.tnc"))});
+    data.setUrls(
+        {QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl(QStringLiteral("https://example.org/x.tnc"))});
     const QPoint at = main->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(main.get(), &enter);
@@ -201,12 +206,11 @@ TEST_F(IntegrationGui, EveryCommandAndPanelControlHasContextHelp) {
 
 TEST_F(IntegrationGui, HelpCommandsOpenTheManual) {
     main->OnCommand(cmd::kHelpIndex);
-    auto* help = qobject_cast<shell::HelpWindow*>(
-        [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (qobject_cast<shell::HelpWindow*>(w) && w->isVisible()) return w;
-            return static_cast<QWidget*>(nullptr);
-        }());
+    auto* help = qobject_cast<shell::HelpWindow*>([] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<shell::HelpWindow*>(w) && w->isVisible()) return w;
+        return static_cast<QWidget*>(nullptr);
+    }());
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     help->close();
@@ -241,7 +245,8 @@ TEST(StartActions, PrintFromCommandLinePrintsAndEnds) {
     {
         CVektrumApp app;
         shell::Integration integration(app);
-        EXPECT_FALSE(app.InitInstance({QStringLiteral("-pt"), file, QStringLiteral("no such printer"), "d", "p"}));
+        EXPECT_FALSE(
+            app.InitInstance({QStringLiteral("-pt"), file, QStringLiteral("no such printer"), "d", "p"}));
         EXPECT_EQ(integration.ExitCode(), 1);
         ASSERT_EQ(prompts.errors.size(), 1u);
         EXPECT_EQ(prompts.errors[0].text, QStringLiteral("Принтер 'no such printer' не найден."));

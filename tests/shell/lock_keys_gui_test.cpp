@@ -1,10 +1,10 @@
 // The CAP, NUM and SCRL panes follow the lock keys' states, and stay neutral when unknown.
-#include "shell/lock_keys_qt.h"
+#include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QLabel>
 
-#include <gtest/gtest.h>
+#include "shell/lock_keys_qt.h"
 
 namespace vektrum::shell {
 namespace {

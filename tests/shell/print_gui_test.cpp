@@ -1,17 +1,15 @@
 // Printing the program text to a PDF file and reading the text back with pdftotext.
-#include "shell/text_printer_qt.h"
-
-#include "formats/program_text.h"
+#include <gtest/gtest.h>
 
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include "formats/program_text.h"
+#include "shell/text_printer_qt.h"
 
 namespace vektrum::shell {
 namespace {
@@ -56,7 +54,8 @@ void ExpectLinesWhole(const std::string& text, const QString& printed) {
     QStringList got;
     for (const QString& l : printed.split(u'\n')) got << Simplified(QString(l).remove(u'\f'));
     int at = 0;
-    for (const QString& want : QString::fromLatin1(text.data(), qsizetype(text.size())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+    for (const QString& want : QString::fromLatin1(text.data(), qsizetype(text.size()))
+                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
         const int found = int(got.indexOf(Simplified(want), at));
         ASSERT_GE(found, 0) << "missing or broken line: " << want.toStdString();
         at = found + 1;

@@ -1,5 +1,5 @@
 // The user's desktop registration: written where missing at start-up, removed by -Unregister.
-#include "shell/shell_registration_qt.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "shell/shell_registration_qt.h"
 
 namespace vektrum::shell {
 namespace {
@@ -38,10 +38,11 @@ TEST_F(Registration, StartUpWritesEntryMimeTypeAndIconOnceThenUnregisterRemovesT
     EXPECT_EQ(first.changed, (QStringList{Desktop(), Mime(), Icon()}));
 
     const QString entry = QString::fromUtf8(Read(Desktop()));
-    for (const char* want : {"[Desktop Entry]", "\nType=Application", "\nName=Vektrum", "\nIcon=vektrum",
-                             "\nMimeType=application/vnd.vektrum.document;", "\nExec=\"/opt/vektrum/bin/vektrum\" %f",
-                             "\n[Desktop Action Open]", "\n[Desktop Action Print]",
-                             "\nExec=\"/opt/vektrum/bin/vektrum\" -p %f", "\nActions=Open;Print;"}) {
+    for (const char* want :
+         {"[Desktop Entry]", "\nType=Application", "\nName=Vektrum", "\nIcon=vektrum",
+          "\nMimeType=application/vnd.vektrum.document;", "\nExec=\"/opt/vektrum/bin/vektrum\" %f",
+          "\n[Desktop Action Open]", "\n[Desktop Action Print]", "\nExec=\"/opt/vektrum/bin/vektrum\" -p %f",
+          "\nActions=Open;Print;"}) {
         EXPECT_TRUE(entry.contains(QString::fromUtf8(want))) << want << "\n" << entry.toStdString();
     }
     EXPECT_FALSE(entry.contains("TryExec=vektrum"));
@@ -66,7 +67,8 @@ TEST_F(Registration, StartUpWritesEntryMimeTypeAndIconOnceThenUnregisterRemovesT
     EXPECT_TRUE(removed.ok);
     EXPECT_EQ(removed.changed.size(), 3);
     for (const QString& f : {Desktop(), Mime(), Icon()}) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
-    EXPECT_EQ(UnregisterReport(removed, places_), QStringLiteral("Регистрация программы для пользователя удалена."));
+    EXPECT_EQ(UnregisterReport(removed, places_),
+              QStringLiteral("Регистрация программы для пользователя удалена."));
 
     const RegistrationResult again = UnregisterForUser(places_, CacheRefresh::Skip);
     EXPECT_TRUE(again.ok);

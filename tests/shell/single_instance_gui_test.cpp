@@ -1,19 +1,18 @@
 // The running instance and a later start, as two objects in one process: the running one
 // listens in a thread of its own so that the later start's blocking hand-over can be answered.
-#include "shell/single_instance_qt.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDataStream>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
+#include "shell/single_instance_qt.h"
 
 namespace vektrum::shell {
 namespace {
@@ -23,18 +22,20 @@ public:
     explicit RunningInstance(const QString& path) : instance_(path) {
         thread_.start();
         instance_.moveToThread(&thread_);
-        QObject::connect(&instance_, &SingleInstance::requestReceived, &instance_,
-                         [this](const InstanceRequest& r) {
-                             QMutexLocker lock(&mutex_);
-                             got_.push_back(r);
-                         },
-                         Qt::DirectConnection);
-        QMetaObject::invokeMethod(&instance_, [this] { listening_ = instance_.Listen(); },
-                                  Qt::BlockingQueuedConnection);
+        QObject::connect(
+            &instance_, &SingleInstance::requestReceived, &instance_,
+            [this](const InstanceRequest& r) {
+                QMutexLocker lock(&mutex_);
+                got_.push_back(r);
+            },
+            Qt::DirectConnection);
+        QMetaObject::invokeMethod(
+            &instance_, [this] { listening_ = instance_.Listen(); }, Qt::BlockingQueuedConnection);
     }
     ~RunningInstance() {
-        QMetaObject::invokeMethod(&instance_, [this] { instance_.moveToThread(QCoreApplication::instance()->thread()); },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &instance_, [this] { instance_.moveToThread(QCoreApplication::instance()->thread()); },
+            Qt::BlockingQueuedConnection);
         thread_.quit();
         thread_.wait();
     }
