@@ -9,6 +9,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/vektrum-mime.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/vektrum.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 16 32 48 128 256)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/vektrum-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME vektrum.png)
+endforeach()
 
 # Refresh the desktop's caches when installing straight into the system (not into a DESTDIR
 # staging tree, where packaging tools run them).

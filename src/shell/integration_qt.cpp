@@ -1,6 +1,6 @@
 #include "shell/integration_qt.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -22,6 +22,7 @@
 #include "shell/lock_keys_qt.h"
 #include "shell/main_frame.h"
 #include "shell/prompts.h"
+#include "shell/resources_qt.h"
 #include "shell/shell_registration_qt.h"
 #include "shell/vektrum_app.h"
 
@@ -159,6 +160,8 @@ bool Integration::RunStartAction(const CommandLine& line) {
 void Integration::Install() {
     CMainFrame* frame = Frame();
     if (!frame) return;
+    QApplication::setWindowIcon(ProgramIcon());
+    frame->setWindowIcon(ProgramIcon());
     frame->SetCommandHandler(cmd::kImportIso, [this] { ImportIso(); });
     frame->SetCommandHandler(cmd::kFilePrint, [this] { PrintActive(); });
     frame->SetCommandHandler(cmd::kHelpIndex, [] { ShowHelp(); });

@@ -1,5 +1,7 @@
 #include "shell/resources_qt.h"
 
+#include <QIcon>
+#include <QString>
 #include <QtGlobal>
 
 // Q_INIT_RESOURCE must be used outside a namespace.
@@ -10,6 +12,13 @@ namespace vektrum::shell {
 void InitResources() {
     static const bool done = (InitVektrumQrc(), true);
     (void)done;
+}
+
+QIcon ProgramIcon() {
+    InitResources();
+    QIcon icon;
+    for (int size : {16, 32, 48, 128, 256}) icon.addFile(QStringLiteral(":/icons/vektrum-%1.png").arg(size));
+    return icon;
 }
 
 }  // namespace vektrum::shell

@@ -198,9 +198,12 @@ TEST_F(IntegrationGui, EveryCommandAndPanelControlHasContextHelp) {
     }
     EXPECT_TRUE(main->Actions()->MenuItem(cmd::kMainMenu, cmd::kHelpIndex)->isEnabled());
     EXPECT_TRUE(main->Actions()->MenuItem(cmd::kMainMenu, cmd::kImportIso)->isEnabled());
+    EXPECT_TRUE(main->windowIcon().availableSizes().contains(QSize(48, 48))) << "the program's own icon";
     // Offscreen the lock keys are unknown: the panes stay neutral.
     for (QLabel* l : main->statusBar()->findChildren<QLabel*>()) {
-        if (l->text() == QLatin1String("CAP")) EXPECT_FALSE(l->isEnabled());
+        if (l->text() == QLatin1String("CAP")) {
+            EXPECT_FALSE(l->isEnabled());
+        }
     }
 }
 
