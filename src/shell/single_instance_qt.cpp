@@ -47,8 +47,10 @@ QString SingleInstance::DefaultSocketPath() {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty()) dir = QDir::tempPath();
     if (!QFileInfo::exists(dir)) {
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // Made owner-only from the start: the socket is reached through this directory.
+        const QFileInfo info(dir);
+        QDir().mkpath(info.path());
+        QDir().mkdir(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     return QDir(dir).filePath(QStringLiteral("vektrum-%1.sock").arg(::getuid()));
 }
