@@ -98,6 +98,18 @@ TEST(PlanBlocks, BrakingThatFitsNowhereKeepsTheMove) {
     EXPECT_EQ(t.output.x, 1101);
 }
 
+TEST(PlanBlocks, ShortBlockBrakesAsFarAsItCanAndTheNextOneGoesOn) {
+    // 90 units cannot brake from 3000 below 1800 (the steps from 1200 would need 24 + 36 + 48);
+    // the level search ends at 1800 after 56 probes, and the next block brakes from there.
+    const std::string out = Plan("G01X+002000F0630\r\nX+000090\r\nX+001000F0560\r\n");
+    EXPECT_EQ(BlockOf(out, "Input: VP=3000  V0=3000  V1=600"),
+              "Input: VP=3000  V0=3000  V1=600\r\nG01X+000006F0630\r\nG01X+000048F0624\r\nG01X+000036F0618\r\n"
+              "Input: X=+000090  Y=  Z=\r\nOutput: X=90  Y=0  Z=0\r\n\r\n");
+    EXPECT_EQ(BlockOf(out, "Input: VP=3000  V0=600  V1=600"),
+              "Input: VP=3000  V0=600  V1=600\r\nG01X+000928F0618\r\nG01X+000036F0618\r\nG01X+000024F0612\r\n"
+              "G01X+000012F0560\r\nInput: X=+001000  Y=  Z=\r\nOutput: X=1000  Y=0  Z=0\r\n\r\n");
+}
+
 TEST(PlanBlocks, InvalidFeedStops) {
     const auto list = ReadRecords("G01X+000100F0612\r\nX+000100F0112\r\nX+000100F0612\r\n");
     std::string out;
