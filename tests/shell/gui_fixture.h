@@ -53,7 +53,13 @@ public:
     }
     std::optional<SaveTarget> AskSaveFile(QWidget*, const QString&, const QString& proposed) override {
         proposedNames.push_back(proposed);
-        return Next(saveTargets, std::optional<SaveTarget>());
+        if (saveTargets.empty()) {
+            ADD_FAILURE() << "a save prompt was not expected";
+            return std::nullopt;
+        }
+        std::optional<SaveTarget> t = std::move(saveTargets.front());
+        saveTargets.pop_front();
+        return t;
     }
     QString AskOpenFile(QWidget*) override { return openPath; }
     int AskAxisDialog(QWidget*, int dialogId) override {
