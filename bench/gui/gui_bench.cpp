@@ -2,6 +2,21 @@
 // window, each page shown, a line inserted (with renumbering) and a selection copied. Every
 // time is printed beside the same run's core read time of that file and one plain pass over
 // the text. Usage: vektrum_gui_bench [blocks]
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
 #include "../bench_common.h"
 #include "document/vektrum_doc.h"
 #include "document/vektrum_view.h"
@@ -17,22 +32,6 @@
 #include "shell/main_frame.h"
 #include "shell/prompts.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QSettings>
-#include <QTemporaryDir>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
-#include <vector>
-
 using namespace vektrum;
 
 namespace {
@@ -47,7 +46,9 @@ public:
     }
     Answer AskYesNoCancel(QWidget*, const QString&, const QString&) override { return Answer::No; }
     Answer AskYesNo(QWidget*, const QString&, const QString&) override { return Answer::No; }
-    std::optional<SaveTarget> AskSaveFile(QWidget*, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<SaveTarget> AskSaveFile(QWidget*, const QString&, const QString&) override {
+        return std::nullopt;
+    }
     QString AskOpenFile(QWidget*) override { return {}; }
     int AskAxisDialog(QWidget*, int) override { return 0; }
     std::optional<SignFlags> AskSigns(QWidget*) override { return std::nullopt; }
@@ -72,7 +73,12 @@ long StatusKb(const char* key) {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(static_cast<qsizetype>(std::strlen(key)) + 1).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(key))
+            return line.mid(static_cast<qsizetype>(std::strlen(key)) + 1)
+                .trimmed()
+                .split(' ')
+                .value(0)
+                .toLong();
     return 0;
 }
 void ResetPeak() {
@@ -125,15 +131,19 @@ int main(int argc, char** argv) {
     double plainPass = 0, coreHex = 0, coreDnc = 0;
     const double coreRead = BestMs(3, [&] {
         const QByteArray data = ReadAll(path);
-        const OpenedFile f = RecognizeFile(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+        const OpenedFile f =
+            RecognizeFile(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
         textSize = f.text.size();
     });
     {
         const QByteArray data = ReadAll(path);
-        const OpenedFile f = RecognizeFile(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+        const OpenedFile f =
+            RecognizeFile(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
         plainPass = BestMs(3, [&] { benchmark::DoNotOptimize(bench::SumBytes(f.text)); });
         coreHex = BestMs(1, [&] { benchmark::DoNotOptimize(HexListing(f.text, AxisSet::Four).lineCount()); });
-        coreDnc = BestMs(1, [&] { benchmark::DoNotOptimize(BuildDncCode(f.text, AxisSet::Four, AxisChoice(), nullptr).lineCount()); });
+        coreDnc = BestMs(1, [&] {
+            benchmark::DoNotOptimize(BuildDncCode(f.text, AxisSet::Four, AxisChoice(), nullptr).lineCount());
+        });
     }
     ResetPeak();
 
@@ -180,20 +190,28 @@ int main(int argc, char** argv) {
                 static_cast<double>(QFile(path).size()) / 1e6, static_cast<double>(textSize) / 1e6);
     std::printf("  baseline  core read of the file (read + recognise)   %8.1f ms\n", coreRead);
     std::printf("  baseline  one plain pass over the text (SumBytes)     %8.1f ms\n", plainPass);
-    std::printf("  open + first paint         %8.1f ms  = %.2f x core read   (goal <= 1.5)\n", open, open / coreRead);
-    std::printf("  show ДЛК-9 page            %8.1f ms  = %.2f x plain pass  (goal <= 100 ms, <= 3)\n", showHex, showHex / plainPass);
-    std::printf("  show DNC page              %8.1f ms  = %.2f x plain pass  (goal <= 100 ms, <= 3)\n", showDnc, showDnc / plainPass);
-    std::printf("  insert line + renumber     %8.1f ms  = %.2f x plain pass  (goal <= 100 ms, <= 3)\n", insert, insert / plainPass);
-    std::printf("  copy 10,000 selected lines %8.1f ms  = %.2f x plain pass  (goal <= 100 ms, <= 3)\n", copy, copy / plainPass);
-    std::printf("  ДЛК-9 page after the edit  %8.1f ms  = %.2f x plain pass  (goal <= 100 ms, <= 3)\n", showHexAgain,
-                showHexAgain / plainPass);
-    std::printf("  core alone: code listing %.1f ms, DNC code %.1f ms (what the two pages cost without the window)\n",
-                coreHex, coreDnc);
-    std::printf("  peak memory %.1f MB (empty main window %.1f MB); growth over the empty window"
-                " = %.2f x text size (goal <= 4)\n",
-                static_cast<double>(peakRss) / 1e3, static_cast<double>(shellRss) / 1e3,
-                static_cast<double>(peakRss - shellRss) * 1e3 / static_cast<double>(textSize));
-    std::printf("  DNC records listed: %zu; messages shown: %d\n", frame->DncView()->Source()->lineCount(), prompts.errors);
+    std::printf("  open + first paint         %8.1f ms  = %.2f x core read   (goal <= 1.5)\n", open,
+                open / coreRead);
+    std::printf("  show ДЛК-9 page            %8.1f ms  = %.2f x plain pass  (goal <= 100 ms, <= 3)\n",
+                showHex, showHex / plainPass);
+    std::printf("  show DNC page              %8.1f ms  = %.2f x plain pass  (goal <= 100 ms, <= 3)\n",
+                showDnc, showDnc / plainPass);
+    std::printf("  insert line + renumber     %8.1f ms  = %.2f x plain pass  (goal <= 100 ms, <= 3)\n",
+                insert, insert / plainPass);
+    std::printf("  copy 10,000 selected lines %8.1f ms  = %.2f x plain pass  (goal <= 100 ms, <= 3)\n", copy,
+                copy / plainPass);
+    std::printf("  ДЛК-9 page after the edit  %8.1f ms  = %.2f x plain pass  (goal <= 100 ms, <= 3)\n",
+                showHexAgain, showHexAgain / plainPass);
+    std::printf(
+        "  core alone: code listing %.1f ms, DNC code %.1f ms (what the two pages cost without the window)\n",
+        coreHex, coreDnc);
+    std::printf(
+        "  peak memory %.1f MB (empty main window %.1f MB); growth over the empty window"
+        " = %.2f x text size (goal <= 4)\n",
+        static_cast<double>(peakRss) / 1e3, static_cast<double>(shellRss) / 1e3,
+        static_cast<double>(peakRss - shellRss) * 1e3 / static_cast<double>(textSize));
+    std::printf("  DNC records listed: %zu; messages shown: %d\n", frame->DncView()->Source()->lineCount(),
+                prompts.errors);
     for (CChildFrame* f : main.Documents()->Frames()) f->GetDocument()->SetModifiedFlag(false);
     return prompts.errors == 0 ? 0 : 1;
 }

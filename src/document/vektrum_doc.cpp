@@ -1,14 +1,14 @@
 #include "document/vektrum_doc.h"
 
-#include "formats/code_file.h"
-#include "formats/open_file.h"
-#include "shell/prompts.h"
-
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+
+#include "formats/code_file.h"
+#include "formats/open_file.h"
+#include "shell/prompts.h"
 
 namespace vektrum {
 namespace {
@@ -30,9 +30,7 @@ bool ReadWholeFile(const QString& path, QByteArray& data) {
     return f.error() == QFileDevice::NoError;
 }
 
-QString CannotOpen(const QString& path) {
-    return QString::fromStdString(MsgCannotOpen(path.toStdString()));
-}
+QString CannotOpen(const QString& path) { return QString::fromStdString(MsgCannotOpen(path.toStdString())); }
 
 }  // namespace
 
@@ -154,9 +152,11 @@ bool CVektrumDoc::SaveAsType(const QString& path, int fileType) {
     bool written = true;
     if (fileType == kFileTypeCode) {
         const std::string code = WriteCodeFile(text_, panel_ ? panel_->Axes() : AxisSet::Three);
-        written = file.write(code.data(), static_cast<qint64>(code.size())) == static_cast<qint64>(code.size());
+        written =
+            file.write(code.data(), static_cast<qint64>(code.size())) == static_cast<qint64>(code.size());
     } else {
-        written = file.write(text_.data(), static_cast<qint64>(text_.size())) == static_cast<qint64>(text_.size());
+        written =
+            file.write(text_.data(), static_cast<qint64>(text_.size())) == static_cast<qint64>(text_.size());
     }
     if (!written || !file.commit()) {
         file.cancelWriting();
@@ -173,7 +173,8 @@ bool CVektrumDoc::LoadCodeFile(const QString& path) {
         Error(CannotOpen(path));
         return false;
     }
-    const IsoCodeFile f = ReadIsoCodeFile(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    const IsoCodeFile f =
+        ReadIsoCodeFile(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
     if (f.passed && panel_) panel_->TurnOnAxisA(true);
     std::string text = text_;
     text += f.lines;
@@ -185,9 +186,12 @@ bool CVektrumDoc::LoadCodeFile(const QString& path) {
 bool CVektrumDoc::SaveModified() {
     if (!modified_) return true;
     switch (GetPrompts().AskYesNoCancel(owner_, QStringLiteral("Vektrum"), SaveChangesQuestion(title_))) {
-    case Answer::Yes: return DoSave(path_);
-    case Answer::No: return true;
-    default: return false;
+        case Answer::Yes:
+            return DoSave(path_);
+        case Answer::No:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -6,14 +6,13 @@
 // panel, and the loading of the ISO import's code file.
 #pragma once
 
-#include "formats/program_text.h"
-
 #include <QObject>
 #include <QString>
-
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "formats/program_text.h"
 
 class QWidget;
 

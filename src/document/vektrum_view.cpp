@@ -1,12 +1,12 @@
 #include "document/vektrum_view.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "document/line_ops.h"
 #include "document/sign_change.h"
 #include "document/vektrum_doc.h"
 #include "shell/prompts.h"
-
-#include <algorithm>
-#include <cstring>
 
 namespace vektrum {
 

@@ -3,12 +3,12 @@
 // change on the document's text.
 #pragma once
 
-#include "document/panel_target.h"
-#include "shell/line_view_widget.h"
-
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "document/panel_target.h"
+#include "shell/line_view_widget.h"
 
 namespace vektrum {
 
@@ -24,7 +24,7 @@ public:
     std::string lineText(std::size_t i) const override;
     std::size_t maxColumns() const override { return maxColumns_; }
 
-    std::size_t Offset(LinePos pos) const;   // byte offset of a (line, column) position
+    std::size_t Offset(LinePos pos) const;  // byte offset of a (line, column) position
     LinePos Position(std::size_t offset) const;
 
 private:

@@ -1,11 +1,11 @@
 #include "listings/axis_dlg.h"
 
-#include "shell/command_ids.h"
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "shell/command_ids.h"
 
 namespace vektrum {
 
@@ -31,7 +31,8 @@ CAddAxisDlg::CAddAxisDlg(QWidget* parent)
     : CAxisDlg(parent,
                QStringLiteral("Выберите координату, которая будет добавляться\n"
                               "при формировании файла в коде DNC-терминала"),
-               {{"X", cmd::kAddAxisX}, {"Y", cmd::kAddAxisY}, {"Z", cmd::kAddAxisZ}, {"A", cmd::kAddAxisA}}) {}
+               {{"X", cmd::kAddAxisX}, {"Y", cmd::kAddAxisY}, {"Z", cmd::kAddAxisZ}, {"A", cmd::kAddAxisA}}) {
+}
 
 CRemoveAxisDlg::CRemoveAxisDlg(QWidget* parent)
     : CAxisDlg(parent,

@@ -1,10 +1,10 @@
 #include "listings/dnc_view.h"
 
+#include <QApplication>
+
 #include "document/vektrum_doc.h"
 #include "shell/command_ids.h"
 #include "shell/prompts.h"
-
-#include <QApplication>
 
 namespace vektrum {
 namespace {
@@ -20,7 +20,8 @@ public:
     }
     std::optional<Axis> AskRemove() override {
         const int r = Ask(cmd::kRemoveAxisDialog);
-        if (r >= cmd::kRemoveAxisX && r <= cmd::kRemoveAxisB) return static_cast<Axis>(r - cmd::kRemoveAxisX + 1);
+        if (r >= cmd::kRemoveAxisX && r <= cmd::kRemoveAxisB)
+            return static_cast<Axis>(r - cmd::kRemoveAxisX + 1);
         return std::nullopt;
     }
 
@@ -65,7 +66,9 @@ void CDncView::BuildDncCode() {
     built_ = Key{doc_->Revision(), axes, choice_};
     ++builds_;
     SourceChanged();
-    if (failure) GetPrompts().ShowError(this, QString::fromUtf8(kDncFailureCaption), QString::fromStdString(failure->message()));
+    if (failure)
+        GetPrompts().ShowError(this, QString::fromUtf8(kDncFailureCaption),
+                               QString::fromStdString(failure->message()));
     busy_ = false;
 }
 

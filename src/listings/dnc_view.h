@@ -5,13 +5,13 @@
 // the product-limit message box.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "formats/program_text.h"
 #include "listings/dnc_code.h"
 #include "shell/line_view_widget.h"
 #include "shell/listing_source.h"
-
-#include <cstdint>
-#include <optional>
 
 namespace vektrum {
 

@@ -1,9 +1,9 @@
 #include "listings/hex_view.h"
 
+#include <QApplication>
+
 #include "document/vektrum_doc.h"
 #include "listings/hex_listing.h"
-
-#include <QApplication>
 
 namespace vektrum {
 

@@ -3,12 +3,12 @@
 // built; its lines are formatted when they are painted.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "formats/program_text.h"
 #include "shell/line_view_widget.h"
 #include "shell/listing_source.h"
-
-#include <cstdint>
-#include <optional>
 
 namespace vektrum {
 

@@ -1,7 +1,5 @@
 #include "shell/action_table.h"
 
-#include "shell/command_ids.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
@@ -11,6 +9,8 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QToolBar>
+
+#include "shell/command_ids.h"
 
 namespace vektrum {
 namespace {
@@ -42,7 +42,10 @@ const std::vector<Popup>& MenuResource(int menuId) {
           {cmd::kViewStatusBar, "&Строка состояния"},
           {cmd::kViewPanel, "Панель редактирования"},
           {cmd::kViewDnc, "&DNC"}}},
-        {"По&мощь", {{cmd::kHelpIndex, "&Справка по Vektrum"}, {kSeparator, nullptr}, {cmd::kAppAbout, "&О программе..."}}},
+        {"По&мощь",
+         {{cmd::kHelpIndex, "&Справка по Vektrum"},
+          {kSeparator, nullptr},
+          {cmd::kAppAbout, "&О программе..."}}},
     };
     static const std::vector<Popup> k129 = {
         {"&Файл",
@@ -69,16 +72,22 @@ const std::vector<Popup>& MenuResource(int menuId) {
           {cmd::kViewPanel, "Панель &редактирования"},
           {cmd::kViewDnc, "&DNC"}}},
         {"&Окно",
-         {{cmd::kWindowCascade, "&Каскад"}, {cmd::kWindowTile, "&Мозаика"}, {cmd::kWindowArrange, "&Упорядочить иконки"}}},
-        {"По&мощь", {{cmd::kHelpIndex, "&Справка по Vektrum"}, {kSeparator, nullptr}, {cmd::kAppAbout, "&О программе"}}},
+         {{cmd::kWindowCascade, "&Каскад"},
+          {cmd::kWindowTile, "&Мозаика"},
+          {cmd::kWindowArrange, "&Упорядочить иконки"}}},
+        {"По&мощь",
+         {{cmd::kHelpIndex, "&Справка по Vektrum"}, {kSeparator, nullptr}, {cmd::kAppAbout, "&О программе"}}},
     };
     return menuId == cmd::kChildMenu ? k129 : k128;
 }
 
 // Toolbar 128; 0 is a separator.
-constexpr int kToolbar[] = {cmd::kFileNew,   cmd::kFileOpen, cmd::kFileSaveAs, 0,
-                            cmd::kEditCut,   cmd::kEditCopy, cmd::kEditPaste,  0,
-                            cmd::kFilePrint, 0,              cmd::kAppAbout,   cmd::kContextHelp};
+constexpr int kToolbar[] = {cmd::kFileNew,    cmd::kFileOpen,
+                            cmd::kFileSaveAs, 0,
+                            cmd::kEditCut,    cmd::kEditCopy,
+                            cmd::kEditPaste,  0,
+                            cmd::kFilePrint,  0,
+                            cmd::kAppAbout,   cmd::kContextHelp};
 
 // Accelerator table 128.
 struct Accel {
@@ -86,13 +95,13 @@ struct Accel {
     int id;
 };
 const Accel kAccelerators[] = {
-    {Qt::CTRL | Qt::Key_N, cmd::kFileNew},       {Qt::CTRL | Qt::Key_O, cmd::kFileOpen},
-    {Qt::CTRL | Qt::Key_S, cmd::kFileSaveAs},    {Qt::CTRL | Qt::Key_P, cmd::kFilePrint},
-    {Qt::CTRL | Qt::Key_X, cmd::kEditCut},       {Qt::CTRL | Qt::Key_C, cmd::kEditCopy},
-    {Qt::CTRL | Qt::Key_V, cmd::kEditPaste},     {Qt::SHIFT | Qt::Key_Delete, cmd::kEditCut},
-    {Qt::CTRL | Qt::Key_Insert, cmd::kEditCopy}, {Qt::SHIFT | Qt::Key_Insert, cmd::kEditPaste},
+    {Qt::CTRL | Qt::Key_N, cmd::kFileNew},         {Qt::CTRL | Qt::Key_O, cmd::kFileOpen},
+    {Qt::CTRL | Qt::Key_S, cmd::kFileSaveAs},      {Qt::CTRL | Qt::Key_P, cmd::kFilePrint},
+    {Qt::CTRL | Qt::Key_X, cmd::kEditCut},         {Qt::CTRL | Qt::Key_C, cmd::kEditCopy},
+    {Qt::CTRL | Qt::Key_V, cmd::kEditPaste},       {Qt::SHIFT | Qt::Key_Delete, cmd::kEditCut},
+    {Qt::CTRL | Qt::Key_Insert, cmd::kEditCopy},   {Qt::SHIFT | Qt::Key_Insert, cmd::kEditPaste},
     {QKeyCombination(Qt::Key_F6), cmd::kNextPane}, {Qt::SHIFT | Qt::Key_F6, cmd::kPrevPane},
-    {Qt::SHIFT | Qt::Key_F1, cmd::kContextHelp}, {QKeyCombination(Qt::Key_F1), cmd::kHelp},
+    {Qt::SHIFT | Qt::Key_F1, cmd::kContextHelp},   {QKeyCombination(Qt::Key_F1), cmd::kHelp},
 };
 
 // The string table: status prompt, line feed, tool tip.
@@ -133,35 +142,35 @@ QIcon DrawnIcon(Glyph g) {
     QPainter p(&pm);
     p.setPen(QColor(50, 50, 50));
     switch (g) {
-    case Glyph::Copy:
-        p.setBrush(Qt::white);
-        p.drawRect(1, 1, 8, 10);
-        p.drawRect(6, 4, 8, 10);
-        break;
-    case Glyph::Paste:
-        p.setBrush(QColor(200, 160, 90));
-        p.drawRect(1, 2, 10, 13);
-        p.setBrush(Qt::white);
-        p.drawRect(6, 6, 8, 9);
-        p.fillRect(4, 1, 4, 3, QColor(90, 90, 90));
-        break;
-    case Glyph::Print:
-        p.setBrush(Qt::white);
-        p.drawRect(4, 1, 8, 6);
-        p.setBrush(QColor(150, 150, 150));
-        p.drawRect(1, 6, 14, 6);
-        p.setBrush(Qt::white);
-        p.drawRect(4, 10, 8, 5);
-        break;
-    case Glyph::Help: {
-        QFont f = p.font();
-        f.setPixelSize(14);
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(QColor(20, 60, 160));
-        p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("?"));
-        break;
-    }
+        case Glyph::Copy:
+            p.setBrush(Qt::white);
+            p.drawRect(1, 1, 8, 10);
+            p.drawRect(6, 4, 8, 10);
+            break;
+        case Glyph::Paste:
+            p.setBrush(QColor(200, 160, 90));
+            p.drawRect(1, 2, 10, 13);
+            p.setBrush(Qt::white);
+            p.drawRect(6, 6, 8, 9);
+            p.fillRect(4, 1, 4, 3, QColor(90, 90, 90));
+            break;
+        case Glyph::Print:
+            p.setBrush(Qt::white);
+            p.drawRect(4, 1, 8, 6);
+            p.setBrush(QColor(150, 150, 150));
+            p.drawRect(1, 6, 14, 6);
+            p.setBrush(Qt::white);
+            p.drawRect(4, 10, 8, 5);
+            break;
+        case Glyph::Help: {
+            QFont f = p.font();
+            f.setPixelSize(14);
+            f.setBold(true);
+            p.setFont(f);
+            p.setPen(QColor(20, 60, 160));
+            p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("?"));
+            break;
+        }
     }
     return QIcon(pm);
 }
@@ -169,16 +178,30 @@ QIcon DrawnIcon(Glyph g) {
 QIcon ButtonIcon(int id) {
     QStyle* s = QApplication::style();
     switch (id) {
-    case cmd::kFileNew: return QIcon::fromTheme(QStringLiteral("document-new"), s->standardIcon(QStyle::SP_FileIcon));
-    case cmd::kFileOpen: return QIcon::fromTheme(QStringLiteral("document-open"), s->standardIcon(QStyle::SP_DialogOpenButton));
-    case cmd::kFileSaveAs: return QIcon::fromTheme(QStringLiteral("document-save-as"), s->standardIcon(QStyle::SP_DialogSaveButton));
-    case cmd::kEditCut: return QIcon::fromTheme(QStringLiteral("edit-cut"), s->standardIcon(QStyle::SP_DialogDiscardButton));
-    case cmd::kEditCopy: return QIcon::fromTheme(QStringLiteral("edit-copy"), DrawnIcon(Glyph::Copy));
-    case cmd::kEditPaste: return QIcon::fromTheme(QStringLiteral("edit-paste"), DrawnIcon(Glyph::Paste));
-    case cmd::kFilePrint: return QIcon::fromTheme(QStringLiteral("document-print"), DrawnIcon(Glyph::Print));
-    case cmd::kAppAbout: return QIcon::fromTheme(QStringLiteral("help-about"), s->standardIcon(QStyle::SP_MessageBoxInformation));
-    case cmd::kContextHelp: return QIcon::fromTheme(QStringLiteral("help-contextual"), DrawnIcon(Glyph::Help));
-    default: return {};
+        case cmd::kFileNew:
+            return QIcon::fromTheme(QStringLiteral("document-new"), s->standardIcon(QStyle::SP_FileIcon));
+        case cmd::kFileOpen:
+            return QIcon::fromTheme(QStringLiteral("document-open"),
+                                    s->standardIcon(QStyle::SP_DialogOpenButton));
+        case cmd::kFileSaveAs:
+            return QIcon::fromTheme(QStringLiteral("document-save-as"),
+                                    s->standardIcon(QStyle::SP_DialogSaveButton));
+        case cmd::kEditCut:
+            return QIcon::fromTheme(QStringLiteral("edit-cut"),
+                                    s->standardIcon(QStyle::SP_DialogDiscardButton));
+        case cmd::kEditCopy:
+            return QIcon::fromTheme(QStringLiteral("edit-copy"), DrawnIcon(Glyph::Copy));
+        case cmd::kEditPaste:
+            return QIcon::fromTheme(QStringLiteral("edit-paste"), DrawnIcon(Glyph::Paste));
+        case cmd::kFilePrint:
+            return QIcon::fromTheme(QStringLiteral("document-print"), DrawnIcon(Glyph::Print));
+        case cmd::kAppAbout:
+            return QIcon::fromTheme(QStringLiteral("help-about"),
+                                    s->standardIcon(QStyle::SP_MessageBoxInformation));
+        case cmd::kContextHelp:
+            return QIcon::fromTheme(QStringLiteral("help-contextual"), DrawnIcon(Glyph::Help));
+        default:
+            return {};
     }
 }
 
@@ -198,7 +221,9 @@ QString ActionTable::ToolTip(int id) {
 QAction* ActionTable::Make(int id, const QString& text, QWidget* parent) {
     auto* a = new QAction(text, parent);
     a->setStatusTip(Prompt(id));
-    a->setToolTip(ToolTip(id).isEmpty() ? QString(text).remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) : ToolTip(id));
+    a->setToolTip(ToolTip(id).isEmpty()
+                      ? QString(text).remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0)
+                      : ToolTip(id));
     a->setData(id);
     if (id == cmd::kViewToolbar || id == cmd::kViewStatusBar || id == cmd::kViewPanel || id == cmd::kViewDnc)
         a->setCheckable(true);

@@ -1,14 +1,14 @@
 #include "shell/child_frame.h"
 
+#include <QCloseEvent>
+#include <QTabWidget>
+
 #include "document/enter_dlg.h"
 #include "document/vektrum_view.h"
 #include "listings/dnc_view.h"
 #include "listings/hex_view.h"
 #include "shell/app_settings.h"
 #include "shell/command_ids.h"
-
-#include <QCloseEvent>
-#include <QTabWidget>
 
 namespace vektrum {
 
@@ -91,9 +91,7 @@ void CChildFrame::Deactivate() {
     active_ = false;
 }
 
-AxisSet CChildFrame::Axes() const {
-    return active_ && panel_ ? panel_->Axes() : saved_.Axes();
-}
+AxisSet CChildFrame::Axes() const { return active_ && panel_ ? panel_->Axes() : saved_.Axes(); }
 
 void CChildFrame::TurnOnAxisA(bool setSigns) {
     if (active_ && panel_) {

@@ -4,10 +4,10 @@
 // and answers the document's panel questions for its own state.
 #pragma once
 
+#include <QMdiSubWindow>
+
 #include "document/panel_fields.h"
 #include "document/vektrum_doc.h"
-
-#include <QMdiSubWindow>
 
 class QTabWidget;
 

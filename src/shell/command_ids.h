@@ -46,8 +46,8 @@ inline constexpr int kAddAxisDialog = 107;
 
 // Buttons of the axis dialogs: each ends its dialog with its own number.
 inline constexpr int kAddAxisX = 1025, kAddAxisY = 1026, kAddAxisZ = 1027, kAddAxisA = 1028;
-inline constexpr int kRemoveAxisX = 1029, kRemoveAxisY = 1030, kRemoveAxisZ = 1031,
-                     kRemoveAxisA = 1032, kRemoveAxisB = 1033;
+inline constexpr int kRemoveAxisX = 1029, kRemoveAxisY = 1030, kRemoveAxisZ = 1031, kRemoveAxisA = 1032,
+                     kRemoveAxisB = 1033;
 
 // Page indexes of a document window.
 inline constexpr int kPageText = 0;

@@ -1,11 +1,11 @@
 #include "shell/document_area.h"
 
+#include <QFileInfo>
+#include <QMdiArea>
+
 #include "document/vektrum_doc.h"
 #include "listings/dnc_view.h"
 #include "shell/child_frame.h"
-
-#include <QFileInfo>
-#include <QMdiArea>
 
 namespace vektrum {
 

@@ -1,7 +1,5 @@
 #include "shell/line_view_widget.h"
 
-#include "shell/cp1251_qt.h"
-
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -10,9 +8,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-
 #include <algorithm>
 #include <cmath>
+
+#include "shell/cp1251_qt.h"
 
 namespace vektrum {
 
@@ -111,7 +110,8 @@ void LineViewWidget::UpdateScrollRanges() {
     verticalScrollBar()->setPageStep(rows);
     const int cols = std::max(1, static_cast<int>(viewport()->width() / charWidth_));
     const std::size_t width = source_ ? source_->maxColumns() + 1 : 0;
-    const std::size_t hmax = width > static_cast<std::size_t>(cols) ? width - static_cast<std::size_t>(cols) : 0;
+    const std::size_t hmax =
+        width > static_cast<std::size_t>(cols) ? width - static_cast<std::size_t>(cols) : 0;
     horizontalScrollBar()->setRange(0, static_cast<int>(hmax));
     horizontalScrollBar()->setPageStep(cols);
 }
@@ -207,7 +207,8 @@ void LineViewWidget::paintEvent(QPaintEvent*) {
     p.setFont(font());
     PaintLines(p, *source_, o);
     if (hasFocus() && caret_.line >= o.firstLine && caret_.line < o.firstLine + o.rows) {
-        const qreal x = o.origin.x() + (static_cast<qreal>(caret_.column) - static_cast<qreal>(o.firstColumn)) * charWidth_;
+        const qreal x = o.origin.x() +
+                        (static_cast<qreal>(caret_.column) - static_cast<qreal>(o.firstColumn)) * charWidth_;
         const qreal y = static_cast<qreal>(caret_.line - o.firstLine) * lineHeight_;
         p.fillRect(QRectF(x, y, 1.5, lineHeight_), o.text);
     }
@@ -264,39 +265,39 @@ void LineViewWidget::keyPressEvent(QKeyEvent* e) {
     LinePos p = caret_;
     const std::size_t rows = static_cast<std::size_t>(VisibleRows());
     switch (e->key()) {
-    case Qt::Key_Left:
-        if (p.column > 0)
-            --p.column;
-        else if (p.line > 0)
-            p = LinePos{p.line - 1, LineLength(p.line - 1)};
-        break;
-    case Qt::Key_Right:
-        if (p.column < LineLength(p.line))
-            ++p.column;
-        else if (p.line < LastLine())
-            p = LinePos{p.line + 1, 0};
-        break;
-    case Qt::Key_Up:
-        if (p.line > 0) --p.line;
-        break;
-    case Qt::Key_Down:
-        if (p.line < LastLine()) ++p.line;
-        break;
-    case Qt::Key_PageUp:
-        p.line = p.line > rows ? p.line - rows : 0;
-        break;
-    case Qt::Key_PageDown:
-        p.line = std::min(LastLine(), p.line + rows);
-        break;
-    case Qt::Key_Home:
-        p = ctrl ? LinePos{} : LinePos{p.line, 0};
-        break;
-    case Qt::Key_End:
-        p = ctrl ? LinePos{LastLine(), SIZE_MAX} : LinePos{p.line, SIZE_MAX};
-        break;
-    default:
-        QAbstractScrollArea::keyPressEvent(e);  // the text cannot be typed into
-        return;
+        case Qt::Key_Left:
+            if (p.column > 0)
+                --p.column;
+            else if (p.line > 0)
+                p = LinePos{p.line - 1, LineLength(p.line - 1)};
+            break;
+        case Qt::Key_Right:
+            if (p.column < LineLength(p.line))
+                ++p.column;
+            else if (p.line < LastLine())
+                p = LinePos{p.line + 1, 0};
+            break;
+        case Qt::Key_Up:
+            if (p.line > 0) --p.line;
+            break;
+        case Qt::Key_Down:
+            if (p.line < LastLine()) ++p.line;
+            break;
+        case Qt::Key_PageUp:
+            p.line = p.line > rows ? p.line - rows : 0;
+            break;
+        case Qt::Key_PageDown:
+            p.line = std::min(LastLine(), p.line + rows);
+            break;
+        case Qt::Key_Home:
+            p = ctrl ? LinePos{} : LinePos{p.line, 0};
+            break;
+        case Qt::Key_End:
+            p = ctrl ? LinePos{LastLine(), SIZE_MAX} : LinePos{p.line, SIZE_MAX};
+            break;
+        default:
+            QAbstractScrollArea::keyPressEvent(e);  // the text cannot be typed into
+            return;
     }
     SetCaret(p, shift);
     EnsureCaretVisible();

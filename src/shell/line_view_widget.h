@@ -8,7 +8,6 @@
 #include <QColor>
 #include <QFont>
 #include <QPointF>
-
 #include <compare>
 #include <cstddef>
 #include <string>

@@ -1,10 +1,10 @@
 // A listing (code listing or DNC listing) as the lines of a line view.
 #pragma once
 
+#include <memory>
+
 #include "listings/listing_lines.h"
 #include "shell/line_view_widget.h"
-
-#include <memory>
 
 namespace vektrum {
 

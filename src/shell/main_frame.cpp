@@ -1,5 +1,14 @@
 #include "shell/main_frame.h"
 
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
 #include "document/enter_dlg.h"
 #include "document/vektrum_doc.h"
 #include "document/vektrum_view.h"
@@ -12,15 +21,6 @@
 #include "shell/document_area.h"
 #include "shell/panel_dock.h"
 #include "shell/prompts.h"
-
-#include <QAction>
-#include <QCloseEvent>
-#include <QLabel>
-#include <QMdiArea>
-#include <QMenu>
-#include <QMenuBar>
-#include <QStatusBar>
-#include <QToolBar>
 
 namespace vektrum {
 namespace {
@@ -139,7 +139,8 @@ void CMainFrame::OnActiveFrameChanged(CChildFrame* frame) {
 }
 
 void CMainFrame::UpdateFrameMenu() {
-    if (QAction* dnc = actions_->CurrentItem(cmd::kViewDnc)) dnc->setChecked(settings::ReadToggle(settings::kDnc));
+    if (QAction* dnc = actions_->CurrentItem(cmd::kViewDnc))
+        dnc->setChecked(settings::ReadToggle(settings::kDnc));
     if (QAction* panel = actions_->CurrentItem(cmd::kViewPanel))
         panel->setChecked(settings::ReadToggle(settings::kEnter));
 }

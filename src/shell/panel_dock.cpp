@@ -1,11 +1,11 @@
 #include "shell/panel_dock.h"
 
+#include <QDockWidget>
+#include <QMainWindow>
+
 #include "document/enter_dlg.h"
 #include "shell/app_settings.h"
 #include "shell/command_ids.h"
-
-#include <QDockWidget>
-#include <QMainWindow>
 
 namespace vektrum {
 

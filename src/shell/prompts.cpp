@@ -1,12 +1,12 @@
 #include "shell/prompts.h"
 
-#include "document/sign_dlg.h"
-#include "listings/axis_dlg.h"
-#include "shell/command_ids.h"
-
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+
+#include "document/sign_dlg.h"
+#include "listings/axis_dlg.h"
+#include "shell/command_ids.h"
 
 namespace vektrum {
 namespace {
@@ -16,10 +16,14 @@ Prompts* g_prompts = &g_realPrompts;
 
 Answer FromButton(int b) {
     switch (b) {
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    case QMessageBox::Ok: return Answer::Ok;
-    default: return Answer::Cancel;
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        case QMessageBox::Ok:
+            return Answer::Ok;
+        default:
+            return Answer::Cancel;
     }
 }
 

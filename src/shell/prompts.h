@@ -2,11 +2,10 @@
 // dialogs in the program, scripted answers in tests (SetPrompts).
 #pragma once
 
-#include "document/sign_change.h"
-
 #include <QString>
-
 #include <optional>
+
+#include "document/sign_change.h"
 
 class QWidget;
 

@@ -17,9 +17,12 @@ bool CVektrumApp::InitInstance(const QStringList& params) {
     main_->show();
     const shell::CommandLine line = shell::ParseCommandLine(params);
     switch (line.action) {
-    case shell::StartAction::NewDocument: return NewDocument() != nullptr;
-    case shell::StartAction::Open: return OpenDocumentFile(line.file) != nullptr;
-    default: return startHandler_ ? startHandler_(*this, line) : false;
+        case shell::StartAction::NewDocument:
+            return NewDocument() != nullptr;
+        case shell::StartAction::Open:
+            return OpenDocumentFile(line.file) != nullptr;
+        default:
+            return startHandler_ ? startHandler_(*this, line) : false;
     }
 }
 

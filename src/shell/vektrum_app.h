@@ -2,13 +2,12 @@
 // every new document is made, opening a file from outside, and the about dialog.
 #pragma once
 
-#include "shell/command_line_qt.h"
-
 #include <QObject>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
+
+#include "shell/command_line_qt.h"
 
 namespace vektrum {
 

@@ -1,11 +1,4 @@
 // Start-up, the command table (menus, toolbar) and the real dialogs behind the prompts.
-#include "gui_fixture.h"
-
-#include "listings/axis_dlg.h"
-#include "shell/action_table.h"
-#include "shell/command_ids.h"
-#include "shell/vektrum_app.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
@@ -14,6 +7,12 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
+
+#include "gui_fixture.h"
+#include "listings/axis_dlg.h"
+#include "shell/action_table.h"
+#include "shell/command_ids.h"
+#include "shell/vektrum_app.h"
 
 namespace vektrum::test {
 namespace {
@@ -81,24 +80,27 @@ TEST_F(AppTest, MenusAndToolbarFollowTheResources) {
     EXPECT_EQ(texts(child[0]), QStringList({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "&Импорт", "&Закрыть",
                                             "Сохранить &Как...\tCtrl+S", "-", "&Печать...\tCtrl+P", "-",
                                             "Последний файл", "-", "Вы&ход"}));
-    EXPECT_EQ(texts(child[1]), QStringList({"&Изменить знаки", "-", "Вы&резать\tCtrl+X", "&Копировать\tCtrl+C",
-                                            "&Вставить\tCtrl+V"}));
-    EXPECT_EQ(texts(child[2]), QStringList({"&Панель инструментов", "&Строка состояния", "Панель &редактирования", "&DNC"}));
+    EXPECT_EQ(texts(child[1]), QStringList({"&Изменить знаки", "-", "Вы&резать\tCtrl+X",
+                                            "&Копировать\tCtrl+C", "&Вставить\tCtrl+V"}));
+    EXPECT_EQ(texts(child[2]),
+              QStringList({"&Панель инструментов", "&Строка состояния", "Панель &редактирования", "&DNC"}));
     EXPECT_EQ(texts(child[3]), QStringList({"&Каскад", "&Мозаика", "&Упорядочить иконки"}));
     EXPECT_EQ(texts(child[4]), QStringList({"&Справка по Vektrum", "-", "&О программе"}));
     const auto& top = t->Menus(cmd::kMainMenu);
     ASSERT_EQ(top.size(), 3u);
-    EXPECT_EQ(texts(top[0]), QStringList({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "&Импорт", "-", "Последний файл",
-                                          "-", "&Выход"}));
-    EXPECT_EQ(texts(top[1]), QStringList({"&Панель инструментов", "&Строка состояния", "Панель редактирования", "&DNC"}));
+    EXPECT_EQ(texts(top[0]), QStringList({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "&Импорт", "-",
+                                          "Последний файл", "-", "&Выход"}));
+    EXPECT_EQ(texts(top[1]),
+              QStringList({"&Панель инструментов", "&Строка состояния", "Панель редактирования", "&DNC"}));
     EXPECT_EQ(texts(top[2]), QStringList({"&Справка по Vektrum", "-", "&О программе..."}));
     EXPECT_FALSE(t->RecentPlaceholder(cmd::kMainMenu)->isEnabled());
 
     QStringList tips;
     for (QAction* a : main.ToolBar()->actions()) tips << (a->isSeparator() ? QString("-") : a->toolTip());
-    EXPECT_EQ(tips, QStringList({"Создать", "Открыть", "Сохранить как", "-", "Cut", "Копировать", "Вставить", "-",
-                                 "Печать", "-", "О программе", "Справка"}));
-    EXPECT_EQ(t->MenuItem(cmd::kChildMenu, cmd::kViewDnc)->statusTip(), "Показать или скрыть страницу с  кодом DNC");
+    EXPECT_EQ(tips, QStringList({"Создать", "Открыть", "Сохранить как", "-", "Cut", "Копировать", "Вставить",
+                                 "-", "Печать", "-", "О программе", "Справка"}));
+    EXPECT_EQ(t->MenuItem(cmd::kChildMenu, cmd::kViewDnc)->statusTip(),
+              "Показать или скрыть страницу с  кодом DNC");
 }
 
 TEST_F(AppTest, RealAxisDialogsAnswerWithTheButtonNumber) {

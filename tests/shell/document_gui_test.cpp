@@ -1,12 +1,6 @@
 // Documents in the real main window: new, open by content, Save As in both types through
 // temporary files, the proposed name, atomic saving, loading the import's code file, and the
 // question about unsaved work when a window or the program closes.
-#include "gui_fixture.h"
-
-#include "document/enter_dlg.h"
-#include "document/vektrum_view.h"
-#include "formats/code_file.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -14,12 +8,18 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "document/enter_dlg.h"
+#include "document/vektrum_view.h"
+#include "formats/code_file.h"
+#include "gui_fixture.h"
+
 namespace vektrum::test {
 namespace {
 
-const std::string kThreeAxisText = std::string(kHeaderLine) +
-                                   Block({.number = "1", .x = "-1234", .z = "+0567", .signs = "1", .f = "090", .p = "3"}) +
-                                   Block({.number = "2", .y = "+0042", .f = "105", .end = "A"});
+const std::string kThreeAxisText =
+    std::string(kHeaderLine) +
+    Block({.number = "1", .x = "-1234", .z = "+0567", .signs = "1", .f = "090", .p = "3"}) +
+    Block({.number = "2", .y = "+0042", .f = "105", .end = "A"});
 const std::string kFiveAxisText =
     std::string(kHeaderLine) + Block({.x = "+0001", .a = "-0002", .b = "+0003", .signs = "01", .f = "110"});
 
@@ -68,7 +68,8 @@ TEST_F(DocumentTest, OpenAndSaveAsRoundTripsInBothTypes) {
         EXPECT_EQ(doc->Text(), kThreeAxisText);
         EXPECT_EQ(doc->m_nFileType, c.openedType);
         EXPECT_FALSE(Checked(PanelField::A));  // three axes: the panel stays as the window set it
-        const QString out = dir.filePath(QString::fromLatin1(c.name) + (c.saveType == kFileTypeCode ? ".nc" : ".tnc"));
+        const QString out =
+            dir.filePath(QString::fromLatin1(c.name) + (c.saveType == kFileTypeCode ? ".nc" : ".tnc"));
         prompts.saveTargets.push_back(SaveTarget{out, c.saveType});
         ASSERT_TRUE(doc->DoSave());
         EXPECT_EQ(ReadFile(out), c.saveType == kFileTypeCode ? code : kThreeAxisText);
@@ -112,7 +113,8 @@ TEST_F(DocumentTest, OpenFailuresShowTheirMessageAndLeaveNoWindow) {
     EXPECT_EQ(Open(junk), nullptr);
     ASSERT_EQ(prompts.errors.size(), 3u);
     EXPECT_EQ(prompts.errors[0].text, "Не могу открыть файл '" + missing + "'.");
-    const QString neither = "Не могу открыть файл, т.к. файл не является ни текстовым файлом, ни файлом в коде ДЛК-9";
+    const QString neither =
+        "Не могу открыть файл, т.к. файл не является ни текстовым файлом, ни файлом в коде ДЛК-9";
     EXPECT_EQ(prompts.errors[1].text, neither);
     EXPECT_EQ(prompts.errors[2].text, neither);
     for (const auto& e : prompts.errors) {
@@ -149,7 +151,10 @@ TEST_F(DocumentTest, SaveAsProposesThePathWithoutProgramExtension) {
 TEST_F(DocumentTest, FailedSaveKeepsOldFileAndState) {
     CChildFrame* f = NewDoc();
     CVektrumDoc* doc = f->GetDocument();
-    doc->EditText([](std::string& t) { t += Block({}); return true; });
+    doc->EditText([](std::string& t) {
+        t += Block({});
+        return true;
+    });
     const QString existing = WriteFile("old.tnc", "old content");
     prompts.saveTargets.push_back(SaveTarget{dir.path(), kFileTypeCode});  // a folder: cannot be written
     EXPECT_FALSE(doc->DoSave());
@@ -168,9 +173,10 @@ TEST_F(DocumentTest, FailedSaveKeepsOldFileAndState) {
 TEST_F(DocumentTest, LoadCodeFileAppendsBlocksAndCountsAsUnsaved) {
     CVektrumDoc* doc = NewDoc()->GetDocument();
     // The import's code file: four-axis frames of decimal nibbles.
-    const std::string code = WriteCodeFile(std::string(kHeaderLine) + Block({.x = "+0012", .a = "+0000", .signs = "00", .f = "205"}) +
-                                               Block({.number = "2", .y = "+0003", .a = "+0000", .signs = "00", .f = "205"}),
-                                           AxisSet::Four);
+    const std::string code = WriteCodeFile(
+        std::string(kHeaderLine) + Block({.x = "+0012", .a = "+0000", .signs = "00", .f = "205"}) +
+            Block({.number = "2", .y = "+0003", .a = "+0000", .signs = "00", .f = "205"}),
+        AxisSet::Four);
     ASSERT_TRUE(doc->LoadCodeFile(WriteFile("import.nc", code)));
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->Text().substr(0, kHeaderLine.size()), kHeaderLine);
@@ -187,7 +193,10 @@ TEST_F(DocumentTest, LoadCodeFileAppendsBlocksAndCountsAsUnsaved) {
 // Yes saves it.
 TEST_F(DocumentTest, ClosingWithUnsavedChangesAsks) {
     CChildFrame* f = NewDoc();
-    f->GetDocument()->EditText([](std::string& t) { t += Block({}); return true; });
+    f->GetDocument()->EditText([](std::string& t) {
+        t += Block({});
+        return true;
+    });
     prompts.answers.push_back(Answer::Cancel);
     EXPECT_FALSE(f->close());
     ASSERT_EQ(prompts.questions.size(), 1u);
@@ -207,7 +216,10 @@ TEST_F(DocumentTest, ClosingWithUnsavedChangesAsks) {
     EXPECT_EQ(ReadFile(out), text);
 
     CChildFrame* g = NewDoc();
-    g->GetDocument()->EditText([](std::string& t) { t += Block({}); return true; });
+    g->GetDocument()->EditText([](std::string& t) {
+        t += Block({});
+        return true;
+    });
     prompts.answers.push_back(Answer::No);
     EXPECT_TRUE(main->close());
     EXPECT_EQ(prompts.questions.size(), 4u);

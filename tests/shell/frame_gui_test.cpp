@@ -1,18 +1,6 @@
 // The main window and its document windows: settings with an empty folder, the tabs and the
 // DNC toggle, the panel state of each document, the axis question once per view, listings
 // rebuilt only when what they show changed, and editing through the real panel.
-#include "gui_fixture.h"
-
-#include "document/enter_dlg.h"
-#include "document/vektrum_view.h"
-#include "formats/code_file.h"
-#include "listings/dnc_view.h"
-#include "listings/hex_listing.h"
-#include "listings/hex_view.h"
-#include "shell/action_table.h"
-#include "shell/command_ids.h"
-#include "shell/panel_dock.h"
-
 #include <QAction>
 #include <QCheckBox>
 #include <QDockWidget>
@@ -21,6 +9,17 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+
+#include "document/enter_dlg.h"
+#include "document/vektrum_view.h"
+#include "formats/code_file.h"
+#include "gui_fixture.h"
+#include "listings/dnc_view.h"
+#include "listings/hex_listing.h"
+#include "listings/hex_view.h"
+#include "shell/action_table.h"
+#include "shell/command_ids.h"
+#include "shell/panel_dock.h"
 
 namespace vektrum::test {
 namespace {
@@ -78,10 +77,8 @@ TEST_F(FrameTest, ToggleValuesAreOneByteAndAnythingUnreadableMeansOn) {
         bool on;
     };
     const Case cases[] = {
-        {"zero_byte", QByteArray(1, 0), false},
-        {"one_byte", QByteArray(1, 1), true},
-        {"five", QByteArray(1, 5), true},
-        {"two_bytes", QByteArray(2, 0), true},
+        {"zero_byte", QByteArray(1, 0), false}, {"one_byte", QByteArray(1, 1), true},
+        {"five", QByteArray(1, 5), true},       {"two_bytes", QByteArray(2, 0), true},
         {"a_string", QString("0"), true},
     };
     for (const Case& c : cases) {
@@ -192,8 +189,15 @@ TEST_F(FrameTest, PanelEditsTheActiveDocument) {
     Type(PanelField::F, "205");
     EXPECT_EQ(Panel()->Field(PanelField::Signs)->text(), "20");
     EXPECT_EQ(Panel()->Field(PanelField::K)->text(), "4");
-    const std::string example = Block({.number = "1", .x = "+0012", .y = "-0003", .z = "+0100", .a = "+0000",
-                                       .signs = "20", .f = "205", .p = "0", .end = "K"});
+    const std::string example = Block({.number = "1",
+                                       .x = "+0012",
+                                       .y = "-0003",
+                                       .z = "+0100",
+                                       .a = "+0000",
+                                       .signs = "20",
+                                       .f = "205",
+                                       .p = "0",
+                                       .end = "K"});
     ASSERT_EQ(example[col::kK], '4');
     Click(PanelButton::Insert);
     EXPECT_EQ(f->ActivePageIndex(), cmd::kPageText);  // the text page comes to the front
@@ -206,7 +210,8 @@ TEST_F(FrameTest, PanelEditsTheActiveDocument) {
     const std::string& t = doc->Text();
     ASSERT_EQ(t.size(), kHeaderLine.size() + 3 * kBlockLineLength);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(t.substr(kHeaderLine.size() + i * kBlockLineLength, 8), std::to_string(i + 1) + std::string(7, ' '));
+        EXPECT_EQ(t.substr(kHeaderLine.size() + i * kBlockLineLength, 8),
+                  std::to_string(i + 1) + std::string(7, ' '));
     EXPECT_EQ(t.substr(kHeaderLine.size() + kBlockLineLength + 9, 4), "0001");  // insertion order
     // Locks: with blocks, A and B do not change.
     ClickCheck(PanelField::A);
@@ -259,7 +264,10 @@ TEST_F(FrameTest, AxisQuestionIsAskedOncePerView) {
     EXPECT_EQ(f->DncView()->Source()->lineCount(), 1u);
     f->SetActivePage(cmd::kPageText);
     f->SetActivePage(cmd::kPageDnc);
-    f->GetDocument()->EditText([](std::string& t) { t += Block({.number = "2", .f = "001"}); return true; });
+    f->GetDocument()->EditText([](std::string& t) {
+        t += Block({.number = "2", .f = "001"});
+        return true;
+    });
     EXPECT_EQ(f->DncView()->Source()->lineCount(), 2u);  // rebuilt without asking again
     EXPECT_EQ(prompts.axisDialogs.size(), 1u);
     // Another document has its own view and its own question (closing it chooses A).
@@ -276,9 +284,10 @@ TEST_F(FrameTest, AxisQuestionIsAskedOncePerView) {
     EXPECT_EQ(prompts.axisDialogs.size(), 3u);
     EXPECT_EQ(g->DncView()->GetAxisChoice().value(), 0x33);
     // Five axes ask dialog 106; four axes ask nothing.
-    CChildFrame* five = Open(WriteFile("five.nc", WriteCodeFile(std::string(kHeaderLine) +
-                                                                      Block({.a = "+0001", .b = "+0002", .signs = "00", .f = "001"}),
-                                                                  AxisSet::Five)));
+    CChildFrame* five = Open(
+        WriteFile("five.nc", WriteCodeFile(std::string(kHeaderLine) +
+                                               Block({.a = "+0001", .b = "+0002", .signs = "00", .f = "001"}),
+                                           AxisSet::Five)));
     prompts.axisAnswers = {cmd::kRemoveAxisB};
     five->SetActivePage(cmd::kPageDnc);
     EXPECT_EQ(prompts.axisDialogs.back(), cmd::kRemoveAxisDialog);
@@ -290,7 +299,8 @@ TEST_F(FrameTest, AxisQuestionIsAskedOncePerView) {
 }
 
 TEST_F(FrameTest, ProductLimitIsReportedByTheDncView) {
-    const std::string text = std::string(kHeaderLine) + Block({.x = "+0001", .a = "+0000", .signs = "00", .f = "001"}) +
+    const std::string text = std::string(kHeaderLine) +
+                             Block({.x = "+0001", .a = "+0000", .signs = "00", .f = "001"}) +
                              Block({.number = "2", .x = "+0100", .a = "+0000", .signs = "00", .f = "099"});
     CChildFrame* f = Open(WriteFile("limit.nc", WriteCodeFile(text, AxisSet::Four)));
     f->SetActivePage(cmd::kPageDnc);
@@ -309,7 +319,10 @@ TEST_F(FrameTest, ListingsRebuildOnlyWhenWhatTheyShowChanged) {
     f->SetActivePage(cmd::kPageHex);
     EXPECT_EQ(hex->BuildCount(), 1);
     EXPECT_EQ(hex->Source()->lineCount(), 1u);  // the lead line alone
-    f->GetDocument()->EditText([](std::string& t) { t += Block({.a = "+0000", .signs = "00"}); return true; });
+    f->GetDocument()->EditText([](std::string& t) {
+        t += Block({.a = "+0000", .signs = "00"});
+        return true;
+    });
     EXPECT_EQ(hex->BuildCount(), 2);  // the listing in front follows the text
     f->SetActivePage(cmd::kPageText);
     f->SetActivePage(cmd::kPageHex);
@@ -319,7 +332,8 @@ TEST_F(FrameTest, ListingsRebuildOnlyWhenWhatTheyShowChanged) {
     f->SetActivePage(cmd::kPageText);
     f->SetActivePage(cmd::kPageHex);
     EXPECT_EQ(hex->BuildCount(), 2);
-    EXPECT_EQ(hex->Source()->lineText(1) + "\r\n", HexListing(f->GetDocument()->Text(), AxisSet::Four).line(1));
+    EXPECT_EQ(hex->Source()->lineText(1) + "\r\n",
+              HexListing(f->GetDocument()->Text(), AxisSet::Four).line(1));
 }
 
 TEST_F(FrameTest, NewDocumentCommandAndRecentFiles) {

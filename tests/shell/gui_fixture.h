@@ -2,6 +2,16 @@
 // with an empty settings folder, temporary files and block lines.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "document/vektrum_doc.h"
 #include "formats/program_text.h"
 #include "shell/app_settings.h"
@@ -9,17 +19,6 @@
 #include "shell/document_area.h"
 #include "shell/main_frame.h"
 #include "shell/prompts.h"
-
-#include <QFile>
-#include <QSettings>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <deque>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace vektrum::test {
 
@@ -84,7 +83,8 @@ private:
 };
 
 inline QSettings TestSettings() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brolvik"), QStringLiteral("Vektrum"));
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brolvik"),
+                     QStringLiteral("Vektrum"));
 }
 
 // A block line: values placed at their columns of the line template.

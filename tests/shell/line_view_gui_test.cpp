@@ -1,16 +1,16 @@
 // The read-only line view: only visible rows are asked for, caret and selection by mouse and
 // Shift with the movement keys, Ctrl+C and Ctrl+A, and no typing.
-#include "document/vektrum_doc.h"
-#include "document/vektrum_view.h"
-#include "formats/program_text.h"
-#include "shell/line_view_widget.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
 #include <QTest>
 
-#include <gtest/gtest.h>
+#include "document/vektrum_doc.h"
+#include "document/vektrum_view.h"
+#include "formats/program_text.h"
+#include "shell/line_view_widget.h"
 
 namespace vektrum::test {
 namespace {
