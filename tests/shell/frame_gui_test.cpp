@@ -258,8 +258,17 @@ TEST_F(FrameTest, AxisQuestionIsAskedOncePerView) {
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(prompts.axisDialogs.empty());  // nothing asked before the page is shown
     prompts.axisAnswers = {cmd::kAddAxisX};
+    // While the question is open the page is shown again: the busy view starts no second run.
+    prompts.whileAxisDialogOpen = [f] {
+        EXPECT_TRUE(f->DncView()->IsBusy());
+        f->SetActivePage(cmd::kPageText);
+        f->SetActivePage(cmd::kPageDnc);
+    };
     f->SetActivePage(cmd::kPageDnc);
+    prompts.whileAxisDialogOpen = nullptr;
     EXPECT_EQ(prompts.axisDialogs, std::vector<int>{cmd::kAddAxisDialog});
+    EXPECT_EQ(f->DncView()->BuildCount(), 1);
+    EXPECT_FALSE(f->DncView()->IsBusy());
     EXPECT_EQ(f->DncView()->GetAxisChoice().value(), 0x13);
     EXPECT_EQ(f->DncView()->Source()->lineCount(), 1u);
     f->SetActivePage(cmd::kPageText);

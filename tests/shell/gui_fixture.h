@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ public:
     QString openPath;
     std::vector<int> axisDialogs;
     std::deque<int> axisAnswers;
+    std::function<void()> whileAxisDialogOpen;  // runs as if the user acted meanwhile
     std::deque<std::optional<SignFlags>> signAnswers;
 
     void ShowError(QWidget* owner, const QString& caption, const QString& text) override {
@@ -63,6 +65,7 @@ public:
     QString AskOpenFile(QWidget*) override { return openPath; }
     int AskAxisDialog(QWidget*, int dialogId) override {
         axisDialogs.push_back(dialogId);
+        if (whileAxisDialogOpen) whileAxisDialogOpen();
         return Next(axisAnswers, 0);
     }
     std::optional<SignFlags> AskSigns(QWidget*) override {
