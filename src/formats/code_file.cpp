@@ -1,5 +1,7 @@
 #include "formats/code_file.h"
 
+#include "formats/line_sink.h"
+
 #include <array>
 #include <cstring>
 
@@ -27,12 +29,12 @@ std::span<const std::uint8_t> AsBytes(std::string_view d) {
 constexpr std::size_t kAxisCols[5] = {col::kX + 1, col::kY + 1, col::kZ + 1, col::kA + 1, col::kB + 1};
 
 // Appends the block line of one code frame (f points at L bytes).
-void AppendBlockLine(std::string& out, std::size_t number, const std::uint8_t* f, AxisSet axes) {
+void AppendBlockLine(detail::LineSink& out, std::size_t number, const std::uint8_t* f, AxisSet axes) {
     const std::size_t len = FrameLength(axes);
     const int nAxes = static_cast<int>(axes);
     const std::uint8_t sign1 = f[nAxes * 4];
     const std::uint8_t sign2 = HasA(axes) ? f[nAxes * 4 + 1] : 0;
-    char line[kBlockLineLength + 8];
+    char line[kBlockLineLength];
     std::memset(line, ' ', sizeof line);
     WriteBlockNumber(line, number);
     for (int a = 0; a < nAxes; ++a) {
@@ -54,10 +56,11 @@ void AppendBlockLine(std::string& out, std::size_t number, const std::uint8_t* f
     if (end == kEndK || end == kEndA) line[lineLen++] = end == kEndK ? 'K' : 'A';
     line[lineLen++] = '\r';
     line[lineLen++] = '\n';
-    out.append(line, lineLen);
+    out.AppendLine(line, lineLen);
 }
 
 bool AllZero(const std::uint8_t* f, std::size_t n) {
+    if (f[n - 1] != 0) return false;  // the end byte: almost always 0x10 or 0x11
     for (std::size_t i = 0; i < n; ++i)
         if (f[i] != 0) return false;
     return true;
@@ -150,13 +153,14 @@ std::optional<CodeFile> ReadCodeFile(std::span<const std::uint8_t> file) {
     CodeFile result;
     result.axes = axes;
     const std::size_t frames = (withTerm - lead - 1) / len;
-    result.text.reserve(kHeaderLine.size() + frames * kBlockLineLength);
-    result.text.append(kHeaderLine);
+    detail::LineSink out(kHeaderLine.size() + frames * kBlockLineLength);
+    out.Append(kHeaderLine);
     for (std::size_t i = 0; i < frames; ++i) {
         const std::uint8_t* f = p + lead + 1 + i * len;
         if (AllZero(f, len)) break;
-        AppendBlockLine(result.text, i + 1, f, axes);
+        AppendBlockLine(out, i + 1, f, axes);
     }
+    result.text = out.Take();
     return result;
 }
 
@@ -168,12 +172,13 @@ IsoCodeFile ReadIsoCodeFile(std::span<const std::uint8_t> file) {
     if (file.size() <= len || !AllTwoDigits(file.data(), file.size())) return result;
     result.passed = true;
     const std::size_t frames = (file.size() - 1) / len;
-    result.lines.reserve(frames * kBlockLineLength);
+    detail::LineSink out(frames * kBlockLineLength);
     for (std::size_t i = 0; i < frames; ++i) {
         const std::uint8_t* f = file.data() + 1 + i * len;
         if (AllZero(f, len)) break;
-        AppendBlockLine(result.lines, i + 1, f, AxisSet::Four);
+        AppendBlockLine(out, i + 1, f, AxisSet::Four);
     }
+    result.lines = out.Take();
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "formats/program_text.h"
 
+#include "formats/line_sink.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -11,19 +13,20 @@ constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsEndMark(unsigned char c) { return c == 'K' || c == 'k' || c == 'A' || c == 'a'; }
 constexpr bool IsSign(unsigned char c) { return c == '+' || c == '-'; }
 
-// Bytes allowed after the first LF of a text file.
-constexpr std::array<bool, 256> kAccepted = [] {
-    std::array<bool, 256> t{};
-    for (int c = '0'; c <= '9'; ++c) t[c] = true;
-    for (unsigned char c : std::string_view("KkAa\0\n\r +-", 11)) t[c] = true;
+// Classes of bytes, as bits: allowed after the first LF of a text file, and part of digit text.
+constexpr std::uint8_t kAcceptedBit = 1, kDigitTextBit = 2;
+constexpr std::array<std::uint8_t, 256> kByteClass = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = '0'; c <= '9'; ++c) t[c] = kAcceptedBit | kDigitTextBit;
+    for (unsigned char c : std::string_view("KkAa\0+-", 7)) t[c] = kAcceptedBit;
+    for (unsigned char c : std::string_view("\n\r ")) t[c] = kAcceptedBit | kDigitTextBit;
     return t;
 }();
 
-// Bytes that make up digit text.
-constexpr std::array<bool, 256> kDigitText = [] {
-    std::array<bool, 256> t{};
-    for (int c = '0'; c <= '9'; ++c) t[c] = true;
-    t['\r'] = t['\n'] = t[' '] = true;
+// The value of a digit character, 0 for any other byte.
+constexpr std::array<std::uint8_t, 256> kDigitValue = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<std::uint8_t>(c - '0');
     return t;
 }();
 
@@ -70,14 +73,14 @@ public:
     }
     char& operator[](std::size_t i) { return buf_[i]; }
     // k, three blanks, the end mark, CR LF.
-    void Finish(std::string& out, char endMark) {
+    void Finish(detail::LineSink& out, char endMark) {
         const char k = CheckDigit(std::string_view(buf_, n_));
         buf_[n_++] = k;
         Blanks(3);
         buf_[n_++] = endMark;
         buf_[n_++] = '\r';
         buf_[n_++] = '\n';
-        out.append(buf_, n_);
+        out.AppendLine(buf_, n_);
     }
 
 private:
@@ -93,9 +96,8 @@ void Scan::CopyTo(LineBuilder& out, std::size_t n) {
 // The frames of a code file written out as digits, one block per line.
 std::optional<ProgramText> ReadDigitText(std::string_view d) {
     ProgramText result;
-    std::string& out = result.text;
-    out.reserve(d.size() * 3 + kHeaderLine.size());
-    out.append(kHeaderLine);
+    detail::LineSink out(d.size() * 3 + kHeaderLine.size());
+    out.Append(kHeaderLine);
     Scan scan(d);
     std::size_t blocks = 0;
     std::size_t lineBegin = 0;
@@ -148,15 +150,16 @@ std::optional<ProgramText> ReadDigitText(std::string_view d) {
         if (axes == 5) result.axes.b = true;
         lineBegin = next;
     }
+    result.text = out.Take();
     return result;
 }
 
 // The program text's own form, read tolerantly: only the order of the fields matters.
 std::optional<ProgramText> ReadSignedText(std::string_view d, std::size_t firstLf) {
     ProgramText result;
-    std::string& out = result.text;
-    out.reserve(d.size() + d.size() / 2 + kHeaderLine.size());
-    out.append(kHeaderLine);
+    // A text in the program's own form comes back at its own size.
+    detail::LineSink out(d.size() + 2 * kHeaderLine.size() + kBlockLineLength);
+    out.Append(kHeaderLine);
     Scan scan(d);
     bool firstIsBlock = true;
     for (std::size_t i = 0; i < firstLf; ++i) {
@@ -211,6 +214,7 @@ std::optional<ProgramText> ReadSignedText(std::string_view d, std::size_t firstL
         if (axes >= 4) result.axes.a = true;
         if (axes == 5) result.axes.b = true;
     }
+    result.text = out.Take();
     return result;
 }
 
@@ -229,33 +233,24 @@ void WriteBlockNumber(char* dst, std::size_t number) {
 char CheckDigit(std::string_view line) {
     unsigned sum = 0;
     const std::size_t end = std::min<std::size_t>(line.size(), col::kK);
-    for (std::size_t i = col::kX; i < end; ++i) {
-        const unsigned char c = static_cast<unsigned char>(line[i]);
-        if (IsDigit(c)) sum += c - '0';
-    }
+    for (std::size_t i = col::kX; i < end; ++i) sum += kDigitValue[static_cast<unsigned char>(line[i])];
     return static_cast<char>('0' + (10 - sum % 10) % 10);
 }
 
 std::optional<ProgramText> ReadProgramText(std::string_view d) {
     const std::size_t firstLf = d.find('\n');
     if (firstLf == std::string_view::npos) return std::nullopt;
-    for (std::size_t i = firstLf; i < d.size(); ++i)
-        if (!kAccepted[static_cast<unsigned char>(d[i])]) return std::nullopt;
-    bool digitText = true;
-    for (std::size_t i = 0; i < firstLf; ++i) {
-        if (!kDigitText[static_cast<unsigned char>(d[i])]) {
-            digitText = false;
-            break;
-        }
+    // One pass from the first LF: every byte accepted, and whether all are digit text.
+    const auto* p = reinterpret_cast<const unsigned char*>(d.data());
+    std::uint8_t all = kAcceptedBit | kDigitTextBit;
+    constexpr std::size_t kChunk = 4096;
+    for (std::size_t i = firstLf; i < d.size() && (all & kAcceptedBit);) {
+        const std::size_t end = std::min(d.size(), i + kChunk);
+        for (; i < end; ++i) all &= kByteClass[p[i]];
     }
-    if (digitText) {
-        for (std::size_t i = firstLf; i < d.size(); ++i) {
-            if (!kDigitText[static_cast<unsigned char>(d[i])]) {
-                digitText = false;
-                break;
-            }
-        }
-    }
+    if (!(all & kAcceptedBit)) return std::nullopt;
+    bool digitText = (all & kDigitTextBit) != 0;
+    for (std::size_t i = 0; digitText && i < firstLf; ++i) digitText = (kByteClass[p[i]] & kDigitTextBit) != 0;
     return digitText ? ReadDigitText(d) : ReadSignedText(d, firstLf);
 }
 
