@@ -88,6 +88,19 @@ TEST(PlanBlocks, TooShortToCruiseFromStandstillAcceleratesToTheExitLevel) {
               "Input: X=+000030  Y=  Z=\r\nOutput: X=30  Y=0  Z=0\r\n\r\n");
 }
 
+TEST(PlanBlocks, TooShortToCruiseFromAboveTheExitLevelBrakesFromTheEntryLevel) {
+    // 30 units entered at 1200, own feed 3000, next block at 600: the braking trials from
+    // 3600, 3000, 2400 and 1800 do not fit 30 units (partial sums 12, 36, ...), lowering C
+    // below 1200 would no longer exceed 600, so the block brakes from its entry level 1200.
+    const std::string out = Plan("G01X+002000F0612\r\nX+000030F0630\r\nX+001000F0560\r\n");
+    EXPECT_EQ(BlockOf(out, "Input: VP=1200  V0=3000  V1=600"),
+              "Input: VP=1200  V0=3000  V1=600\r\nG01X+000018F0612\r\nG01X+000012F0560\r\n"
+              "Input: X=+000030  Y=  Z=\r\nOutput: X=30  Y=0  Z=0\r\n\r\n");
+    // Ended at 600: the next block at 600 runs unchanged.
+    EXPECT_EQ(BlockOf(out, "Input: VP=3000  V0=600  V1=600"),
+              "Input: VP=3000  V0=600  V1=600\r\nG01X+001000F0560\r\n\r\n");
+}
+
 TEST(PlanBlocks, BrakingThatFitsNowhereKeepsTheMove) {
     // Feed step 10.2: level 2 is trunc(20.4) = 20, within band 1, so even braking from 20 to
     // 20 needs a first step of 50 units; the 1-unit block cannot take any profile.
