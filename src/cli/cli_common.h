@@ -29,8 +29,8 @@ struct Args {
     bool Flag(const std::string& name) const { return flags.count(name) != 0; }
 };
 
-// Splits the arguments of one command. `valueOptions` take a value ("-o OUT" or "-o=OUT"),
-// `flagOptions` take none. On a usage error returns nullopt and sets `error`.
+// Splits the arguments of one command. `valueOptions` take a value ("-o OUT", "--axes 4" or
+// "--axes=4"), `flagOptions` take none. On a usage error returns nullopt and sets `error`.
 std::optional<Args> ParseArgs(const std::vector<std::string>& args, std::size_t first,
                               const std::set<std::string>& valueOptions,
                               const std::set<std::string>& flagOptions, std::string& error);
