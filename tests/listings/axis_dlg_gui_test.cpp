@@ -1,17 +1,16 @@
 // The two axis questions of the DNC conversion, driven as a user would: the caption, the
 // text, the buttons in order, and each button (or Escape) ending the dialog with its result.
-#include "listings/axis_dlg.h"
+#include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
-
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "listings/axis_dlg.h"
 
 namespace vektrum {
 namespace {
