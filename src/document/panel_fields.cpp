@@ -94,7 +94,9 @@ FilteredText FilterCoordinate(std::string_view text, std::size_t caret) {
     r.text.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (IsDigit(c) || (i == 0 && IsSign(c))) {
+        // The walk goes over the text as it shrinks: a sign that the removals have moved up
+        // to the first position stays.
+        if (IsDigit(c) || (r.text.empty() && IsSign(c))) {
             r.text += c;
         } else {
             r.caret = r.text.size();

@@ -60,8 +60,8 @@ struct FilteredText {
     bool changed = false;  // something was removed or cut; write back and place the caret
 };
 
-// Keeps digits and a "+" or "-" in the first position; any other character is removed and
-// the caret goes where it was. A text of more than 4 characters without a leading sign is
+// Keeps digits and a "+" or "-" in the first position (of the text as removals leave it);
+// any other character is removed and the caret goes where it was. A text of more than 4 characters without a leading sign is
 // cut to its first 4 (caret 4). The text is read up to 9 characters.
 FilteredText FilterCoordinate(std::string_view text, std::size_t caret);
 

@@ -48,6 +48,15 @@ CVektrumDoc::CVektrumDoc(QObject* parent) : QObject(parent) {}
 
 void CVektrumDoc::Error(const QString& text) const { GetPrompts().ShowError(owner_, kErrorCaption, text); }
 
+void CVektrumDoc::SaveError(int fileType) const {
+    // The code file has the program's own message; the text save reports like the framework's
+    // save, captioned with the application's name.
+    if (fileType == kFileTypeCode)
+        Error(QStringLiteral("Не могу сохранить файл"));
+    else
+        GetPrompts().ShowError(owner_, QStringLiteral("Vektrum"), QStringLiteral("Failed to save document."));
+}
+
 void CVektrumDoc::SetModifiedFlag(bool modified) {
     if (modified_ == modified) return;
     modified_ = modified;
@@ -145,8 +154,7 @@ bool CVektrumDoc::DoSave(const QString& path) {
 bool CVektrumDoc::SaveAsType(const QString& path, int fileType) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        Error(fileType == kFileTypeCode ? QStringLiteral("Не могу сохранить файл")
-                                        : QStringLiteral("Failed to save document."));
+        SaveError(fileType);
         return false;
     }
     bool written = true;
@@ -160,8 +168,7 @@ bool CVektrumDoc::SaveAsType(const QString& path, int fileType) {
     }
     if (!written || !file.commit()) {
         file.cancelWriting();
-        Error(fileType == kFileTypeCode ? QStringLiteral("Не могу сохранить файл")
-                                        : QStringLiteral("Failed to save document."));
+        SaveError(fileType);
         return false;
     }
     return true;

@@ -89,6 +89,7 @@ signals:
 private:
     void SetText(std::string text);
     void Error(const QString& text) const;
+    void SaveError(int fileType) const;
 
     std::string text_;
     std::uint64_t revision_ = 0;

@@ -29,7 +29,8 @@ TEST(FilterCoordinate, KeepsDigitsAndALeadingSign) {
         {"plus_sign_stays", "+7", 2, "+7", 2, false},
         {"sign_after_first_position_removed", "1-2", 2, "12", 1, true},
         {"second_sign_removed", "--5", 2, "-5", 1, true},
-        {"blanks_removed", "  +12", 5, "12", 0, true},
+        {"blanks_removed_sign_moved_up_stays", "  +12", 5, "+12", 0, true},
+        {"letter_typed_before_sign_removed_sign_stays", "x-5", 1, "-5", 0, true},
         {"cyrillic_bytes_removed", "1\xD0\x99", 3, "1", 1, true},
         {"empty_stays_empty", "", 0, "", 0, false},
     };

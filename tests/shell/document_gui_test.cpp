@@ -159,8 +159,16 @@ TEST_F(DocumentTest, FailedSaveKeepsOldFileAndState) {
     prompts.saveTargets.push_back(SaveTarget{dir.path(), kFileTypeCode});  // a folder: cannot be written
     EXPECT_FALSE(doc->DoSave());
     ASSERT_EQ(prompts.errors.size(), 1u);
+    EXPECT_EQ(prompts.errors[0].caption, "Ошибка");
     EXPECT_EQ(prompts.errors[0].text, "Не могу сохранить файл");
     EXPECT_TRUE(QFileInfo(dir.path()).isDir());
+    // The text save fails with the framework's message under the application's name.
+    prompts.saveTargets.push_back(SaveTarget{dir.path(), kFileTypeText});
+    EXPECT_FALSE(doc->DoSave());
+    ASSERT_EQ(prompts.errors.size(), 2u);
+    EXPECT_EQ(prompts.errors[1].caption, "Vektrum");
+    EXPECT_EQ(prompts.errors[1].text, "Failed to save document.");
+    EXPECT_EQ(doc->m_nFileType, kFileTypeCode);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->Title(), "new1");
     // Overwriting an existing file replaces it whole.
