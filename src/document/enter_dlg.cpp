@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -33,6 +34,16 @@ bool IsCoordinate(PanelField f) { return static_cast<int>(f) <= static_cast<int>
 std::string ToBytes(const QString& s) { return s.toLatin1().toStdString(); }
 QString FromBytes(const std::string& s) {
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Read-only fields are shown on the window's colour, as fixed fields of a dialog are, so the
+// user sees at once which fields take input.
+void SetEditable(QLineEdit* edit, bool editable) {
+    edit->setReadOnly(!editable);
+    QPalette p = edit->palette();
+    const QPalette base = edit->parentWidget() ? edit->parentWidget()->palette() : QPalette();
+    p.setColor(QPalette::Base, editable ? base.color(QPalette::Base) : base.color(QPalette::Window));
+    edit->setPalette(p);
 }
 
 }  // namespace
@@ -131,7 +142,7 @@ void CEnterDlg::SetBChecked(bool on) {
     Show(s);
 }
 
-void CEnterDlg::SetFieldEditable(PanelField f, bool editable) { Field(f)->setReadOnly(!editable); }
+void CEnterDlg::SetFieldEditable(PanelField f, bool editable) { SetEditable(Field(f), editable); }
 
 QString CEnterDlg::SignsText() const { return Field(PanelField::Signs)->text(); }
 
@@ -175,7 +186,7 @@ void CEnterDlg::Show(const PanelState& state) {
     for (int i = 0; i < kPanelFieldCount; ++i) {
         const auto f = static_cast<PanelField>(i);
         QLineEdit* edit = fields_[i];
-        edit->setReadOnly(!FieldEditable(state, f));
+        SetEditable(edit, FieldEditable(state, f));
         edit->setMaxLength(FieldMaxLength(state, f));
         const QString text = FromBytes(state.fields[i]);
         if (edit->text() != text) edit->setText(text);

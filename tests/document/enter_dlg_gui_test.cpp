@@ -89,6 +89,11 @@ TEST_F(EnterDlgTest, ControlsOfTheTemplate) {
     EXPECT_EQ(panel.SaveState(), StartPanelState());
     for (F f : {F::A, F::B, F::Signs, F::K}) EXPECT_TRUE(Field(f)->isReadOnly()) << FieldId(f);
     for (F f : {F::X, F::Y, F::Z, F::F, F::P, F::End}) EXPECT_FALSE(Field(f)->isReadOnly()) << FieldId(f);
+    // Read-only fields look fixed: they lie on the window's colour, the others on the base colour.
+    EXPECT_EQ(Field(F::B)->palette().color(QPalette::Base), panel.palette().color(QPalette::Window));
+    EXPECT_EQ(Field(F::X)->palette().color(QPalette::Base), panel.palette().color(QPalette::Base));
+    panel.SetFieldEditable(F::B, true);
+    EXPECT_EQ(Field(F::B)->palette().color(QPalette::Base), panel.palette().color(QPalette::Base));
 }
 
 TEST_F(EnterDlgTest, TypingAndInsertBuildTheFourAxisExample) {
