@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "shell/prompts.h"
+
 namespace vektrum {
 
 namespace {
@@ -56,11 +58,15 @@ private:
 ImportPrompts MessageBoxPrompts(QWidget* owner) {
     ImportPrompts p;
     p.showError = [owner](const QString& message) {
-        QMessageBox::critical(owner, QStringLiteral("Ошибка"), message, QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), MessageText(message),
+                        QMessageBox::Ok, owner);
+        FitMessageBoxText(box);
+        box.exec();
     };
     p.askYesNo = [owner](const QString& question) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), question,
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), MessageText(question),
                         QMessageBox::Yes | QMessageBox::No, owner);
+        FitMessageBoxText(box);
         box.setDefaultButton(QMessageBox::Yes);
         return box.exec() == QMessageBox::Yes;
     };

@@ -299,8 +299,12 @@ void ActionTable::FillToolBar(QToolBar* bar) {
             bar->addSeparator();
             continue;
         }
+        const QIcon icon = ButtonIcon(id);
+        // The menu items of the same command show the button's image too.
+        const auto [from, to] = actions_.equal_range(id);
+        for (auto it = from; it != to; ++it) it->second->setIcon(icon);
         QAction* a = Make(id, ToolTip(id), window_);
-        a->setIcon(ButtonIcon(id));
+        a->setIcon(icon);
         bar->addAction(a);
     }
 }

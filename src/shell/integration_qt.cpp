@@ -198,10 +198,9 @@ void Integration::ImportIso() {
     hooks.chooseFile = [](QWidget* owner) { return GetPrompts().AskOpenFile(owner); };
     hooks.prompts = ImportPromptsFor(frame);
     hooks.newDocumentWithCode = [this](const std::string& code) {
-        CChildFrame* child = newDocument_ ? newDocument_() : nullptr;
-        if (!child) return false;
         // The document loads code files by path: a private temporary file, gone at the end
-        // of this block.
+        // of this block. It is written before the new document is made, so that a failure
+        // leaves no empty document behind.
         QTemporaryFile file;
         if (!file.open() || file.write(code.data(), qint64(code.size())) != qint64(code.size()) ||
             !file.flush()) {
@@ -210,6 +209,8 @@ void Integration::ImportIso() {
             return false;
         }
         file.close();
+        CChildFrame* child = newDocument_ ? newDocument_() : nullptr;
+        if (!child) return false;
         child->GetDocument()->LoadCodeFile(file.fileName());
         return true;
     };

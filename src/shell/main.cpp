@@ -1,11 +1,14 @@
 // vektrum: the desktop program.
-#include "shell/app_settings.h"
-#include "shell/integration_qt.h"
-#include "shell/vektrum_app.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "shell/app_settings.h"
+#include "shell/integration_qt.h"
+#include "shell/vektrum_app.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -19,6 +22,11 @@ int main(int argc, char** argv) {
                 break;
             }
     }
+    // The interface is Russian: the standard buttons and the file dialogs speak it too.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     const QStringList params = QApplication::arguments().mid(1);
     vektrum::CVektrumApp vektrumApp;
     vektrum::shell::Integration integration(vektrumApp);

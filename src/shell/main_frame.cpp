@@ -21,11 +21,13 @@
 #include "shell/document_area.h"
 #include "shell/panel_dock.h"
 #include "shell/prompts.h"
+#include "shell/resources_qt.h"
 
 namespace vektrum {
 namespace {
 
 const QString kIdlePrompt = QStringLiteral("Для вызова справки, нажмите F1");
+const QString kContextHelpPrompt = QStringLiteral("Выбрать объект, для которого требуется вызов справки");
 // Commands that act on the active document window.
 constexpr int kDocumentCommands[] = {cmd::kFileClose, cmd::kFileSaveAs, cmd::kFilePrint, cmd::kEditCopy,
                                      cmd::kChangeSigns};
@@ -36,7 +38,7 @@ constexpr int kWindowListTag = 0x574C;
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(kMainTitle);
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("accessories-text-editor")));
+    setWindowIcon(shell::ProgramIcon());
     actions_ = new ActionTable(this);
 
     toolbar_ = new QToolBar(QStringLiteral("Панель инструментов"), this);
@@ -204,7 +206,10 @@ void CMainFrame::FillRecentFiles(QMenu* file, int menuId) {
     placeholder->setVisible(recent.isEmpty());
     for (int i = 0; i < recent.size(); ++i) {
         const QString path = recent[i];
-        auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(settings::AbbreviatePath(path)), file);
+        // A "&" of the path is shown as itself, not taken for a mnemonic.
+        QString shown = settings::AbbreviatePath(path);
+        shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+        auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), file);
         a->setData(kMruTag);
         a->setStatusTip(ActionTable::Prompt(cmd::kFileMru1 + i));
         connect(a, &QAction::triggered, this, [this, path] {
@@ -233,6 +238,12 @@ void CMainFrame::FillWindowList(QMenu* window) {
             if (docs_->Frames().contains(f)) docs_->Activate(f);
         });
     }
+}
+
+bool CMainFrame::event(QEvent* e) {
+    if (e->type() == QEvent::EnterWhatsThisMode) statusBar()->showMessage(kContextHelpPrompt);
+    if (e->type() == QEvent::LeaveWhatsThisMode) statusBar()->showMessage(kIdlePrompt);
+    return QMainWindow::event(e);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e) {

@@ -39,9 +39,14 @@ public:
     // Routes command `id` to `handler` (replacing an earlier one) and enables its items.
     void SetCommandHandler(int id, std::function<void()> handler);
     bool HasCommandHandler(int id) const { return handlers_.count(id) != 0; }
+    // The bars have no context menu: the editing panel is shown and hidden only by command
+    // 130, which stores "Enter", and the toolbar only by 59392.
+    QMenu* createPopupMenu() override { return nullptr; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // The message pane tells when the context help mode is on (Shift+F1, the help button).
+    bool event(QEvent* e) override;
 
 private:
     void InstallHandlers();

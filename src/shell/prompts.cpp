@@ -2,7 +2,11 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <algorithm>
 
 #include "document/sign_dlg.h"
 #include "listings/axis_dlg.h"
@@ -29,24 +33,47 @@ Answer FromButton(int b) {
 
 }  // namespace
 
+QString MessageText(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return t;
+}
+
+void FitMessageBoxText(QMessageBox& box) {
+    const QFontMetrics fm(box.font());
+    int widest = 0;
+    for (const QString& line : box.text().split(QLatin1Char('\n')))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    // Room for the icon and the margins beside the text; the box never grows past 900 pixels.
+    const int width = std::min(widest + 120, 900);
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(),
+                  0, 1, grid->columnCount());
+}
+
 Prompts& GetPrompts() { return *g_prompts; }
 void SetPrompts(Prompts* prompts) { g_prompts = prompts ? prompts : &g_realPrompts; }
 
 void QtPrompts::ShowError(QWidget* owner, const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner);
+    QMessageBox box(QMessageBox::Critical, caption, MessageText(text), QMessageBox::Ok, owner);
+    FitMessageBoxText(box);
     box.exec();
 }
 
 Answer QtPrompts::AskYesNoCancel(QWidget* owner, const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, caption, text,
+    QMessageBox box(QMessageBox::Warning, caption, MessageText(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
+    FitMessageBoxText(box);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
     return FromButton(box.exec());
 }
 
 Answer QtPrompts::AskYesNo(QWidget* owner, const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+    QMessageBox box(QMessageBox::Question, caption, MessageText(text), QMessageBox::Yes | QMessageBox::No,
+                    owner);
+    FitMessageBoxText(box);
     const int b = box.exec();
     return b == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }

@@ -7,6 +7,7 @@
 
 #include "document/sign_change.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace vektrum {
@@ -55,6 +56,13 @@ public:
 Prompts& GetPrompts();
 // nullptr puts the real ones back. The object is not owned.
 void SetPrompts(Prompts* prompts);
+
+// The text of a message box as the program's messages are written ("\r\n" between lines),
+// with lines ending in a plain line feed.
+QString MessageText(const QString& text);
+// Widens `box` so that each line of its text stays on one line of the screen (up to a limit):
+// the program's messages break their lines where they mean to.
+void FitMessageBoxText(QMessageBox& box);
 
 inline const QString kErrorCaption = QStringLiteral("Ошибка");
 

@@ -2,14 +2,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWhatsThis>
 
 #include "gui_fixture.h"
 #include "listings/axis_dlg.h"
+#include "shell/about_dlg.h"
 #include "shell/action_table.h"
 #include "shell/command_ids.h"
 #include "shell/vektrum_app.h"
@@ -101,6 +107,77 @@ TEST_F(AppTest, MenusAndToolbarFollowTheResources) {
                                  "-", "Печать", "-", "О программе", "Справка"}));
     EXPECT_EQ(t->MenuItem(cmd::kChildMenu, cmd::kViewDnc)->statusTip(),
               "Показать или скрыть страницу с  кодом DNC");
+    // The toolbar's images stand beside the menu items of the same commands.
+    for (int id : {cmd::kFileNew, cmd::kFileOpen, cmd::kFileSaveAs, cmd::kFilePrint, cmd::kAppAbout})
+        EXPECT_FALSE(t->MenuItem(cmd::kChildMenu, id)->icon().isNull()) << id;
+    EXPECT_TRUE(t->MenuItem(cmd::kChildMenu, cmd::kViewDnc)->icon().isNull());
+    // No context menu on the bars: it would hide the panel without storing "Enter".
+    EXPECT_EQ(static_cast<QMainWindow&>(main).createPopupMenu(), nullptr);
+}
+
+// The message pane: the idle prompt, and the context help prompt while that mode is on.
+TEST_F(AppTest, MessagePaneTellsTheContextHelpMode) {
+    CMainFrame main;
+    main.show();
+    EXPECT_EQ(main.statusBar()->currentMessage(), "Для вызова справки, нажмите F1");
+    QWhatsThis::enterWhatsThisMode();
+    EXPECT_EQ(main.statusBar()->currentMessage(), "Выбрать объект, для которого требуется вызов справки");
+    QWhatsThis::leaveWhatsThisMode();
+    EXPECT_EQ(main.statusBar()->currentMessage(), "Для вызова справки, нажмите F1");
+}
+
+// The recent files under "Последний файл": numbered, abbreviated, a "&" of a path shown as itself.
+TEST_F(AppTest, RecentFilesShowInTheFileMenu) {
+    settings::WriteRecentFiles({"/tmp/a&b.tnc", "/home/user/very/long/folder/names/program.nc"});
+    CMainFrame main;
+    QMenu* file = main.Actions()->FilePopup(cmd::kMainMenu);
+    emit file->aboutToShow();
+    QStringList shown;
+    for (QAction* a : file->actions())
+        if (a->isVisible() && !a->isSeparator()) shown << a->text();
+    EXPECT_EQ(shown, QStringList({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "&Импорт", "&1 /tmp/a&&b.tnc",
+                                  "&2 /home/.../names/program.nc", "&Выход"}));
+}
+
+// Dialog 108: its texts, the version right of the title, OK the default button; Escape closes it.
+TEST_F(AppTest, AboutDialogShowsTitleAndVersion) {
+    CAboutDlg dlg;
+    EXPECT_EQ(dlg.windowTitle(), "О программе Vektrum");
+    QLabel* title = nullptr;
+    QLabel* version = nullptr;
+    for (QLabel* l : dlg.findChildren<QLabel*>()) {
+        if (l->text() == "Текст-ДЛК-9 конвертер") title = l;
+        if (l->text() == "Версия 1.1") version = l;
+    }
+    ASSERT_TRUE(title && version);
+    EXPECT_GT(version->geometry().left(), title->geometry().right());
+    auto* ok = dlg.findChild<QPushButton*>("button1");
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_LE(ok->geometry().right(), dlg.width());
+    QTimer::singleShot(0, [&] { QTest::keyClick(&dlg, Qt::Key_Escape); });
+    EXPECT_EQ(dlg.exec(), QDialog::Rejected);
+}
+
+// The real message boxes break the program's messages only where they say "\r\n".
+TEST_F(AppTest, RealMessageBoxKeepsEachLineWhole) {
+    SetPrompts(nullptr);
+    const QString first = "Программа обнаружила, что в одном из кадров частота кадра превышает";
+    const QString second = "введенное значения для максимальной частоты. Продолжить?";
+    QString shown;
+    int labelWidth = 0, needed = 0;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+        shown = box->text();
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        if (label) {
+            labelWidth = label->width();
+            needed = label->fontMetrics().horizontalAdvance(first);
+        }
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(GetPrompts().AskYesNo(nullptr, kErrorCaption, first + "\r\n" + second), Answer::No);
+    EXPECT_EQ(shown, first + "\n" + second);
+    EXPECT_GE(labelWidth, needed);
 }
 
 TEST_F(AppTest, RealAxisDialogsAnswerWithTheButtonNumber) {
