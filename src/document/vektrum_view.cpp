@@ -74,9 +74,10 @@ void CVektrumView::SetCaretOffset(std::size_t offset) { SetCaret(lines_.Position
 template <class Op>
 void CVektrumView::RunLineOp(Op op) {
     const std::size_t firstVisible = FirstVisibleLine();
-    LineEditResult r{vektrum::Caret{CaretOffset()}, false};
+    const vektrum::Caret at{SelectionStartOffset()};
+    LineEditResult r{at, false};
     doc_->EditText([&](std::string& text) {
-        r = op(text, vektrum::Caret{CaretOffset()});
+        r = op(text, at);
         return r.changed;
     });
     SetCaretOffset(r.caret.offset);
@@ -99,7 +100,7 @@ void CVektrumView::DeleteLine() {
 }
 
 std::string CVektrumView::ExtractLine() const {
-    return vektrum::ExtractLine(doc_->Text(), vektrum::Caret{CaretOffset()});
+    return vektrum::ExtractLine(doc_->Text(), vektrum::Caret{SelectionStartOffset()});
 }
 
 void CVektrumView::ShowTextPage() {

@@ -46,6 +46,9 @@ public:
     void SetShowPage(std::function<void()> show) { showPage_ = std::move(show); }
 
     std::size_t CaretOffset() const { return lines_.Offset(Caret()); }
+    // The start of the selection (the caret when nothing is selected): the line operations
+    // find their target line from it.
+    std::size_t SelectionStartOffset() const { return lines_.Offset(SelectionStart()); }
     void SetCaretOffset(std::size_t offset);
     const TextLines& Lines() const { return lines_; }
 

@@ -231,6 +231,16 @@ TEST_F(FrameTest, PanelEditsTheActiveDocument) {
     EXPECT_EQ(doc->Text().size(), kHeaderLine.size() + 2 * kBlockLineLength);
     EXPECT_EQ(doc->Text().substr(kHeaderLine.size(), 8), "1       ");
     EXPECT_EQ(doc->Text().substr(kHeaderLine.size() + 9, 4), "0001");
+    // A selection made downwards: the line operations go by its start, not by the caret.
+    f->TextView()->SetCaret(LinePos{1, 3});
+    f->TextView()->SetCaret(LinePos{2, 5}, true);
+    Click(PanelButton::Extract);
+    EXPECT_EQ(Panel()->Field(PanelField::X)->text(), "+0001");
+    f->TextView()->SetCaret(LinePos{1, 3});
+    f->TextView()->SetCaret(LinePos{2, 5}, true);
+    Click(PanelButton::Delete);
+    EXPECT_EQ(doc->Text().size(), kHeaderLine.size() + kBlockLineLength);
+    EXPECT_EQ(doc->Text().substr(kHeaderLine.size() + 9, 4), "0002");
 }
 
 TEST_F(FrameTest, ChangeSignsGoesThroughTheDialogAndThePanelsAxes) {
