@@ -80,6 +80,25 @@ std::optional<Args> ParseArgs(const std::vector<std::string>& args, std::size_t 
     return a;
 }
 
+std::optional<Args> ParseFileCommand(const std::vector<std::string>& args, Io& io,
+                                     const std::set<std::string>& valueOptions, int& status) {
+    std::string error;
+    auto a = ParseArgs(args, 1, valueOptions, {}, error);
+    if (!a) {
+        status = UsageError(io, error);
+        return std::nullopt;
+    }
+    if (a->positional.size() != 1) {
+        status = UsageError(io, args[0] + " takes exactly one FILE");
+        return std::nullopt;
+    }
+    if (auto v = a->Value("--axes"); v && *v != "3" && *v != "4" && *v != "5") {
+        status = UsageError(io, "--axes takes 3, 4 or 5");
+        return std::nullopt;
+    }
+    return a;
+}
+
 int UsageError(Io& io, std::string_view error) {
     io.err << "vektrum-cli: " << error << "\n\n" << kUsage;
     return kExitUsage;

@@ -35,6 +35,11 @@ std::optional<Args> ParseArgs(const std::vector<std::string>& args, std::size_t 
                               const std::set<std::string>& valueOptions,
                               const std::set<std::string>& flagOptions, std::string& error);
 
+// Splits the arguments of a command that takes exactly one FILE; "--axes", when among the
+// value options, must be 3, 4 or 5. On a usage error prints it, sets `status` and returns nullopt.
+std::optional<Args> ParseFileCommand(const std::vector<std::string>& args, Io& io,
+                                     const std::set<std::string>& valueOptions, int& status);
+
 // Prints the usage error with the usage text; returns kExitUsage.
 int UsageError(Io& io, std::string_view error);
 

@@ -8,30 +8,6 @@
 namespace vektrum::cli {
 namespace {
 
-bool ValidAxes(const Args& a) {
-    auto v = a.Value("--axes");
-    return !v || *v == "3" || *v == "4" || *v == "5";
-}
-
-std::optional<Args> ParseListingCommand(const std::vector<std::string>& args, Io& io,
-                                        const std::set<std::string>& valueOptions, int& status) {
-    std::string error;
-    auto a = ParseArgs(args, 1, valueOptions, {}, error);
-    if (!a) {
-        status = UsageError(io, error);
-        return std::nullopt;
-    }
-    if (a->positional.size() != 1) {
-        status = UsageError(io, args[0] + " takes exactly one FILE");
-        return std::nullopt;
-    }
-    if (!ValidAxes(*a)) {
-        status = UsageError(io, "--axes takes 3, 4 or 5");
-        return std::nullopt;
-    }
-    return a;
-}
-
 std::optional<Axis> ParseAxis(const std::string& s) {
     if (s == "X" || s == "x") return Axis::X;
     if (s == "Y" || s == "y") return Axis::Y;
@@ -58,7 +34,7 @@ std::string ForTerminal(std::string msg) {
 
 int CmdHex(const std::vector<std::string>& args, Io& io) {
     int status = kExitOk;
-    auto a = ParseListingCommand(args, io, {"-o", "--axes"}, status);
+    auto a = ParseFileCommand(args, io, {"-o", "--axes"}, status);
     if (!a) return status;
     auto f = OpenProgram(io, a->positional[0]);
     if (!f) return kExitFailure;
@@ -69,7 +45,7 @@ int CmdHex(const std::vector<std::string>& args, Io& io) {
 
 int CmdDnc(const std::vector<std::string>& args, Io& io) {
     int status = kExitOk;
-    auto a = ParseListingCommand(args, io, {"-o", "--axes", "--axis", "--records"}, status);
+    auto a = ParseFileCommand(args, io, {"-o", "--axes", "--axis", "--records"}, status);
     if (!a) return status;
     FixedAnswer answer;
     if (auto v = a->Value("--axis")) {

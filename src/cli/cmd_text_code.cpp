@@ -3,25 +3,6 @@
 #include "formats/code_file.h"
 
 namespace vektrum::cli {
-namespace {
-
-std::optional<Args> ParseFileCommand(const std::vector<std::string>& args, Io& io,
-                                     const std::set<std::string>& valueOptions, int& status) {
-    std::string error;
-    auto a = ParseArgs(args, 1, valueOptions, {}, error);
-    if (!a) {
-        status = UsageError(io, error);
-        return std::nullopt;
-    }
-    if (a->positional.size() != 1) {
-        status = UsageError(io, args[0] + " takes exactly one FILE");
-        return std::nullopt;
-    }
-    return a;
-}
-
-}  // namespace
-
 int CmdText(const std::vector<std::string>& args, Io& io) {
     int status = kExitOk;
     auto a = ParseFileCommand(args, io, {"-o"}, status);
@@ -35,8 +16,6 @@ int CmdCode(const std::vector<std::string>& args, Io& io) {
     int status = kExitOk;
     auto a = ParseFileCommand(args, io, {"-o", "--axes"}, status);
     if (!a) return status;
-    if (auto v = a->Value("--axes"); v && *v != "3" && *v != "4" && *v != "5")
-        return UsageError(io, "--axes takes 3, 4 or 5");
     auto f = OpenProgram(io, a->positional[0]);
     if (!f) return kExitFailure;
     AxisSet axes{};

@@ -1,5 +1,5 @@
 // vektrum-cli import-iso, run in-process.
-#include "cli/cli.h"
+#include "cli_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +14,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out, err, prompt;
-};
+using namespace cli_test;
 
-Result RunIso(std::vector<std::string> args, bool terminal = false, const std::string& input = "") {
-    std::ostringstream out, err, prompt;
-    std::istringstream in(input);
-    vektrum::cli::Io io{out, err, in, terminal};
-    io.prompt = &prompt;
-    const int status = vektrum::cli::Run(args, io);
-    return {status, out.str(), err.str(), prompt.str()};
+Result RunIso(const std::vector<std::string>& args, bool terminal = false, const std::string& input = "") {
+    return RunCli(args, input, terminal);
 }
 
 // The ISO import's fixtures live with its core tests.
 std::string IsoData(const std::string& name) { return std::string(VEKTRUM_TEST_DATA) + "/../../iso/data/" + name; }
-
-std::string Slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 class CliIso : public testing::Test {
 protected:

@@ -1,4 +1,4 @@
-#include "cli/cli.h"
+#include "cli_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -13,38 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result RunCli(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    std::istringstream in;
-    vektrum::cli::Io io{out, err, in, false};
-    const int status = vektrum::cli::Run(args, io);
-    return {status, out.str(), err.str()};
-}
-
-std::string Data(const std::string& name) { return std::string(VEKTRUM_TEST_DATA) + "/" + name; }
-
-std::string Slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/vektrum-listings-test-XXXXXX";
-        path_ = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
+using namespace cli_test;
 
 std::string Hex110(std::string s) {
     s.resize(110, ' ');
