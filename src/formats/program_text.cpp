@@ -93,6 +93,19 @@ void Scan::CopyTo(LineBuilder& out, std::size_t n) {
     pos += n;
 }
 
+// Three blanks, f (the next digit and the two characters after it), three blanks, p (the
+// next digit), three blanks. False when the data end before a digit.
+bool CopyFrequencyAndRepeat(Scan& scan, LineBuilder& line) {
+    line.Blanks(3);
+    if (!scan.Find(IsDigit)) return false;
+    scan.CopyTo(line, 3);
+    line.Blanks(3);
+    if (!scan.Find(IsDigit)) return false;
+    scan.CopyTo(line, 1);
+    line.Blanks(3);
+    return true;
+}
+
 // The frames of a code file written out as digits, one block per line.
 std::optional<ProgramText> ReadDigitText(std::string_view d) {
     ProgramText result;
@@ -138,13 +151,7 @@ std::optional<ProgramText> ReadDigitText(std::string_view d) {
             if (second & 1) line[32] = '-';
             if (second & 2) line[40] = '-';
         }
-        line.Blanks(3);
-        if (!scan.Find(IsDigit)) return std::nullopt;
-        scan.CopyTo(line, 3);
-        line.Blanks(3);
-        if (!scan.Find(IsDigit)) return std::nullopt;
-        scan.CopyTo(line, 1);
-        line.Blanks(3);
+        if (!CopyFrequencyAndRepeat(scan, line)) return std::nullopt;
         line.Finish(out, 'K');
         if (axes >= 4) result.axes.a = true;
         if (axes == 5) result.axes.b = true;
@@ -198,13 +205,7 @@ std::optional<ProgramText> ReadSignedText(std::string_view d, std::size_t firstL
             scan.SkipBlanks();
             scan.CopyTo(line, 2);
         }
-        line.Blanks(3);
-        if (!scan.Find(IsDigit)) return std::nullopt;
-        scan.CopyTo(line, 3);
-        line.Blanks(3);
-        if (!scan.Find(IsDigit)) return std::nullopt;
-        scan.CopyTo(line, 1);
-        line.Blanks(3);
+        if (!CopyFrequencyAndRepeat(scan, line)) return std::nullopt;
         if (!scan.Find(IsDigit)) return std::nullopt;
         ++scan.pos;  // the k of the data is not used
         if (!scan.Find(IsEndMark)) return std::nullopt;
