@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include "document/enter_dlg.h"
@@ -89,6 +90,11 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     resize(1000, 700);
 }
 
+CMainFrame::~CMainFrame() {
+    // The document windows go after this part of the frame: they no longer reach it.
+    for (QMdiSubWindow* w : mdi_->subWindowList()) disconnect(w, nullptr, this, nullptr);
+}
+
 CEnterDlg* CMainFrame::Panel() const { return dock_->Panel(); }
 CChildFrame* CMainFrame::ActiveFrame() const { return docs_->ActiveFrame(); }
 
@@ -134,6 +140,11 @@ void CMainFrame::InstallHandlers() {
 }
 
 void CMainFrame::OnActiveFrameChanged(CChildFrame* frame) {
+    static const char kCaptionWatched[] = "vektrumCaptionWatched";
+    if (frame && !frame->property(kCaptionWatched).toBool()) {
+        frame->setProperty(kCaptionWatched, true);
+        connect(frame, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::UpdateTitle);
+    }
     actions_->ShowMenus(menuBar(), frame ? cmd::kChildMenu : cmd::kMainMenu);
     UpdateFrameMenu();
     UpdateCommandStates();
@@ -147,9 +158,23 @@ void CMainFrame::UpdateFrameMenu() {
         panel->setChecked(settings::ReadToggle(settings::kEnter));
 }
 
-// The area adds the active maximised document's title to the caption: "<title> - [new1]".
+// The caption is the program's title followed by the active document's: "<title> - [new1]"
+// while its window is maximised, "<title> - new1" otherwise. The area writes the maximised
+// form itself, and puts back the plain title when the window is restored; the caption is set
+// once the area is done, and the same way whatever it did.
 void CMainFrame::UpdateTitle() {
-    if (!ActiveFrame()) setWindowTitle(kMainTitle);
+    if (titleQueued_) return;
+    titleQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        titleQueued_ = false;
+        CChildFrame* f = ActiveFrame();
+        QString title = kMainTitle;
+        if (f && f->isMaximized())
+            title += QStringLiteral(" - [%1]").arg(f->GetDocument()->Title());
+        else if (f)
+            title += QStringLiteral(" - %1").arg(f->GetDocument()->Title());
+        if (windowTitle() != title) setWindowTitle(title);
+    });
 }
 
 void CMainFrame::UpdateCommandStates() {

@@ -25,6 +25,7 @@ class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
 
     DocumentArea* Documents() const { return docs_; }
     CEnterDlg* Panel() const;
@@ -68,6 +69,7 @@ private:
     DocumentArea* docs_;
     QToolBar* toolbar_;
     std::map<int, std::function<void()>> handlers_;
+    bool titleQueued_ = false;
 };
 
 inline const QString kMainTitle = QStringLiteral("Текст-ДЛК-9 конвертер");

@@ -209,5 +209,36 @@ TEST_F(AppTest, RealSavePromptAddsTheChosenFiltersExtension) {
     EXPECT_EQ(target->path, dir.filePath("prog.tnc"));
 }
 
+// The caption: the program's title, then the active document's, in brackets while its window
+// is maximised; whatever the area did on maximising and restoring.
+TEST_F(AppTest, CaptionFollowsTheActiveDocumentWindow) {
+    CVektrumApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame* m = app.MainFrame();
+    auto caption = [m] {
+        QApplication::processEvents();
+        return m->windowTitle();
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        QString want;
+    };
+    const Step steps[] = {
+        {"start", [] {}, "Текст-ДЛК-9 конвертер - [new1]"},
+        {"cascade", [m] { m->OnCommand(cmd::kWindowCascade); }, "Текст-ДЛК-9 конвертер - new1"},
+        {"maximised again", [m] { m->ActiveFrame()->showMaximized(); }, "Текст-ДЛК-9 конвертер - [new1]"},
+        {"restored", [m] { m->ActiveFrame()->showNormal(); }, "Текст-ДЛК-9 конвертер - new1"},
+        {"new2", [m] { m->OnCommand(cmd::kFileNew); }, "Текст-ДЛК-9 конвертер - [new2]"},
+        {"tiled", [m] { m->OnCommand(cmd::kWindowTile); }, "Текст-ДЛК-9 конвертер - new2"},
+        {"closed", [m] { m->ActiveFrame()->close(); }, "Текст-ДЛК-9 конвертер - new1"},
+        {"all closed", [m] { m->ActiveFrame()->close(); }, "Текст-ДЛК-9 конвертер"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(caption(), step.want) << step.name;
+    }
+}
+
 }  // namespace
 }  // namespace vektrum::test
