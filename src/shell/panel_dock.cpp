@@ -2,19 +2,46 @@
 
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QPainter>
+#include <QStyleOption>
 
 #include "document/enter_dlg.h"
 #include "shell/app_settings.h"
 #include "shell/command_ids.h"
 
 namespace vektrum {
+namespace {
+
+// The docked panel's handle: a gripper along its left side, no title.
+class Gripper : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override {
+        const int extent = style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, this);
+        return {extent, extent};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QStyleOption opt;
+        opt.initFrom(this);
+        opt.state |= QStyle::State_Horizontal;
+        style()->drawPrimitive(QStyle::PE_IndicatorToolBarHandle, &opt, &p, this);
+    }
+};
+
+}  // namespace
 
 PanelDock::PanelDock(QMainWindow* window) : QObject(window), window_(window) {
     dock_ = new QDockWidget(window);
     dock_->setObjectName(QStringLiteral("panel%1").arg(cmd::kViewPanel));
     dock_->setWindowTitle(QStringLiteral("Панель редактирования"));
     dock_->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
-    dock_->setFeatures(QDockWidget::DockWidgetMovable);  // no close button
+    // No close button, no title: a gripper at the side by which it is moved.
+    dock_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetVerticalTitleBar);
+    dock_->setTitleBarWidget(new Gripper(dock_));
     panel_ = new CEnterDlg(dock_);
     dock_->setWidget(panel_);
     window->addDockWidget(Qt::TopDockWidgetArea, dock_);

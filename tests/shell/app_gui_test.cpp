@@ -1,12 +1,14 @@
 // Start-up, the command table (menus, toolbar) and the real dialogs behind the prompts.
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +20,7 @@
 #include "shell/about_dlg.h"
 #include "shell/action_table.h"
 #include "shell/command_ids.h"
+#include "shell/panel_dock.h"
 #include "shell/vektrum_app.h"
 
 namespace vektrum::test {
@@ -113,6 +116,55 @@ TEST_F(AppTest, MenusAndToolbarFollowTheResources) {
     EXPECT_TRUE(t->MenuItem(cmd::kChildMenu, cmd::kViewDnc)->icon().isNull());
     // No context menu on the bars: it would hide the panel without storing "Enter".
     EXPECT_EQ(static_cast<QMainWindow&>(main).createPopupMenu(), nullptr);
+}
+
+// The editing panel's dock: top or bottom only, moved by a gripper, no close button, no title.
+TEST_F(AppTest, PanelDocksAtTopOrBottomWithAGripperOnly) {
+    CMainFrame main;
+    QDockWidget* dock = main.Dock()->Dock();
+    EXPECT_EQ(dock->allowedAreas(), Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    EXPECT_EQ(main.dockWidgetArea(dock), Qt::TopDockWidgetArea);
+    EXPECT_FALSE(dock->features().testFlag(QDockWidget::DockWidgetClosable));
+    EXPECT_TRUE(dock->features().testFlag(QDockWidget::DockWidgetMovable));
+    ASSERT_NE(dock->titleBarWidget(), nullptr);
+    EXPECT_TRUE(dock->titleBarWidget()->findChildren<QLabel*>().isEmpty());
+}
+
+// Accelerator table 128: each key reaches its command.
+TEST_F(AppTest, AcceleratorsReachTheirCommands) {
+    CMainFrame main;
+    QObject::disconnect(main.Actions(), nullptr, &main, nullptr);  // only the routing is looked at
+    main.show();
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    struct Row {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int id;
+    };
+    const Row rows[] = {
+        {"Ctrl+N", Qt::Key_N, Qt::ControlModifier, cmd::kFileNew},
+        {"Ctrl+O", Qt::Key_O, Qt::ControlModifier, cmd::kFileOpen},
+        {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, cmd::kFileSaveAs},
+        {"Ctrl+P", Qt::Key_P, Qt::ControlModifier, cmd::kFilePrint},
+        {"Ctrl+X", Qt::Key_X, Qt::ControlModifier, cmd::kEditCut},
+        {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, cmd::kEditCopy},
+        {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, cmd::kEditPaste},
+        {"Shift+Delete", Qt::Key_Delete, Qt::ShiftModifier, cmd::kEditCut},
+        {"Ctrl+Insert", Qt::Key_Insert, Qt::ControlModifier, cmd::kEditCopy},
+        {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier, cmd::kEditPaste},
+        {"F6", Qt::Key_F6, Qt::NoModifier, cmd::kNextPane},
+        {"Shift+F6", Qt::Key_F6, Qt::ShiftModifier, cmd::kPrevPane},
+        {"Shift+F1", Qt::Key_F1, Qt::ShiftModifier, cmd::kContextHelp},
+        {"F1", Qt::Key_F1, Qt::NoModifier, cmd::kHelp},
+    };
+    for (const Row& row : rows) {
+        QSignalSpy spy(main.Actions(), &ActionTable::triggered);
+        QTest::keyClick(&main, row.key, row.mods);
+        ASSERT_EQ(spy.count(), 1) << row.name;
+        EXPECT_EQ(spy.at(0).at(0).toInt(), row.id) << row.name;
+    }
 }
 
 // The message pane: the idle prompt, and the context help prompt while that mode is on.
