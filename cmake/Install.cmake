@@ -1,5 +1,5 @@
 # Installation of the desktop program beside its executable: the desktop entry of the document
-# type "Vektrum.Document", the MIME type of .tnc and .nc files and the program's icon.
+# type "Vektrum.Document", its MIME type (no file extension mapped to it) and the program's icon.
 # (The executable itself is installed by src/shell; the manual is bundled into it.)
 include(GNUInstallDirs)
 

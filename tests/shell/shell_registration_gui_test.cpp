@@ -49,8 +49,7 @@ TEST_F(Registration, StartUpWritesEntryMimeTypeAndIconOnceThenUnregisterRemovesT
     const QByteArray mime = Read(Mime());
     EXPECT_TRUE(mime.contains("type=\"application/vnd.vektrum.document\""));
     EXPECT_TRUE(mime.contains("<comment>new Document</comment>"));
-    EXPECT_TRUE(mime.contains("pattern=\"*.tnc\""));
-    EXPECT_TRUE(mime.contains("pattern=\"*.nc\""));
+    EXPECT_FALSE(mime.contains("<glob")) << "no file extension is mapped to the type";
     EXPECT_TRUE(Read(Icon()).contains("<svg"));
 
     // A second start leaves everything, also an entry the user has changed, as it is.
@@ -123,8 +122,8 @@ TEST_F(Registration, MimeTypeIsAcceptedByTheMimeDatabase) {
     p.start(tool, {places_.dataHome + "/mime"});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QByteArray globs = Read(places_.dataHome + "/mime/globs2");
-    EXPECT_TRUE(globs.contains("application/vnd.vektrum.document:*.tnc")) << globs.toStdString();
+    EXPECT_TRUE(Read(places_.dataHome + "/mime/types").contains("application/vnd.vektrum.document"));
+    EXPECT_FALSE(Read(places_.dataHome + "/mime/globs2").contains("vektrum")) << "no extension is mapped";
 }
 
 }  // namespace
