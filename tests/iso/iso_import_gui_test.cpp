@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -99,6 +100,39 @@ TEST_F(ImportIsoGui, ImportThroughModalDialogMakesDocumentWithConvertedCode) {
         EXPECT_NE(code.lines.find(tail), std::string::npos) << tail << "\n" << code.lines;
     }
     EXPECT_TRUE(LeftInTemp().isEmpty()) << LeftInTemp().join(' ').toStdString();
+}
+
+// Template 109: caption, the three labels beside their edits 1001-1003 (empty), OK the default
+// button, Cancel; no wait cursor is left behind by a run of OK.
+TEST_F(ImportIsoGui, DialogShowsTemplate109) {
+    CIsoImportDlg dlg(QFile::encodeName(kData + "/gui_three_moves.iso").toStdString(),
+                      Hooks(QString()).prompts);
+    EXPECT_EQ(dlg.windowTitle(), "Импорт программы в коде ISO");
+    const char* const labels[] = {
+        "Введите максимальную допутимую частоту станка (0.17-8333): ",
+        "Введите время торможения (0.1-4): ",
+        "Введите максимально допустимый скачок частоты подачи (0.17-8333): ",
+    };
+    for (int i = 0; i < 3; ++i) {
+        QLineEdit* edit = dlg.Edit(1001 + i);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_TRUE(edit->text().isEmpty());
+        QLabel* label = nullptr;
+        for (QLabel* l : dlg.findChildren<QLabel*>())
+            if (l->buddy() == edit) label = l;
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromUtf8(labels[i]));
+    }
+    EXPECT_EQ(dlg.Edit(1000), nullptr);
+    EXPECT_EQ(dlg.Edit(1004), nullptr);
+    EXPECT_EQ(dlg.OkButton()->text(), "OK");
+    EXPECT_TRUE(dlg.OkButton()->isDefault());
+    EXPECT_EQ(dlg.CancelButton()->text(), "Cancel");
+
+    dlg.show();
+    Fill(dlg, "0", "1", "100");
+    QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ImportIsoGui, ParameterOutOfRangeKeepsDialogOpenUntilCorrected) {
