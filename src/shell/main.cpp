@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QString::fromLatin1(vektrum::settings::kOrganisation));
     QApplication::setApplicationName(QString::fromLatin1(vektrum::settings::kApplication));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));  // file and product version
     // Outside a desktop session no icon theme is set; take a common one when it is installed.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
         for (const QString& path : QIcon::themeSearchPaths())
