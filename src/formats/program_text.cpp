@@ -23,6 +23,24 @@ constexpr std::array<std::uint8_t, 256> kByteClass = [] {
     return t;
 }();
 
+// kAcceptedBit when every byte may stand after the first LF of a text file, and kDigitTextBit
+// when every byte is part of digit text. Written with byte masks and no branch, so that the
+// compiler does it many bytes at a time.
+std::uint8_t ClassifyBytes(const unsigned char* p, std::size_t n) {
+    auto is = [](bool b) { return static_cast<unsigned char>(-static_cast<int>(b)); };
+    unsigned char notAccepted = 0, notDigitText = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char c = p[i];
+        const unsigned char space = is(c == '\n') | is(c == '\r') | is(c == ' ');
+        const unsigned char digit = is(static_cast<unsigned char>(c - '0') < 10);
+        const unsigned char other = is(c == 'K') | is(c == 'k') | is(c == 'A') | is(c == 'a') | is(c == 0) |
+                                    is(c == '+') | is(c == '-');
+        notDigitText |= static_cast<unsigned char>(~(digit | space));
+        notAccepted |= static_cast<unsigned char>(~(digit | space | other));
+    }
+    return static_cast<std::uint8_t>((notAccepted ? 0 : kAcceptedBit) | (notDigitText ? 0 : kDigitTextBit));
+}
+
 // The value of a digit character, 0 for any other byte.
 constexpr std::array<std::uint8_t, 256> kDigitValue = [] {
     std::array<std::uint8_t, 256> t{};
@@ -72,6 +90,11 @@ public:
         n_ += k;
     }
     char& operator[](std::size_t i) { return buf_[i]; }
+    // Takes columns 8 to 62 of a line in the program's own layout (the number is already in).
+    void CopyLine(const char* l) {
+        std::memcpy(buf_ + col::kNumberWidth, l + col::kNumberWidth, col::kK - col::kNumberWidth);
+        n_ = col::kK;
+    }
     // k, three blanks, the end mark, CR LF.
     void Finish(detail::LineSink& out, char endMark) {
         const char k = CheckDigit(std::string_view(buf_, n_));
@@ -161,8 +184,64 @@ std::optional<ProgramText> ReadDigitText(std::string_view d) {
     return result;
 }
 
+// A block line already in the program's own layout reads back as itself, but for the block
+// number, k and the case of the end mark: each search of the scan stops in the column where
+// the layout puts the field. Lines that match one of these column patterns take that
+// shortcut; any other line is scanned.
+enum ColumnClass : std::uint8_t {
+    kBlank = 1, kSign = 2, kDigit = 4, kMark = 8, kCr = 16, kLf = 32, kOther = 64,
+    kAny = 127, kNotSign = kAny & ~kSign,
+};
+
+constexpr std::array<std::uint8_t, 256> kColumnClass = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (auto& c : t) c = kOther;
+    for (int c = '0'; c <= '9'; ++c) t[c] = kDigit;
+    t[' '] = kBlank;
+    t['+'] = t['-'] = kSign;
+    t['K'] = t['k'] = t['A'] = t['a'] = kMark;
+    t['\r'] = kCr;
+    t['\n'] = kLf;
+    return t;
+}();
+
+using LinePattern = std::array<std::uint8_t, kBlockLineLength>;
+
+constexpr LinePattern MakePattern(int axes) {
+    LinePattern p{};
+    for (auto& c : p) c = kBlank;
+    for (std::size_t i = 0; i < col::kNumberWidth; ++i) p[i] = kNotSign;
+    const std::size_t signs[5] = {col::kX, col::kY, col::kZ, col::kA, col::kB};
+    for (int a = 0; a < axes; ++a) {
+        p[signs[a]] = kSign;
+        for (std::size_t i = 1; i <= 4; ++i) p[signs[a] + i] = kAny;
+    }
+    p[col::kSign1] = kDigit;
+    p[col::kSign2] = axes == 3 ? kBlank : kAny;
+    p[col::kF] = kDigit;
+    p[col::kF + 1] = p[col::kF + 2] = kAny;
+    p[col::kP] = kDigit;
+    p[col::kK] = kDigit;
+    p[col::kEnd] = kMark;
+    p[68] = kCr;
+    p[69] = kLf;
+    return p;
+}
+
+constexpr LinePattern kPatterns[3] = {MakePattern(3), MakePattern(4), MakePattern(5)};
+
+// The axis count of a line in the program's own layout, 0 when it is laid out otherwise.
+int CanonicalAxes(const unsigned char* l) {
+    const int axes = kColumnClass[l[col::kA]] != kSign ? 3 : kColumnClass[l[col::kB]] != kSign ? 4 : 5;
+    const LinePattern& p = kPatterns[axes - 3];
+    std::uint8_t bad = 0;
+    for (std::size_t i = 0; i < kBlockLineLength; ++i)
+        bad |= static_cast<std::uint8_t>((kColumnClass[l[i]] & p[i]) == 0);
+    return bad ? 0 : axes;
+}
+
 // The program text's own form, read tolerantly: only the order of the fields matters.
-std::optional<ProgramText> ReadSignedText(std::string_view d, std::size_t firstLf) {
+std::optional<ProgramText> ReadSignedText(std::string_view d, std::size_t firstLf, bool shortcut) {
     ProgramText result;
     // A text in the program's own form comes back at its own size.
     detail::LineSink out(d.size() + 2 * kHeaderLine.size() + kBlockLineLength);
@@ -179,7 +258,22 @@ std::optional<ProgramText> ReadSignedText(std::string_view d, std::size_t firstL
     while (!scan.AtEnd() && (d[scan.pos] == '\r' || d[scan.pos] == '\n')) ++scan.pos;
 
     std::size_t blocks = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(d.data());
     while (scan.pos + 1 < d.size()) {
+        if (shortcut) {
+            const std::size_t start = d[scan.pos] == '\n' ? scan.pos + 1 : scan.pos;
+            const int axes = start + kBlockLineLength <= d.size() ? CanonicalAxes(bytes + start) : 0;
+            if (axes != 0) {
+                LineBuilder line(++blocks);
+                line.CopyLine(d.data() + start);
+                const char mark = d[start + col::kEnd];
+                line.Finish(out, mark == 'K' || mark == 'k' ? 'K' : 'A');
+                scan.pos = start + kBlockLineLength - 1;  // on the LF, as the scan leaves it
+                if (axes >= 4) result.axes.a = true;
+                if (axes == 5) result.axes.b = true;
+                continue;
+            }
+        }
         LineBuilder line(++blocks);
         for (int a = 0; a < 3; ++a) {
             if (!scan.Find(IsSign)) return std::nullopt;
@@ -238,22 +332,30 @@ char CheckDigit(std::string_view line) {
     return static_cast<char>('0' + (10 - sum % 10) % 10);
 }
 
-std::optional<ProgramText> ReadProgramText(std::string_view d) {
+namespace {
+
+std::optional<ProgramText> Read(std::string_view d, bool shortcut) {
     const std::size_t firstLf = d.find('\n');
     if (firstLf == std::string_view::npos) return std::nullopt;
     // One pass from the first LF: every byte accepted, and whether all are digit text.
     const auto* p = reinterpret_cast<const unsigned char*>(d.data());
     std::uint8_t all = kAcceptedBit | kDigitTextBit;
-    constexpr std::size_t kChunk = 4096;
-    for (std::size_t i = firstLf; i < d.size() && (all & kAcceptedBit);) {
-        const std::size_t end = std::min(d.size(), i + kChunk);
-        for (; i < end; ++i) all &= kByteClass[p[i]];
-    }
+    constexpr std::size_t kChunk = 1 << 16;
+    for (std::size_t i = firstLf; i < d.size() && (all & kAcceptedBit); i += kChunk)
+        all &= ClassifyBytes(p + i, std::min(kChunk, d.size() - i));
     if (!(all & kAcceptedBit)) return std::nullopt;
     bool digitText = (all & kDigitTextBit) != 0;
     for (std::size_t i = 0; digitText && i < firstLf; ++i) digitText = (kByteClass[p[i]] & kDigitTextBit) != 0;
-    return digitText ? ReadDigitText(d) : ReadSignedText(d, firstLf);
+    return digitText ? ReadDigitText(d) : ReadSignedText(d, firstLf, shortcut);
 }
+
+}  // namespace
+
+std::optional<ProgramText> ReadProgramText(std::string_view d) { return Read(d, true); }
+
+namespace detail {
+std::optional<ProgramText> ReadProgramTextScanned(std::string_view d) { return Read(d, false); }
+}  // namespace detail
 
 std::optional<ProgramText> ReadProgramText(std::span<const std::uint8_t> data) {
     return ReadProgramText(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));

@@ -1,4 +1,5 @@
 #include "formats/program_text.h"
+#include "formats/program_text_detail.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,44 @@ TEST(ReadProgramText, EveryBlockLineIsSeventyCharacters) {
     for (std::size_t p = kHeaderLine.size(); p < r->text.size(); p += kBlockLineLength)
         EXPECT_EQ(r->text.substr(p + 68, 2), "\r\n");
     EXPECT_EQ(r->text.substr(r->text.size() - 70, 8), "50      ");
+}
+
+// Lines in the program's own layout are read by a shortcut; lines that differ from it in
+// one column are scanned. Both must give what the scan gives.
+TEST(ReadProgramText, ShortcutAgreesWithTheScan) {
+    const std::string four = kFourAxis, five = kFiveAxis, three = kThreeAxisA;
+    auto with = [](std::string line, std::size_t col, char c) {
+        line[col] = c;
+        return line;
+    };
+    const struct {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"canonical_mix", three + four + five},
+        {"sign_in_number_columns", with(four, 3, '-') + four},
+        {"blank_sign_digit_three_axes", with(three, 48, ' ') + four},
+        {"digit_in_gap_before_f", with(four, 51, '7') + four},
+        {"lower_case_marks", with(four, 67, 'k') + with(three, 67, 'a')},
+        {"sign_in_b_of_four_axis_line", with(four, 40, '-') + four},
+        {"nul_in_separator", with(five, 14, '\0') + five},
+        {"missing_cr", with(four, 68, ' ') + four},
+        {"last_line_without_lf", four + four.substr(0, 69)},
+        {"extra_blank_line", four + "\r\n"},
+        {"extra_line_between", four + "\r\n" + four},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& header : {Header(), std::string()}) {
+            const std::string in = header + c.body;
+            auto fast = ReadProgramText(std::string_view(in));
+            auto scanned = detail::ReadProgramTextScanned(in);
+            ASSERT_EQ(fast.has_value(), scanned.has_value()) << c.name;
+            if (!fast) continue;
+            EXPECT_EQ(fast->text, scanned->text) << c.name;
+            EXPECT_EQ(fast->axes.a, scanned->axes.a) << c.name;
+            EXPECT_EQ(fast->axes.b, scanned->axes.b) << c.name;
+        }
+    }
 }
 
 }  // namespace
