@@ -181,10 +181,6 @@ std::size_t WriteRecords(const std::uint8_t* f, std::size_t ordinal, bool last, 
 }
 
 // p + 1 for the frame's block step: p is column 59 (0 beyond the text), as FormFrame reads it.
-std::size_t RecordsOfStep(std::string_view text, std::size_t start) {
-    const std::size_t at = start + col::kP;
-    return 1u + (at < text.size() ? static_cast<std::uint8_t>(static_cast<unsigned char>(text[at]) - 0x30) : 0u);
-}
 
 }  // namespace
 
@@ -206,27 +202,37 @@ DncCode BuildDncCode(std::string_view text, AxisSet axes, AxisChoice remembered,
     r.choice = ResolveAxisChoice(remembered, axes, question);
     const BlockLayout layout = LayoutOf(text);
     if (!layout.hasLead) return r;
-    // The code is sized once: p + 1 records per block step.
-    std::size_t records = 0;
-    for (std::size_t i = 0; i < layout.count; ++i) records += RecordsOfStep(text, layout.BlockStart(i));
-    r.records.reserve(records * kDncRecordSize);
+    // The code is sized from the p of the first blocks, with an eighth more for luck, and grows
+    // when the program asks for more: counting the records first would cost a pass over the text.
+    const std::size_t sample = std::min<std::size_t>(layout.count, 4096);
+    std::size_t sampled = 0;
+    for (std::size_t i = 0; i < sample; ++i) {
+        const std::size_t at = layout.BlockStart(i) + col::kP;
+        sampled += 1u + (at < text.size() ? static_cast<std::uint8_t>(static_cast<unsigned char>(text[at]) - 0x30) : 0u);
+    }
+    const std::size_t estimate =
+        sample == 0 ? 0 : (sampled * layout.count / sample) + (sampled * layout.count / sample) / 8;
+    r.records.reserve(estimate * kDncRecordSize);
     listing::AdviseHugePages(r.records.data(), r.records.capacity());
-    r.records.resize(records * kDncRecordSize);
-    std::uint8_t* o = r.records.data();
+    r.records.resize(estimate * kDncRecordSize);
+    std::size_t used = 0;
     std::uint8_t frame[kMaxFrameLength];
     std::uint8_t frame4[kFrame4];
     for (std::size_t i = 0; i < layout.count; ++i) {
         FormFrame(text, layout.BlockStart(i), axes, frame);
         ToFourAxisFrame(frame, axes, r.choice, frame4);
-        const std::size_t n = WriteRecords(frame4, i + 1, i + 1 == layout.count, o);
+        const std::size_t room = (frame4[kP] + 1u) * kDncRecordSize;
+        if (used + room > r.records.size())
+            r.records.resize(std::max(used + room, r.records.size() + r.records.size() / 2));
+        const std::size_t n = WriteRecords(frame4, i + 1, i + 1 == layout.count, r.records.data() + used);
         if (n == 0) {
             r.status = DncStatus::ProductLimit;
             r.failure = DncFailure{i + 1};
             break;
         }
-        o += n * kDncRecordSize;
+        used += n * kDncRecordSize;
     }
-    r.records.resize(static_cast<std::size_t>(o - r.records.data()));
+    r.records.resize(used);
     return r;
 }
 
