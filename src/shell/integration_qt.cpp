@@ -13,7 +13,7 @@
 #include <QUrl>
 
 #include "document/vektrum_doc.h"
-#include "iso/import_iso_qt.h"
+#include "iso/iso_import_dlg.h"
 #include "shell/child_frame.h"
 #include "shell/command_ids.h"
 #include "shell/command_line_qt.h"

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "formats/code_file.h"
-#include "iso/import_iso_qt.h"
+#include "iso/iso_import_dlg.h"
 
 namespace vektrum {
 namespace {
