@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace vektrum::iso {
 namespace {
@@ -73,6 +74,28 @@ std::uint32_t Band(std::uint32_t v, const StepParams& p) {
     return static_cast<std::uint32_t>(std::max<std::uint64_t>(i, 1));
 }
 
+namespace {
+
+// The final record of a profile: what the steps left of the move, at the given feed; none
+// when the steps took it all.
+std::optional<Record> Remainder(const Record& source, const std::uint64_t (&used)[3], const Field<2>& g,
+                                std::uint32_t feed) {
+    Record r;
+    r.g = g;
+    bool any = false;
+    for (int ax = 0; ax < 3; ++ax) {
+        const std::uint64_t total = AbsCoord(source.xyz[ax]);
+        const std::uint64_t rem = total > used[ax] ? total - used[ax] : 0;
+        any = any || rem != 0;
+        r.xyz[ax] = MakeCoord(source.xyz[ax], static_cast<std::uint32_t>(rem));
+    }
+    r.f = EncodeFeedWord(feed);
+    if (!any) return std::nullopt;
+    return r;
+}
+
+}  // namespace
+
 std::uint32_t ProfileBuilder::Accel(std::uint32_t a, std::uint32_t b, const Record& source,
                                     const ProfileSink* sink) {
     work_.clear();
@@ -121,17 +144,7 @@ std::uint32_t ProfileBuilder::Accel(std::uint32_t a, std::uint32_t b, const Reco
     }
     if (withFinal) {
         reached = std::min(level, b);
-        Record r;
-        r.g = g;
-        bool any = false;
-        for (int ax = 0; ax < 3; ++ax) {
-            const std::uint64_t total = AbsCoord(source.xyz[ax]);
-            const std::uint64_t rem = total > used[ax] ? total - used[ax] : 0;
-            any = any || rem != 0;
-            r.xyz[ax] = MakeCoord(source.xyz[ax], static_cast<std::uint32_t>(rem));
-        }
-        r.f = EncodeFeedWord(reached);
-        if (any) work_.push_back(r);
+        if (auto r = Remainder(source, used, g, reached)) work_.push_back(*r);
     }
     if (sink) Write(source, false, *sink);
     return reached;
@@ -174,17 +187,7 @@ bool ProfileBuilder::Brake(std::uint32_t a, std::uint32_t b, const Record& sourc
         for (int ax = 0; ax < 3; ++ax) rest[ax] -= take[ax];
     }
     if (withFinal) {
-        Record r;
-        r.g = g;
-        bool any = false;
-        for (int ax = 0; ax < 3; ++ax) {
-            const std::uint64_t total = AbsCoord(source.xyz[ax]);
-            const std::uint64_t rem = total > used[ax] ? total - used[ax] : 0;
-            any = any || rem != 0;
-            r.xyz[ax] = MakeCoord(source.xyz[ax], static_cast<std::uint32_t>(rem));
-        }
-        r.f = EncodeFeedWord(a);
-        if (any) work_.push_back(r);
+        if (auto r = Remainder(source, used, g, a)) work_.push_back(*r);
     }
     if (sink) Write(source, true, *sink);
     return true;
