@@ -41,6 +41,38 @@ std::uint8_t ClassifyBytes(const unsigned char* p, std::size_t n) {
     return static_cast<std::uint8_t>((notAccepted ? 0 : kAcceptedBit) | (notDigitText ? 0 : kDigitTextBit));
 }
 
+// Checks the bytes after the first LF chunk by chunk, so that the check can run just ahead of
+// the reading while the bytes are still in the cache.
+class ByteCheck {
+public:
+    ByteCheck(std::string_view d, std::size_t from)
+        : p_(reinterpret_cast<const unsigned char*>(d.data())), size_(d.size()), done_(from) {}
+
+    static constexpr std::size_t kChunk = 1 << 16;
+    // Checks the next chunk; false once a byte that a text file may not hold was met.
+    bool Next() {
+        const std::size_t n = std::min(kChunk, size_ - done_);
+        all_ &= ClassifyBytes(p_ + done_, n);
+        done_ += n;
+        return Accepted();
+    }
+    // Checks at least up to `pos` (or to the end); false on a byte not accepted.
+    bool Upto(std::size_t pos) {
+        while (done_ < std::min(pos, size_))
+            if (!Next()) return false;
+        return Accepted();
+    }
+    bool AtEnd() const { return done_ >= size_; }
+    bool Accepted() const { return (all_ & kAcceptedBit) != 0; }
+    bool DigitTextSoFar() const { return (all_ & kDigitTextBit) != 0; }
+
+private:
+    const unsigned char* p_;
+    std::size_t size_;
+    std::size_t done_;
+    std::uint8_t all_ = kAcceptedBit | kDigitTextBit;
+};
+
 // The value of a digit character, 0 for any other byte.
 constexpr std::array<std::uint8_t, 256> kDigitValue = [] {
     std::array<std::uint8_t, 256> t{};
@@ -241,7 +273,8 @@ int CanonicalAxes(const unsigned char* l) {
 }
 
 // The program text's own form, read tolerantly: only the order of the fields matters.
-std::optional<ProgramText> ReadSignedText(std::string_view d, std::size_t firstLf, bool shortcut) {
+std::optional<ProgramText> ReadSignedText(std::string_view d, std::size_t firstLf, bool shortcut,
+                                         ByteCheck* check) {
     ProgramText result;
     // A text in the program's own form comes back at its own size.
     detail::LineSink out(d.size() + 2 * kHeaderLine.size() + kBlockLineLength);
@@ -260,6 +293,7 @@ std::optional<ProgramText> ReadSignedText(std::string_view d, std::size_t firstL
     std::size_t blocks = 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(d.data());
     while (scan.pos + 1 < d.size()) {
+        if (check && !check->Upto(scan.pos + 4 * kBlockLineLength)) return std::nullopt;
         if (shortcut) {
             const std::size_t start = d[scan.pos] == '\n' ? scan.pos + 1 : scan.pos;
             const int axes = start + kBlockLineLength <= d.size() ? CanonicalAxes(bytes + start) : 0;
@@ -309,6 +343,7 @@ std::optional<ProgramText> ReadSignedText(std::string_view d, std::size_t firstL
         if (axes >= 4) result.axes.a = true;
         if (axes == 5) result.axes.b = true;
     }
+    if (check && !check->Upto(d.size())) return std::nullopt;
     result.text = out.Take();
     return result;
 }
@@ -337,16 +372,26 @@ namespace {
 std::optional<ProgramText> Read(std::string_view d, bool shortcut) {
     const std::size_t firstLf = d.find('\n');
     if (firstLf == std::string_view::npos) return std::nullopt;
-    // One pass from the first LF: every byte accepted, and whether all are digit text.
     const auto* p = reinterpret_cast<const unsigned char*>(d.data());
-    std::uint8_t all = kAcceptedBit | kDigitTextBit;
-    constexpr std::size_t kChunk = 1 << 16;
-    for (std::size_t i = firstLf; i < d.size() && (all & kAcceptedBit); i += kChunk)
-        all &= ClassifyBytes(p + i, std::min(kChunk, d.size() - i));
-    if (!(all & kAcceptedBit)) return std::nullopt;
-    bool digitText = (all & kDigitTextBit) != 0;
-    for (std::size_t i = 0; digitText && i < firstLf; ++i) digitText = (kByteClass[p[i]] & kDigitTextBit) != 0;
-    return digitText ? ReadDigitText(d) : ReadSignedText(d, firstLf, shortcut);
+    bool firstLineDigits = true;
+    for (std::size_t i = 0; firstLineDigits && i < firstLf; ++i)
+        firstLineDigits = (kByteClass[p[i]] & kDigitTextBit) != 0;
+    ByteCheck check(d, firstLf);
+    if (!shortcut) {
+        // Every byte checked first, then read.
+        while (!check.AtEnd())
+            if (!check.Next()) return std::nullopt;
+        if (firstLineDigits && check.DigitTextSoFar()) return ReadDigitText(d);
+        return ReadSignedText(d, firstLf, false, nullptr);
+    }
+    // The form is known as soon as a byte that digit text cannot hold turns up (in a program
+    // text, within the first line or two); the rest is checked just ahead of the reading.
+    if (firstLineDigits) {
+        while (!check.AtEnd() && check.DigitTextSoFar())
+            if (!check.Next()) return std::nullopt;
+        if (check.DigitTextSoFar()) return ReadDigitText(d);
+    }
+    return ReadSignedText(d, firstLf, true, &check);
 }
 
 }  // namespace

@@ -114,6 +114,18 @@ TEST(ReadProgramText, ShortcutAgreesWithTheScan) {
         {"last_line_without_lf", four + four.substr(0, 69)},
         {"extra_blank_line", four + "\r\n"},
         {"extra_line_between", four + "\r\n" + four},
+        // The bytes are checked chunk by chunk while reading: a wrong byte far in fails too.
+        {"bad_byte_past_the_first_chunk", [&] {
+             std::string t;
+             for (int i = 0; i < 2000; ++i) t += four;
+             t[1500 * kBlockLineLength + 20] = '\xC0';
+             return t;
+         }()},
+        {"bad_byte_after_the_last_block", [&] {
+             std::string t;
+             for (int i = 0; i < 2000; ++i) t += four;
+             return t + "\xC0";
+         }()},
     };
     for (const auto& c : cases) {
         for (const std::string& header : {Header(), std::string()}) {
@@ -121,6 +133,9 @@ TEST(ReadProgramText, ShortcutAgreesWithTheScan) {
             auto fast = ReadProgramText(std::string_view(in));
             auto scanned = detail::ReadProgramTextScanned(in);
             ASSERT_EQ(fast.has_value(), scanned.has_value()) << c.name;
+            if (std::string_view(c.name).rfind("bad_byte", 0) == 0) {
+                EXPECT_FALSE(fast) << c.name;
+            }
             if (!fast) continue;
             EXPECT_EQ(fast->text, scanned->text) << c.name;
             EXPECT_EQ(fast->axes.a, scanned->axes.a) << c.name;
