@@ -192,4 +192,16 @@ int WriteOutput(Io& io, const std::optional<std::string>& path, std::string_view
     return kExitOk;
 }
 
+int ConvertWithAxes(const std::vector<std::string>& args, Io& io,
+                    std::string (*convert)(std::string_view text, AxisSet axes)) {
+    int status = kExitOk;
+    auto a = ParseFileCommand(args, io, {"-o", "--axes"}, status);
+    if (!a) return status;
+    auto f = OpenProgram(io, a->positional[0]);
+    if (!f) return kExitFailure;
+    AxisSet axes{};
+    AxesOption(*a, *f, axes);
+    return WriteOutput(io, a->Value("-o"), convert(f->text, axes));
+}
+
 }  // namespace vektrum::cli

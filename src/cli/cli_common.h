@@ -59,6 +59,11 @@ int WriteOutput(Io& io, const std::optional<std::string>& path, std::string_view
 // Writes a file atomically; false on failure (the old file stays).
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// A command "NAME [--axes 3|4|5] [-o OUT] FILE" that writes what `convert` makes of FILE's
+// program text with that axis set.
+int ConvertWithAxes(const std::vector<std::string>& args, Io& io,
+                    std::string (*convert)(std::string_view text, AxisSet axes));
+
 int CmdText(const std::vector<std::string>& args, Io& io);
 int CmdCode(const std::vector<std::string>& args, Io& io);
 int CmdHex(const std::vector<std::string>& args, Io& io);

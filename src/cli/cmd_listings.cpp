@@ -33,14 +33,7 @@ std::string ForTerminal(std::string msg) {
 }  // namespace
 
 int CmdHex(const std::vector<std::string>& args, Io& io) {
-    int status = kExitOk;
-    auto a = ParseFileCommand(args, io, {"-o", "--axes"}, status);
-    if (!a) return status;
-    auto f = OpenProgram(io, a->positional[0]);
-    if (!f) return kExitFailure;
-    AxisSet axes{};
-    AxesOption(*a, *f, axes);
-    return WriteOutput(io, a->Value("-o"), HexListing(f->text, axes).text());
+    return ConvertWithAxes(args, io, [](std::string_view text, AxisSet axes) { return HexListing(text, axes).text(); });
 }
 
 int CmdDnc(const std::vector<std::string>& args, Io& io) {

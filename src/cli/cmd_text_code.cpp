@@ -13,14 +13,7 @@ int CmdText(const std::vector<std::string>& args, Io& io) {
 }
 
 int CmdCode(const std::vector<std::string>& args, Io& io) {
-    int status = kExitOk;
-    auto a = ParseFileCommand(args, io, {"-o", "--axes"}, status);
-    if (!a) return status;
-    auto f = OpenProgram(io, a->positional[0]);
-    if (!f) return kExitFailure;
-    AxisSet axes{};
-    AxesOption(*a, *f, axes);
-    return WriteOutput(io, a->Value("-o"), WriteCodeFile(f->text, axes));
+    return ConvertWithAxes(args, io, [](std::string_view text, AxisSet axes) { return WriteCodeFile(text, axes); });
 }
 
 }  // namespace vektrum::cli

@@ -282,12 +282,15 @@ private:
 
     void WriteSummary() {
         const PlannerTotals& t = totals_;
-        out_.append("\r\nInput: GlobalX=");
-        AppendNumber(out_, t.input.x);
-        out_.append("  GlobalY=");
-        AppendNumber(out_, t.input.y);
-        out_.append("  GlobalZ=");
-        AppendNumber(out_, t.input.z);
+        auto sums = [this](const char* label, const auto& v) {
+            out_.append(label).append(" GlobalX=");
+            AppendNumber(out_, v.x);
+            out_.append("  GlobalY=");
+            AppendNumber(out_, v.y);
+            out_.append("  GlobalZ=");
+            AppendNumber(out_, v.z);
+        };
+        sums("\r\nInput:", t.input);
         out_.append("  GlobalF=");
         AppendNumber(out_, t.inputTime / 100);
         out_.append(" (");
@@ -302,12 +305,7 @@ private:
         } else {
             out_.append(1, static_cast<char>('0' + r / 1000)).append(1, static_cast<char>('0' + r / 100 % 10));
         }
-        out_.append(")\r\nOutput: GlobalX=");
-        AppendNumber(out_, t.output.x);
-        out_.append("  GlobalY=");
-        AppendNumber(out_, t.output.y);
-        out_.append("  GlobalZ=");
-        AppendNumber(out_, t.output.z);
+        sums(")\r\nOutput:", t.output);
         out_.append("\r\n");
     }
 
