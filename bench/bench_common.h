@@ -1,7 +1,7 @@
 // Shared by the benchmarks: generated programs and the same-run baseline.
 #pragma once
 
-#include "formats/program_text.h"
+#include "core/formats/program_text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Reading, writing and round-tripping programs of 1,000,000 blocks, beside the baseline: one
 // plain pass that sums every byte of the same buffer.
 #include "bench/bench_common.h"
-#include "formats/code_file.h"
-#include "formats/program_text.h"
+#include "core/formats/code_file.h"
+#include "core/formats/program_text.h"
 
 #include <map>
 #include <sys/resource.h>

@@ -2,9 +2,9 @@
 // code writer, temporary files), in ISO lines per second beside the same-run baseline.
 #include "bench_common.h"
 
-#include "iso/import_driver.h"
-#include "iso/planner.h"
-#include "iso/records.h"
+#include "core/iso/import_driver.h"
+#include "core/iso/planner.h"
+#include "core/iso/records.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -2,9 +2,9 @@
 // (about 70 MB), beside the baseline: one plain pass that sums every byte of the same text.
 // Each operation, renumbering included, should take a small multiple of that pass.
 #include "bench/bench_common.h"
-#include "document/line_ops.h"
-#include "document/sign_change.h"
-#include "formats/program_text.h"
+#include "core/document/line_ops.h"
+#include "core/document/sign_change.h"
+#include "core/formats/program_text.h"
 
 namespace vb = vektrum::bench;
 using vektrum::AxisSet;

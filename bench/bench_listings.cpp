@@ -2,8 +2,8 @@
 // 50 lines taken anywhere from a built listing, beside the baseline: one plain pass that sums
 // every byte of the same program text.
 #include "bench/bench_common.h"
-#include "listings/dnc_code.h"
-#include "listings/hex_listing.h"
+#include "core/listings/dnc_code.h"
+#include "core/listings/hex_listing.h"
 
 #include <map>
 

@@ -1,6 +1,6 @@
 # Installation of the desktop program beside its executable: the desktop entry of the document
 # type "Vektrum.Document", its MIME type (no file extension mapped to it) and the program's icon.
-# (The executable itself is installed by src/shell; the manual is bundled into it.)
+# (The executable itself is installed by src/gui/shell; the manual is bundled into it.)
 include(GNUInstallDirs)
 
 install(FILES ${PROJECT_SOURCE_DIR}/resources/vektrum.desktop

@@ -1,5 +1,5 @@
 // Any bytes into the code file reader: no crash; block lines of 69 or 70 characters.
-#include "formats/code_file.h"
+#include "core/formats/code_file.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 // Any bytes into the reading of the ISO import's code file: no crash; lines only when the
 // file passed its test.
-#include "formats/code_file.h"
+#include "core/formats/code_file.h"
 
 #include <cstdlib>
 

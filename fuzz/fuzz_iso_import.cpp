@@ -2,8 +2,8 @@
 // within their bounds (J up to A) and the answer to the maximum-frequency question; the rest
 // is the ISO program. No crash, no hang, and no temporary file left behind, whatever the
 // outcome; a successful import gives a code file that is a lead byte and whole frames.
-#include "formats/code_file.h"
-#include "iso/import_driver.h"
+#include "core/formats/code_file.h"
+#include "core/iso/import_driver.h"
 
 #include <cstdio>
 #include <cstdlib>

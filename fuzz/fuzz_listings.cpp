@@ -3,9 +3,9 @@
 // Besides memory safety it holds the listings to their own rules: the whole text is the
 // concatenation of the lines, line lengths are what the formats give, the DNC code has p + 1
 // records per converted block and keeps the records before a failing block.
-#include "formats/code_file.h"
-#include "listings/dnc_code.h"
-#include "listings/hex_listing.h"
+#include "core/formats/code_file.h"
+#include "core/listings/dnc_code.h"
+#include "core/listings/hex_listing.h"
 
 #include <cstdlib>
 #include <string>

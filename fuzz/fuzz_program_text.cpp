@@ -1,7 +1,7 @@
 // Any bytes into the text reader: no crash, and a program text that is read has the
 // standard header and block lines of exactly 70 characters.
-#include "formats/program_text.h"
-#include "formats/program_text_detail.h"
+#include "core/formats/program_text.h"
+#include "core/formats/program_text_detail.h"
 
 #include <cstdlib>
 

@@ -2,8 +2,8 @@
 // from the code file reader unchanged, but for what the code file cannot carry: the block
 // numbers are recounted, the sign characters follow the sign digits, k is recomputed and
 // everything after the first block ending in "A" is lost.
-#include "formats/code_file.h"
-#include "formats/open_file.h"
+#include "core/formats/code_file.h"
+#include "core/formats/open_file.h"
 
 #include <cstdlib>
 

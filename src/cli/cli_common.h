@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cli/cli.h"
-#include "formats/open_file.h"
+#include "core/formats/open_file.h"
 
 #include <map>
 #include <optional>

@@ -1,7 +1,7 @@
 // vektrum-cli import-iso
 #include "cli/cli_common.h"
-#include "formats/code_file.h"
-#include "iso/import_driver.h"
+#include "core/formats/code_file.h"
+#include "core/iso/import_driver.h"
 
 #include <iostream>
 #include <istream>

@@ -1,7 +1,7 @@
 // vektrum-cli hex | dnc
 #include "cli/cli_common.h"
-#include "listings/dnc_code.h"
-#include "listings/hex_listing.h"
+#include "core/listings/dnc_code.h"
+#include "core/listings/hex_listing.h"
 
 #include <ostream>
 

@@ -1,6 +1,6 @@
 // vektrum-cli text | code
 #include "cli/cli_common.h"
-#include "formats/code_file.h"
+#include "core/formats/code_file.h"
 
 namespace vektrum::cli {
 int CmdText(const std::vector<std::string>& args, Io& io) {

@@ -21,7 +21,7 @@ Result RunIso(const std::vector<std::string>& args, bool terminal = false, const
 }
 
 // The ISO import's fixtures live with its core tests.
-std::string IsoData(const std::string& name) { return std::string(VEKTRUM_TEST_DATA) + "/../../iso/data/" + name; }
+std::string IsoData(const std::string& name) { return std::string(VEKTRUM_ISO_DATA) + "/" + name; }
 
 class CliIso : public testing::Test {
 protected:

@@ -1,0 +1,187 @@
+#include "core/formats/code_file.h"
+
+#include "core/formats/line_sink.h"
+
+#include <array>
+#include <cstring>
+
+namespace vektrum {
+namespace {
+
+// Both 4-bit halves at most 9: the byte reads as two decimal digits in hexadecimal.
+constexpr std::array<bool, 256> kTwoDigits = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = (b >> 4) <= 9 && (b & 0x0F) <= 9;
+    return t;
+}();
+
+bool AllTwoDigits(const std::uint8_t* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (!kTwoDigits[p[i]]) return false;
+    return true;
+}
+
+std::span<const std::uint8_t> AsBytes(std::string_view d) {
+    return {reinterpret_cast<const std::uint8_t*>(d.data()), d.size()};
+}
+
+// Columns of the digits in frame order, for each axis set.
+constexpr std::size_t kAxisCols[5] = {col::kX + 1, col::kY + 1, col::kZ + 1, col::kA + 1, col::kB + 1};
+
+// Appends the block line of one code frame (f points at L bytes).
+void AppendBlockLine(detail::LineSink& out, std::size_t number, const std::uint8_t* f, AxisSet axes) {
+    const std::size_t len = FrameLength(axes);
+    const int nAxes = static_cast<int>(axes);
+    const std::uint8_t sign1 = f[nAxes * 4];
+    const std::uint8_t sign2 = HasA(axes) ? f[nAxes * 4 + 1] : 0;
+    char line[kBlockLineLength];
+    std::memset(line, ' ', sizeof line);
+    WriteBlockNumber(line, number);
+    for (int a = 0; a < nAxes; ++a) {
+        const bool negative = a < 3 ? (sign1 >> a) & 1 : (sign2 >> (a - 3)) & 1;
+        char* p = line + kAxisCols[a] - 1;
+        p[0] = negative ? '-' : '+';
+        for (int i = 0; i < 4; ++i) p[1 + i] = static_cast<char>(f[a * 4 + i] + 0x30);
+    }
+    line[col::kSign1] = static_cast<char>(sign1 + 0x30);
+    if (HasA(axes)) line[col::kSign2] = static_cast<char>(sign2 + 0x30);
+    const std::uint8_t* rest = f + nAxes * 4 + (HasA(axes) ? 2 : 1);  // f, f, f, p, k, end
+    for (int i = 0; i < 3; ++i) line[col::kF + i] = static_cast<char>(rest[i] + 0x30);
+    line[col::kP] = static_cast<char>(rest[3] + 0x30);
+    unsigned sum = 0;
+    for (std::size_t i = 0; i + 2 < len; ++i) sum += f[i];
+    line[col::kK] = static_cast<char>('0' + (10 - sum % 10) % 10);
+    const std::uint8_t end = f[len - 1];
+    std::size_t lineLen = col::kEnd;
+    if (end == kEndK || end == kEndA) line[lineLen++] = end == kEndK ? 'K' : 'A';
+    line[lineLen++] = '\r';
+    line[lineLen++] = '\n';
+    out.AppendLine(line, lineLen);
+}
+
+bool AllZero(const std::uint8_t* f, std::size_t n) {
+    if (f[n - 1] != 0) return false;  // the end byte: almost always 0x10 or 0x11
+    for (std::size_t i = 0; i < n; ++i)
+        if (f[i] != 0) return false;
+    return true;
+}
+
+}  // namespace
+
+BlockLayout LayoutOf(std::string_view text) {
+    BlockLayout l;
+    const std::size_t lf = text.find('\n');
+    if (lf == std::string_view::npos) return l;
+    l.hasLead = true;
+    l.first = lf + 1;
+    const std::size_t rest = text.size() - l.first;
+    l.count = (rest + kBlockLineLength - 1) / kBlockLineLength;
+    return l;
+}
+
+std::size_t FormFrame(std::string_view text, std::size_t start, AxisSet axes, std::uint8_t* out) {
+    const char* t = text.data();
+    const std::size_t size = text.size();
+    auto digit = [&](std::size_t c) -> std::uint8_t {
+        const std::size_t i = start + c;
+        return i < size ? static_cast<std::uint8_t>(static_cast<unsigned char>(t[i]) - 0x30) : 0;
+    };
+    std::uint8_t* o = out;
+    const int nAxes = static_cast<int>(axes);
+    if (start + kBlockLineLength <= size) {
+        // A whole block line: no bounds to check.
+        const auto* s = reinterpret_cast<const unsigned char*>(t + start);
+        for (int a = 0; a < nAxes; ++a)
+            for (int i = 0; i < 4; ++i) *o++ = static_cast<std::uint8_t>(s[kAxisCols[a] + i] - 0x30);
+        *o++ = static_cast<std::uint8_t>(s[col::kSign1] - 0x30);
+        if (HasA(axes)) *o++ = static_cast<std::uint8_t>(s[col::kSign2] - 0x30);
+        for (int i = 0; i < 3; ++i) *o++ = static_cast<std::uint8_t>(s[col::kF + i] - 0x30);
+        *o++ = static_cast<std::uint8_t>(s[col::kP] - 0x30);
+        *o++ = static_cast<std::uint8_t>(s[col::kK] - 0x30);
+        *o++ = s[col::kEnd] == 'A' ? kEndA : kEndK;
+        return static_cast<std::size_t>(o - out);
+    }
+    for (int a = 0; a < nAxes; ++a)
+        for (int i = 0; i < 4; ++i) *o++ = digit(kAxisCols[a] + i);
+    *o++ = digit(col::kSign1);
+    if (HasA(axes)) *o++ = digit(col::kSign2);
+    for (int i = 0; i < 3; ++i) *o++ = digit(col::kF + i);
+    *o++ = digit(col::kP);
+    *o++ = digit(col::kK);
+    *o++ = start + col::kEnd < size && t[start + col::kEnd] == 'A' ? kEndA : kEndK;
+    return static_cast<std::size_t>(o - out);
+}
+
+std::string WriteCodeFile(std::string_view text, AxisSet axes) {
+    const BlockLayout l = LayoutOf(text);
+    std::string out;
+    if (!l.hasLead) return out;
+    const std::size_t len = FrameLength(axes);
+    out.resize(1 + l.count * len);
+    auto* o = reinterpret_cast<std::uint8_t*>(out.data());
+    *o++ = kLeadByte;
+    for (std::size_t i = 0; i < l.count; ++i) o += FormFrame(text, l.BlockStart(i), axes, o);
+    return out;
+}
+
+std::optional<CodeFile> ReadCodeFile(std::span<const std::uint8_t> file) {
+    // The data end with the first 0x11, which stays as the end byte of the last frame.
+    const auto* p = file.data();
+    const void* term = file.empty() ? nullptr : std::memchr(p, kEndA, file.size());
+    const std::size_t dataLen = term ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(term) - p) : file.size();
+    const std::size_t withTerm = term ? dataLen + 1 : dataLen;
+    if (dataLen == 0) return std::nullopt;
+
+    std::size_t lead = 0;
+    if (p[0] != kLeadByte) {
+        const void* l = dataLen > 1 ? std::memchr(p + 1, kLeadByte, dataLen - 1) : nullptr;
+        if (!l) return std::nullopt;
+        lead = static_cast<std::size_t>(static_cast<const std::uint8_t*>(l) - p);
+    }
+    if (!AllTwoDigits(p + lead, withTerm - lead)) return std::nullopt;
+
+    std::size_t frameEnd = lead + 1;
+    while (frameEnd < withTerm && p[frameEnd] != kEndK && p[frameEnd] != kEndA) ++frameEnd;
+    if (frameEnd >= withTerm) return std::nullopt;
+    const std::size_t len = frameEnd - lead;
+    AxisSet axes;
+    if (len == 19) axes = AxisSet::Three;
+    else if (len == 24) axes = AxisSet::Four;
+    else if (len == 28) axes = AxisSet::Five;
+    else return std::nullopt;
+
+    CodeFile result;
+    result.axes = axes;
+    const std::size_t frames = (withTerm - lead - 1) / len;
+    detail::LineSink out(kHeaderLine.size() + frames * kBlockLineLength);
+    out.Append(kHeaderLine);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const std::uint8_t* f = p + lead + 1 + i * len;
+        if (AllZero(f, len)) break;
+        AppendBlockLine(out, i + 1, f, axes);
+    }
+    result.text = out.Take();
+    return result;
+}
+
+std::optional<CodeFile> ReadCodeFile(std::string_view data) { return ReadCodeFile(AsBytes(data)); }
+
+IsoCodeFile ReadIsoCodeFile(std::span<const std::uint8_t> file) {
+    IsoCodeFile result;
+    constexpr std::size_t len = FrameLength(AxisSet::Four);
+    if (file.size() <= len || !AllTwoDigits(file.data(), file.size())) return result;
+    result.passed = true;
+    const std::size_t frames = (file.size() - 1) / len;
+    detail::LineSink out(frames * kBlockLineLength);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const std::uint8_t* f = file.data() + 1 + i * len;
+        if (AllZero(f, len)) break;
+        AppendBlockLine(out, i + 1, f, AxisSet::Four);
+    }
+    result.lines = out.Take();
+    return result;
+}
+
+IsoCodeFile ReadIsoCodeFile(std::string_view data) { return ReadIsoCodeFile(AsBytes(data)); }
+
+}  // namespace vektrum

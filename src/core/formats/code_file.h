@@ -1,0 +1,67 @@
+// The binary code file: the code image shared by the writer and the listings, the writer,
+// the reader used for opened files and the reading of the ISO import's code file.
+#pragma once
+
+#include "core/formats/program_text.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vektrum {
+
+inline constexpr std::uint8_t kLeadByte = 0x10;
+inline constexpr std::uint8_t kEndK = 0x10;
+inline constexpr std::uint8_t kEndA = 0x11;
+
+// Frame length of an axis set: 19, 24 or 28 bytes.
+constexpr std::size_t FrameLength(AxisSet s) {
+    return s == AxisSet::Three ? 19 : s == AxisSet::Four ? 24 : 28;
+}
+constexpr std::size_t kMaxFrameLength = 28;
+
+// Where the blocks of a program text lie, as the code image sees them: the first block
+// starts right after the first LF and every block is a 70-character step from there.
+struct BlockLayout {
+    bool hasLead = false;    // the text has an LF (and so a lead byte)
+    std::size_t first = 0;   // text offset of the first block step
+    std::size_t count = 0;   // number of 70-character steps starting inside the text
+
+    std::size_t BlockStart(std::size_t i) const { return first + i * kBlockLineLength; }
+};
+BlockLayout LayoutOf(std::string_view text);
+
+// Forms the code frame of the block step starting at text offset `start`, by the writer's
+// column rules: digits are the character minus '0' mod 256, columns past the end give 0 and
+// an end byte past the end gives 0x10. Writes FrameLength(axes) bytes; returns that count.
+std::size_t FormFrame(std::string_view text, std::size_t start, AxisSet axes, std::uint8_t* out);
+
+// Byte offset of block i's frame in the code image (1 for the first block).
+constexpr std::size_t FrameOffset(std::size_t i, AxisSet axes) { return 1 + i * FrameLength(axes); }
+
+// The whole code file of a program text with the given axis set. Empty for a text without LF.
+std::string WriteCodeFile(std::string_view text, AxisSet axes);
+
+struct CodeFile {
+    std::string text;  // header line + block lines
+    AxisSet axes = AxisSet::Three;
+};
+
+// Reads an opened file as a code file; nullopt when it is not one.
+std::optional<CodeFile> ReadCodeFile(std::span<const std::uint8_t> data);
+std::optional<CodeFile> ReadCodeFile(std::string_view data);
+
+// The ISO import's code file: four-axis frames read from the whole file, block lines only
+// (no header). `passed` says whether the file passed the test (every byte two decimal
+// nibbles and longer than 24 bytes); when it did not, `lines` is empty.
+struct IsoCodeFile {
+    bool passed = false;
+    std::string lines;
+};
+IsoCodeFile ReadIsoCodeFile(std::span<const std::uint8_t> data);
+IsoCodeFile ReadIsoCodeFile(std::string_view data);
+
+}  // namespace vektrum

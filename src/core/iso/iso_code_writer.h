@@ -1,0 +1,49 @@
+// The code writer, stage 3 of the ISO import: one four-axis code frame per record, with a
+// block frequency derived from the feed and the move length (or the dwell time). Refuses
+// programs whose block frequencies the machine cannot run.
+#pragma once
+
+#include "core/iso/import_questions.h"
+#include "core/iso/profiles.h"
+#include "core/iso/records.h"
+
+#include <string>
+#include <string_view>
+
+namespace vektrum::iso {
+
+inline constexpr std::string_view kMsgAboveMaxFrequency =
+    "Программа обнаружила, что в одном из кадров частота кадра превышает\r\n"
+    "введенное значения для максимальной частоты. Продолжить?";
+inline constexpr std::string_view kMsgAbove20 =
+    "Программа обнаружила, что после преобразования программы, в одном из кадров\r\n"
+    "частота кадра превышает значение 20, что недотустимо. Для нормального\r\n"
+    "преобразования измените входные параметры.";
+
+enum class CodeWriterStatus { Ok, InvalidFeed, Declined, Above20 };
+
+struct CodeWriterResult {
+    CodeWriterStatus status = CodeWriterStatus::Ok;
+    double totalTime = 0;  // seconds, the sum of the frames' durations
+    MoveSums frameSums;    // signed moves of the frames written
+};
+
+// Appends the code file (lead byte 0x10, then one 24-byte frame per emitted record) to `out`.
+// `maxFrequency` is A; the maximum-frequency question is asked at most once.
+CodeWriterResult WriteIsoCodeFile(const RecordList& list, double maxFrequency, ImportQuestions& questions,
+                                  std::string& out);
+
+// The frequency digits of a block frequency v: the range digit (0, 2, 4 or 8) and the
+// two-digit value, and the frame's duration in seconds.
+struct FrequencyDigits {
+    int range = 0;
+    int d1 = 0, d2 = 0;
+    int Value() const { return 10 * d1 + d2; }
+    double Duration() const;
+};
+FrequencyDigits EncodeFrequency(double v);
+
+// "\r\nOutput: GlobalF=<s> (<min>.<ss>)" for a total time in seconds.
+void AppendTotalTimeLine(double totalSeconds, std::string& out);
+
+}  // namespace vektrum::iso

@@ -1,0 +1,28 @@
+// The block planner, stage 1 of the ISO import: decides for every block whether it runs at
+// its own feed, accelerates at its start, brakes at its end, or both, so that the feed never
+// jumps by more than one feed step between neighbouring blocks. Looks one block ahead; a
+// block too short to brake far enough hands the rest of the braking to the next block.
+#pragma once
+
+#include "core/iso/profiles.h"
+#include "core/iso/records.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vektrum::iso {
+
+// The sums the planner traces.
+struct PlannerTotals {
+    MoveSums input;              // signed X, Y, Z of the program's blocks (dwells left out)
+    std::int64_t inputTime = 0;  // planned time in hundredths of a second
+    MoveSums output;             // signed X, Y, Z of the records written (dwells left out)
+};
+
+// Plans the counted records of `list` and appends the first intermediate file's body to
+// `out`: per block its trace line, its records and profile trace lines, an empty line; then
+// the summary trace. Returns false on an invalid feed word (kMsgInvalidFeed); the output then
+// ends where the planner stopped.
+bool PlanBlocks(const RecordList& list, const StepParams& p, std::string& out, PlannerTotals* totals = nullptr);
+
+}  // namespace vektrum::iso

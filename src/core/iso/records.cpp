@@ -1,0 +1,153 @@
+#include "core/iso/records.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+namespace vektrum::iso {
+namespace {
+
+constexpr std::size_t kMaxLine = 999;
+
+// One line of a record file, scanned once up to its line feed: where its words start, and
+// whether it is a trace line. For the words the line is a C string: a NUL byte ends it.
+struct LineWords {
+    std::size_t length = 0;              // bytes before the line feed (or the end of the data)
+    std::size_t end = 0;                 // bytes before the first NUL
+    std::size_t at[5] = {0, 0, 0, 0, 0};  // G, X, Y, Z, F: 1 + the letter's position; 0 when absent
+    bool terminated = false;             // ended by a line feed
+    bool trace = false;                  // holds "Input" or "Output"
+};
+
+// Bytes the line scan stops at: the line feed, NUL, the word letters and the first letters of
+// "Input" and "Output".
+enum : std::uint8_t { kPlain, kLf, kNul, kWordG, kWordX, kWordY, kWordZ, kWordF, kI, kO };
+constexpr std::array<std::uint8_t, 256> kByteClass = [] {
+    std::array<std::uint8_t, 256> t{};
+    t['\n'] = kLf;
+    t['\0'] = kNul;
+    t['G'] = kWordG;
+    t['X'] = kWordX;
+    t['Y'] = kWordY;
+    t['Z'] = kWordZ;
+    t['F'] = kWordF;
+    t['I'] = kI;
+    t['O'] = kO;
+    return t;
+}();
+
+// Scans the line starting at `p`; false when it has more than kMaxLine bytes.
+bool ScanLine(const char* p, const char* dataEnd, LineWords& w) {
+    const std::size_t avail = static_cast<std::size_t>(dataEnd - p);
+    const std::size_t limit = avail < kMaxLine + 1 ? avail : kMaxLine + 1;
+    bool inText = true;
+    std::size_t i = 0;
+    for (; i < limit; ++i) {
+        const std::uint8_t k = kByteClass[static_cast<unsigned char>(p[i])];
+        if (k == kPlain) continue;
+        if (k == kLf) break;
+        if (!inText) continue;
+        if (k == kNul) {
+            inText = false;
+            w.end = i;
+        } else if (k == kI) {
+            if (std::string_view(p + i, std::min<std::size_t>(5, avail - i)) == "Input") w.trace = true;
+        } else if (k == kO) {
+            if (std::string_view(p + i, std::min<std::size_t>(6, avail - i)) == "Output") w.trace = true;
+        } else if (w.at[k - kWordG] == 0) {
+            w.at[k - kWordG] = i + 1;
+        }
+    }
+    if (i > kMaxLine) return false;
+    w.length = i;
+    w.terminated = i < avail;
+    if (inText) w.end = i;
+    return true;
+}
+
+}  // namespace
+
+std::optional<RecordList> ReadRecords(std::string_view data) {
+    RecordList list;
+    list.records.reserve(data.size() / 24 + 2);
+    std::size_t lineFeeds = 0, traceLines = 0;
+    const char* p = data.data();
+    const char* const end = data.data() + data.size();
+    for (;;) {
+        LineWords w;
+        if (!ScanLine(p, end, w)) return std::nullopt;
+        const std::string_view line(p, w.end);
+        if (w.trace) {
+            // Only counted lines lower the count: an unterminated trace line was never counted.
+            if (w.terminated) ++traceLines;
+        } else {
+            Record& r = list.records.emplace_back();
+            if (w.at[0]) r.g.assign(line.substr(w.at[0], 2));
+            else if (list.records.size() > 1) r.g = list.records[list.records.size() - 2].g;
+            for (int a = 0; a < 3; ++a)
+                if (w.at[1 + a]) r.xyz[a].assign(line.substr(w.at[1 + a], 7));
+            if (w.at[4]) r.f.assign(line.substr(w.at[4], 4));
+        }
+        if (!w.terminated) break;
+        ++lineFeeds;
+        p += w.length + 1;
+    }
+    list.count = lineFeeds - traceLines;
+    if (list.records.size() < list.count + 1) list.records.emplace_back();
+    return list;
+}
+
+void WriteRecord(const Record& r, std::string& out) {
+    if (!r.g.empty()) out.append(1, 'G').append(r.g.view());
+    for (int a = 0; a < 3; ++a)
+        if (!r.xyz[a].empty()) out.append(1, kAxisLetters[a]).append(r.xyz[a].view());
+    if (!r.f.empty()) out.append(1, 'F').append(r.f.view());
+    out.append("\r\n");
+}
+
+std::int32_t CoordValue(std::string_view t) {
+    std::size_t i = 0;
+    if (t.size() == 7 && (t[0] == '+' || t[0] == '-')) {
+        // The stages' own form: a sign and six digits.
+        std::int32_t v = 0;
+        for (i = 1; i < 7 && t[i] >= '0' && t[i] <= '9'; ++i) v = v * 10 + (t[i] - '0');
+        return t[0] == '-' ? -v : v;
+    }
+    while (i < t.size() && (t[i] == ' ' || (t[i] >= '\t' && t[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    std::int32_t v = 0;  // at most 7 characters: no overflow
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) v = v * 10 + (t[i] - '0');
+    return negative ? -v : v;
+}
+
+Field<7> MakeCoord(const Field<7>& source, std::uint32_t magnitude) {
+    Field<7> f;
+    if (source.empty()) return f;
+    char buf[8] = {'+', '0', '0', '0', '0', '0', '0', '\0'};
+    if (magnitude > 999999) {
+        // Only a positive source can be this long (a sign leaves six digits).
+        magnitude = std::min<std::uint32_t>(magnitude, 9999999);
+        for (int i = 6; i >= 0; --i, magnitude /= 10) buf[i] = static_cast<char>('0' + magnitude % 10);
+        f.assign(std::string_view(buf, 7));
+        return f;
+    }
+    buf[0] = IsNegative(source) ? '-' : '+';
+    for (int i = 6; i >= 1; --i, magnitude /= 10) buf[i] = static_cast<char>('0' + magnitude % 10);
+    f.assign(std::string_view(buf, 7));
+    return f;
+}
+
+void AppendNumber(std::string& out, std::int64_t v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+void AppendInputTrace(const Record& s, std::string& out) {
+    out.append("Input: X=").append(s.xyz[0].view());
+    out.append("  Y=").append(s.xyz[1].view());
+    out.append("  Z=").append(s.xyz[2].view()).append("\r\n");
+}
+
+}  // namespace vektrum::iso

@@ -1,0 +1,18 @@
+// The move splitter, stage 2 of the ISO import: cuts every move longer than 9999 units on
+// some axis into equal pieces of at most 9999 units, since a code frame holds four digits
+// per axis.
+#pragma once
+
+#include "core/iso/records.h"
+
+#include <string>
+
+namespace vektrum::iso {
+
+inline constexpr std::uint32_t kMaxFrameMove = 9999;
+
+// Appends the second intermediate file's body: per counted record its pieces (or the record
+// unchanged), the trace line "Input: X=…  Y=…  Z=…" and an empty line.
+void SplitMoves(const RecordList& list, std::string& out);
+
+}  // namespace vektrum::iso

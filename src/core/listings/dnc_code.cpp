@@ -1,0 +1,270 @@
+#include "core/listings/dnc_code.h"
+
+#include "core/formats/code_file.h"
+#include "core/listings/listing_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vektrum {
+namespace {
+
+// Cells of the four-axis frame.
+constexpr std::size_t kSign1 = 16, kSign2 = 17, kF = 18, kP = 21, kEnd = 23;
+constexpr std::size_t kFrame4 = 24;
+
+// Flags of record byte 13.
+constexpr std::uint8_t kFlagF1 = 0x80, kFlagEndA = 0x40, kFlagLast = 0x20;
+
+// Dividers (bytes 10 and 11) by the highest of the f1 bits 8, 4, 2 and the scale step.
+constexpr std::uint8_t kDividers[4][3][2] = {
+    {{100, 10}, {100, 1}, {10, 1}},  // 8
+    {{100, 1}, {10, 1}, {1, 1}},     // 4
+    {{10, 1}, {1, 1}, {1, 1}},       // 2
+    {{1, 1}, {1, 1}, {1, 1}},        // none
+};
+constexpr std::uint16_t kScaleFactor[3] = {128, 32, 2};
+constexpr std::uint8_t kScaleCode[3] = {0x00, 0x20, 0x40};
+
+// "HH  " for every byte value: a cell and the blank after it, plus one blank that the next
+// cell overwrites (or that stays as the extra blank after the eighth cell and at the end).
+struct HexCells {
+    char cells[256][4];
+    constexpr HexCells() : cells{} {
+        for (int b = 0; b < 256; ++b) {
+            cells[b][0] = listing::kHexPairs.pairs[b][0];
+            cells[b][1] = listing::kHexPairs.pairs[b][1];
+            cells[b][2] = ' ';
+            cells[b][3] = ' ';
+        }
+    }
+};
+constexpr HexCells kHexCells{};
+
+// One 65-character listing line plus CR LF.
+void FormatRecordLine(char* out, std::size_t i, const std::uint8_t* rec) {
+    // The record counter (i + 1) is kept in 16 bits; the offset is (counter - 1) * 16 in the
+    // same arithmetic, so the two columns agree and the line never exceeds 65 characters.
+    const std::uint16_t counter = static_cast<std::uint16_t>(i + 1);
+    const std::uint32_t offset = static_cast<std::uint32_t>(static_cast<std::uint16_t>(counter - 1)) * 16u;
+    out[0] = '0';
+    out[1] = '0';
+    out[2] = static_cast<char>('0' + counter / 10000);
+    std::memcpy(out + 3, listing::kTwoDigits.pairs[counter / 100 % 100], 2);
+    std::memcpy(out + 5, listing::kTwoDigits.pairs[counter % 100], 2);
+    out[7] = ' ';
+    out[8] = ' ';
+    char* o = out + 9;
+    if (offset >= 0x10000) *o++ = "0123456789ABCDEF"[offset >> 16];
+    listing::PutHex4(o, offset & 0xFFFF);
+    o[4] = ' ';
+    o[5] = ' ';
+    o += 6;
+    for (std::size_t b = 0; b < 8; ++b, o += 3) std::memcpy(o, kHexCells.cells[rec[b]], 4);
+    ++o;
+    for (std::size_t b = 8; b < 16; ++b, o += 3) std::memcpy(o, kHexCells.cells[rec[b]], 4);
+    // o is at column 64 or 65: a blank was written there; CR LF follow column 64.
+    out[kDncLineLength - 2] = '\r';
+    out[kDncLineLength - 1] = '\n';
+}
+
+}  // namespace
+
+const char* const kDncFailureCaption = "Ошибка преобразования в код DNC";
+
+std::string DncFailureMessage(std::size_t blockOrdinal) {
+    return "В кадре " + std::to_string(blockOrdinal) +
+           " произведение одной из координат перемещения и частоты отработки\r\n"
+           "превышает допустимое число 2000. Дальнейшее преобразование файла невозможно.";
+}
+
+AxisChoice ResolveAxisChoice(AxisChoice remembered, AxisSet axes, AxisQuestion* question) {
+    const int n = static_cast<int>(axes);
+    if (remembered.asked() && remembered.axisCount() == n) return remembered;
+    switch (axes) {
+    case AxisSet::Four:
+        return AxisChoice::FourAxes();
+    case AxisSet::Three:
+        return AxisChoice::Add(question ? question->AskAdd().value_or(Axis::A) : Axis::A);
+    case AxisSet::Five:
+        return AxisChoice::Remove(question ? question->AskRemove().value_or(Axis::B) : Axis::B);
+    }
+    return AxisChoice::FourAxes();
+}
+
+void ToFourAxisFrame(const std::uint8_t* frame, AxisSet axes, AxisChoice choice, std::uint8_t* out) {
+    if (axes == AxisSet::Four) {
+        std::memcpy(out, frame, kFrame4);
+        return;
+    }
+    const int n = static_cast<int>(axes);
+    // The axis inserted (three axes) or dropped (five axes), 0-based; a choice made for
+    // another axis count falls back to what the closed dialog gives.
+    int c = static_cast<int>(choice.axis()) - 1;
+    if (choice.axisCount() != n || c < 0 || c >= (n == 3 ? 4 : 5)) c = n == 3 ? 3 : 4;
+
+    const std::uint8_t s1 = frame[n * 4];
+    const std::uint8_t s2 = n == 5 ? frame[n * 4 + 1] : 0;
+    const std::uint8_t* tail = frame + n * 4 + (n == 5 ? 2 : 1);  // f, f, f, p, k, end
+    const bool sign[5] = {(s1 & 1) != 0, (s1 & 2) != 0, (s1 & 4) != 0, (s2 & 1) != 0, (s2 & 2) != 0};
+
+    bool nsign[4];
+    for (int a = 0, src = 0; a < 4; ++a) {
+        if (n == 3 && a == c) {
+            std::memset(out + a * 4, 0, 4);
+            nsign[a] = false;
+            continue;
+        }
+        if (n == 5 && src == c) ++src;
+        std::memcpy(out + a * 4, frame + src * 4, 4);
+        nsign[a] = sign[src];
+        ++src;
+    }
+    // Bits above the three axis bits stay where they were.
+    out[kSign1] = static_cast<std::uint8_t>((s1 & ~7u) | (nsign[0] ? 1 : 0) | (nsign[1] ? 2 : 0) | (nsign[2] ? 4 : 0));
+    out[kSign2] = static_cast<std::uint8_t>((n == 5 ? (s2 & ~3u) : 0u) | (nsign[3] ? 1 : 0));
+    std::memcpy(out + kF, tail, 6);
+}
+
+namespace {
+
+// The records of one four-axis frame written to `out` (room for p + 1 records); returns their
+// number, 0 when the product check fails.
+std::size_t WriteRecords(const std::uint8_t* f, std::size_t ordinal, bool last, std::uint8_t* out) {
+    std::uint16_t v[4];
+    std::uint16_t m = 0;
+    for (int a = 0; a < 4; ++a) {
+        const std::uint8_t* d = f + a * 4;
+        v[a] = static_cast<std::uint16_t>(d[0] * 1000u + d[1] * 100u + d[2] * 10u + d[3]);
+        if (v[a] > m) m = v[a];
+    }
+    const unsigned f1 = f[kF];
+    const unsigned freq = f[kF + 1] * 10u + f[kF + 2];
+
+    // The product check divides by every divider bit that is set, in turn.
+    for (int a = 0; a < 4; ++a) {
+        std::uint32_t q = static_cast<std::uint32_t>(v[a]) * freq;
+        if (f1 & 8) q /= 1000;
+        if (f1 & 4) q /= 100;
+        if (f1 & 2) q /= 10;
+        if (q > kDncProductLimit) return 0;
+    }
+
+    const int scale = m < 100 ? 0 : m < 1000 ? 1 : 2;
+    // The dividers go by the highest divider bit alone.
+    const int bit = (f1 & 8) ? 0 : (f1 & 4) ? 1 : (f1 & 2) ? 2 : 3;
+    std::uint8_t rec[kDncRecordSize];
+    for (int a = 0; a < 4; ++a) {
+        const auto scaled = static_cast<std::uint16_t>(v[a] * kScaleFactor[scale]);
+        rec[a * 2] = static_cast<std::uint8_t>(scaled & 0xFF);
+        rec[a * 2 + 1] = static_cast<std::uint8_t>(scaled >> 8);
+    }
+    rec[8] = 0;
+    rec[9] = static_cast<std::uint8_t>(freq);
+    rec[10] = kDividers[bit][scale][0];
+    rec[11] = kDividers[bit][scale][1];
+    rec[12] = kScaleCode[scale];
+    const std::uint8_t s1 = f[kSign1], s2 = f[kSign2];
+    rec[13] = static_cast<std::uint8_t>(((f1 & 1) ? kFlagF1 : 0) | (f[kEnd] == kEndA ? kFlagEndA : 0) |
+                                        ((s2 & 1) ? 0x08 : 0) | (s1 & 7));
+    rec[14] = static_cast<std::uint8_t>(ordinal & 0xFF);
+    rec[15] = static_cast<std::uint8_t>((ordinal >> 8) & 0xFF);
+
+    const unsigned p = f[kP];
+    std::uint8_t* o = out;
+    for (unsigned j = 0; j <= p; ++j, o += kDncRecordSize) {
+        std::memcpy(o, rec, kDncRecordSize);
+        o[8] = static_cast<std::uint8_t>(j);
+    }
+    if (last) o[13 - static_cast<std::ptrdiff_t>(kDncRecordSize)] |= kFlagLast;
+    return p + 1;
+}
+
+// p + 1 for the frame's block step: p is column 59 (0 beyond the text), as FormFrame reads it.
+
+}  // namespace
+
+bool AppendDncRecords(const std::uint8_t* f, std::size_t ordinal, bool last, std::vector<std::uint8_t>& out) {
+    const std::size_t at = out.size();
+    out.resize(at + (f[kP] + 1u) * kDncRecordSize);
+    const std::size_t n = WriteRecords(f, ordinal, last, out.data() + at);
+    out.resize(at + n * kDncRecordSize);
+    return n != 0;
+}
+
+DncCode BuildDncCode(std::string_view text, AxisSet axes, AxisChoice remembered, AxisQuestion* question) {
+    DncCode r;
+    r.choice = remembered;
+    if (text.empty()) {
+        r.status = DncStatus::Unchanged;
+        return r;
+    }
+    r.choice = ResolveAxisChoice(remembered, axes, question);
+    const BlockLayout layout = LayoutOf(text);
+    if (!layout.hasLead) return r;
+    // The code is sized from the p of the first blocks, with an eighth more for luck, and grows
+    // when the program asks for more: counting the records first would cost a pass over the text.
+    const std::size_t sample = std::min<std::size_t>(layout.count, 4096);
+    std::size_t sampled = 0;
+    for (std::size_t i = 0; i < sample; ++i) {
+        const std::size_t at = layout.BlockStart(i) + col::kP;
+        sampled += 1u + (at < text.size() ? static_cast<std::uint8_t>(static_cast<unsigned char>(text[at]) - 0x30) : 0u);
+    }
+    const std::size_t estimate =
+        sample == 0 ? 0 : (sampled * layout.count / sample) + (sampled * layout.count / sample) / 8;
+    r.records.reserve(estimate * kDncRecordSize);
+    listing::AdviseHugePages(r.records.data(), r.records.capacity());
+    r.records.resize(estimate * kDncRecordSize);
+    std::size_t used = 0;
+    std::uint8_t frame[kMaxFrameLength];
+    std::uint8_t frame4[kFrame4];
+    for (std::size_t i = 0; i < layout.count; ++i) {
+        FormFrame(text, layout.BlockStart(i), axes, frame);
+        ToFourAxisFrame(frame, axes, r.choice, frame4);
+        const std::size_t room = (frame4[kP] + 1u) * kDncRecordSize;
+        if (used + room > r.records.size())
+            r.records.resize(std::max(used + room, r.records.size() + r.records.size() / 2));
+        const std::size_t n = WriteRecords(frame4, i + 1, i + 1 == layout.count, r.records.data() + used);
+        if (n == 0) {
+            r.status = DncStatus::ProductLimit;
+            r.failure = DncFailure{i + 1};
+            break;
+        }
+        used += n * kDncRecordSize;
+    }
+    r.records.resize(used);
+    return r;
+}
+
+std::size_t DncCode::AppendLine(std::size_t i, std::string& out) const {
+    if (i >= recordCount()) return 0;
+    char buf[kDncLineLength];
+    FormatRecordLine(buf, i, records.data() + i * kDncRecordSize);
+    out.append(buf, kDncLineLength);
+    return kDncLineLength;
+}
+
+std::string DncCode::line(std::size_t i) const {
+    std::string s;
+    AppendLine(i, s);
+    return s;
+}
+
+std::string DncCode::text() const {
+    const std::size_t n = recordCount();
+    std::string out;
+    out.reserve(n * kDncLineLength);
+    listing::AdviseHugePages(out.data(), out.capacity());
+    // Grown a few hundred lines at a time, so that the zero fill of resize stays in the cache.
+    constexpr std::size_t kChunk = 512;
+    for (std::size_t first = 0; first < n; first += kChunk) {
+        const std::size_t last = std::min(n, first + kChunk);
+        out.resize(last * kDncLineLength);
+        char* o = out.data() + first * kDncLineLength;
+        for (std::size_t i = first; i < last; ++i, o += kDncLineLength)
+            FormatRecordLine(o, i, records.data() + i * kDncRecordSize);
+    }
+    return out;
+}
+
+}  // namespace vektrum

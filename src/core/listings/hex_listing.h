@@ -1,0 +1,62 @@
+// The code listing ("ДЛК-9" page): the code image of a program text as a hex listing, one
+// lead line and one line per 70-character block step.
+//
+//   lead line:   "         0000  10" padded to 20 characters, CR LF
+//   block line:  "%7.7u  %4.4X  " (block number read from columns 0-7, frame offset), then the
+//                frame's cells "%2.2X " in groups X | Y | Z | [A |] [B |] sign1 [sign2] | f | p | k | end,
+//                each group followed by one more blank; padded to 110 characters, CR LF.
+//                A line that would be longer (five axes with an offset of six or more hex
+//                digits) loses only its trailing blank, never a cell.
+//
+// The listing keeps its own copy of the code image and the block numbers, so it does not
+// refer to the text it was built from; lines are formatted when asked for.
+#pragma once
+
+#include "core/formats/program_text.h"
+#include "core/listings/listing_lines.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vektrum {
+
+inline constexpr std::size_t kHexLeadLineLength = 22;    // 20 characters + CR LF
+inline constexpr std::size_t kHexBlockLineWidth = 110;   // characters before CR LF
+
+class HexListing final : public ListingLines {
+public:
+    HexListing() = default;  // the listing of an empty text: no lines
+    // Builds the listing of `text` with the frame layout of `axes` (the panel's A and B).
+    // A text without LF has no lines. An empty text also has none: the view keeps what it
+    // showed before in that case (check text.empty() before replacing the listing).
+    HexListing(std::string_view text, AxisSet axes);
+
+    AxisSet axes() const { return axes_; }
+    bool hasLead() const { return hasLead_; }          // the text had an LF
+    std::size_t blockCount() const { return numbers_.size(); }
+    // The code image: lead byte 0x10 and one frame per block (what WriteCodeFile writes).
+    std::span<const std::uint8_t> codeImage() const { return image_; }
+
+    // 0 without LF, otherwise 1 (the lead line) + blockCount().
+    std::size_t lineCount() const override { return hasLead_ ? 1 + numbers_.size() : 0; }
+    std::string line(std::size_t i) const override;
+    std::size_t AppendLine(std::size_t i, std::string& out) const override;
+    std::string text() const override;
+
+private:
+    AxisSet axes_ = AxisSet::Three;
+    bool hasLead_ = false;
+    std::vector<std::uint8_t> image_;     // lead byte + frames
+    std::vector<std::uint32_t> numbers_;  // block number read from columns 0-7 of each block
+};
+
+// The block number at the start of a block step: the first 8 characters (fewer at the end of
+// the text) read as a decimal number, leading blanks skipped, stopping at the first character
+// that is not a digit; 0 when there is none.
+std::uint32_t ReadBlockNumber(std::string_view text, std::size_t start);
+
+}  // namespace vektrum

@@ -1,0 +1,203 @@
+#include "gui/iso/iso_import_dlg.h"
+
+#include "core/formats/open_file.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "gui/widgets/prompts.h"
+
+namespace vektrum {
+
+namespace {
+
+constexpr int kEditMaxLength = 1000;
+
+// The wait cursor for as long as the conversion runs; lifted while a message box is up.
+class WaitCursor {
+public:
+    WaitCursor() { Set(); }
+    ~WaitCursor() { Lift(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+    void Set() {
+        if (!on_) QApplication::setOverrideCursor(Qt::WaitCursor);
+        on_ = true;
+    }
+    void Lift() {
+        if (on_) QApplication::restoreOverrideCursor();
+        on_ = false;
+    }
+
+private:
+    bool on_ = false;
+};
+
+class PromptQuestions final : public iso::ImportQuestions {
+public:
+    PromptQuestions(const ImportPrompts& prompts, WaitCursor& cursor) : prompts_(prompts), cursor_(cursor) {}
+    bool ContinueAboveMaxFrequency(std::string_view message) override {
+        cursor_.Lift();
+        const bool yes = prompts_.askYesNo(QString::fromUtf8(message.data(), qsizetype(message.size())));
+        cursor_.Set();
+        return yes;
+    }
+
+private:
+    const ImportPrompts& prompts_;
+    WaitCursor& cursor_;
+};
+
+}  // namespace
+
+ImportPrompts MessageBoxPrompts(QWidget* owner) {
+    ImportPrompts p;
+    p.showError = [owner](const QString& message) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), MessageText(message),
+                        QMessageBox::Ok, owner);
+        FitMessageBoxText(box);
+        box.exec();
+    };
+    p.askYesNo = [owner](const QString& question) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), MessageText(question),
+                        QMessageBox::Yes | QMessageBox::No, owner);
+        FitMessageBoxText(box);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes;
+    };
+    return p;
+}
+
+CIsoImportDlg::CIsoImportDlg(std::string isoPath, ImportPrompts prompts, QWidget* parent)
+    : QDialog(parent), isoPath_(std::move(isoPath)), prompts_(std::move(prompts)) {
+    if (!prompts_.showError || !prompts_.askYesNo) {
+        const ImportPrompts boxes = MessageBoxPrompts(this);
+        if (!prompts_.showError) prompts_.showError = boxes.showError;
+        if (!prompts_.askYesNo) prompts_.askYesNo = boxes.askYesNo;
+    }
+    setWindowTitle(QStringLiteral("Импорт программы в коде ISO"));
+    setObjectName(QStringLiteral("dlg%1").arg(kTemplateId));
+
+    static const char* const kLabels[3] = {
+        "Введите максимальную допутимую частоту станка (0.17-8333): ",
+        "Введите время торможения (0.1-4): ",
+        "Введите максимально допустимый скачок частоты подачи (0.17-8333): ",
+    };
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(14);
+    for (int i = 0; i < 3; ++i) {
+        auto* label = new QLabel(QString::fromUtf8(kLabels[i]));
+        auto* edit = new QLineEdit;
+        edit->setObjectName(QStringLiteral("edit%1").arg(kEditMaxFrequency + i));
+        edit->setMaxLength(kEditMaxLength);
+        edit->setMinimumWidth(140);
+        label->setBuddy(edit);
+        grid->addWidget(label, i, 0);
+        grid->addWidget(edit, i, 1);
+        edits_[i] = edit;
+    }
+
+    ok_ = new QPushButton(QStringLiteral("OK"));
+    ok_->setObjectName(QStringLiteral("button1"));
+    ok_->setDefault(true);
+    ok_->setAutoDefault(true);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"));
+    cancel_->setObjectName(QStringLiteral("button2"));
+    cancel_->setAutoDefault(false);
+    connect(ok_, &QPushButton::clicked, this, &CIsoImportDlg::accept);
+    connect(cancel_, &QPushButton::clicked, this, &CIsoImportDlg::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(24, 20, 24, 14);
+    top->addLayout(grid);
+    top->addSpacing(10);
+    top->addLayout(buttons);
+    setFixedSize(sizeHint());
+}
+
+QLineEdit* CIsoImportDlg::Edit(int id) const {
+    if (id < kEditMaxFrequency || id > kEditMaxJump) return nullptr;
+    return edits_[id - kEditMaxFrequency];
+}
+
+void CIsoImportDlg::accept() {
+    WaitCursor cursor;
+    iso::ImportParamTexts params;
+    params.maxFrequency = edits_[0]->text().toStdString();
+    params.brakeTime = edits_[1]->text().toStdString();
+    params.maxJump = edits_[2]->text().toStdString();
+
+    PromptQuestions questions(prompts_, cursor);
+    iso::ImportResult result = iso::ImportIso(isoPath_, params, questions);
+    cursor.Lift();
+
+    if (result.ok()) {
+        codeFile_ = std::move(result.codeFile);
+        QDialog::accept();
+        return;
+    }
+    if (!result.message.empty()) prompts_.showError(QString::fromStdString(result.message));
+    if (iso::IsParameterFailure(result.failure)) {
+        const int which = result.failure == iso::ImportFailure::MaxFrequency ? 0
+                          : result.failure == iso::ImportFailure::BrakeTime  ? 1
+                                                                             : 2;
+        edits_[which]->setFocus();
+        edits_[which]->selectAll();
+        return;  // stays open for correction
+    }
+    refused_ = true;
+    reject();
+}
+
+ImportIsoOutcome OnImportIso(QWidget* parent, ImportIsoHooks hooks) {
+    if (!hooks.prompts.showError || !hooks.prompts.askYesNo) {
+        const ImportPrompts boxes = MessageBoxPrompts(parent);
+        if (!hooks.prompts.showError) hooks.prompts.showError = boxes.showError;
+        if (!hooks.prompts.askYesNo) hooks.prompts.askYesNo = boxes.askYesNo;
+    }
+    if (!hooks.chooseFile) {
+        hooks.chooseFile = [](QWidget* owner) {
+            return QFileDialog::getOpenFileName(owner, QStringLiteral("Открыть"));
+        };
+    }
+    if (!hooks.runDialog) hooks.runDialog = [](CIsoImportDlg& dlg) { return dlg.exec(); };
+
+    const QString path = hooks.chooseFile(parent);
+    if (path.isEmpty()) return ImportIsoOutcome::Cancelled;
+
+    {
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            hooks.prompts.showError(QString::fromStdString(MsgCannotOpen(path.toStdString())));
+            return ImportIsoOutcome::CannotOpen;
+        }
+    }
+
+    std::string code;
+    {
+        CIsoImportDlg dlg(QFile::encodeName(path).toStdString(), hooks.prompts, parent);
+        if (hooks.runDialog(dlg) != QDialog::Accepted) {
+            return dlg.Refused() ? ImportIsoOutcome::Refused : ImportIsoOutcome::Cancelled;
+        }
+        code = dlg.CodeFile();
+    }
+    if (!hooks.newDocumentWithCode || !hooks.newDocumentWithCode(code)) return ImportIsoOutcome::NoDocument;
+    return ImportIsoOutcome::Imported;
+}
+
+}  // namespace vektrum

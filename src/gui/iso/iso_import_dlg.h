@@ -1,0 +1,94 @@
+// Dialog 109, "Импорт программы в коде ISO": the three machine parameters of the ISO import.
+// Its OK button runs the whole conversion (iso::ImportIso) with the wait cursor; a parameter out
+// of range keeps the dialog open with its message, any other failure closes it without a result.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <string>
+
+#include "core/iso/import_driver.h"
+
+class QLineEdit;
+class QPushButton;
+
+class QWidget;
+
+namespace vektrum {
+
+// How the import talks to the user: error messages (caption "Ошибка", error icon, OK) and the
+// one Yes/No question. The program shows message boxes; tests script the answers.
+struct ImportPrompts {
+    std::function<void(const QString& message)> showError;
+    std::function<bool(const QString& question)> askYesNo;  // true for Yes
+};
+
+// Message boxes owned by `owner`.
+ImportPrompts MessageBoxPrompts(QWidget* owner);
+
+class CIsoImportDlg : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 109;
+    static constexpr int kEditMaxFrequency = 1001;  // A
+    static constexpr int kEditBrakeTime = 1002;     // T
+    static constexpr int kEditMaxJump = 1003;       // J
+
+    // `isoPath` is the ISO program's path as the file system spells it (local 8-bit bytes).
+    // Empty prompts fall back to message boxes owned by this dialog.
+    CIsoImportDlg(std::string isoPath, ImportPrompts prompts, QWidget* parent = nullptr);
+
+    // The produced code file's bytes, once the dialog has ended with Accepted.
+    const std::string& CodeFile() const { return codeFile_; }
+    // True when the dialog ended because the conversion refused the program (not the user).
+    bool Refused() const { return refused_; }
+
+    // Edit 1001, 1002 or 1003; nullptr for any other id.
+    QLineEdit* Edit(int id) const;
+    QPushButton* OkButton() const { return ok_; }
+    QPushButton* CancelButton() const { return cancel_; }
+
+    // OK: the conversion driver.
+    void accept() override;
+
+private:
+    std::string isoPath_;
+    ImportPrompts prompts_;
+    std::string codeFile_;
+    bool refused_ = false;
+    QLineEdit* edits_[3] = {};
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+// File > Импорт > "ISO" (command 132): asks for the ISO program, checks that it opens, runs the
+// parameter dialog and hands the produced code file to a new document. The main window supplies
+// the steps that belong to it (the file dialog, the new document) as hooks, so the command runs
+// the same with scripted steps in tests.
+
+struct ImportIsoHooks {
+    // The open-file dialog; an empty result means the user cancelled. Default: a standard
+    // open-file dialog without a filter, owned by the parent.
+    std::function<QString(QWidget* parent)> chooseFile;
+    // Runs the parameter dialog modally; returns its result code. Default: exec().
+    std::function<int(CIsoImportDlg& dlg)> runDialog;
+    // Makes a new document (the application's NewDocument) and loads the code file's bytes into
+    // it (LoadCodeFile: block lines after the header line, marked modified). Returns false when
+    // no document window came of it.
+    std::function<bool(const std::string& codeFile)> newDocumentWithCode;
+    // Messages and the question; empty members fall back to message boxes owned by the parent.
+    ImportPrompts prompts;
+};
+
+enum class ImportIsoOutcome {
+    Cancelled,   // the file dialog or the parameter dialog was cancelled
+    CannotOpen,  // "Не могу открыть файл '…'." was shown
+    Refused,     // the conversion refused the program (its message was shown)
+    NoDocument,  // converted, but no new document window came of it
+    Imported,    // a new document holds the imported program
+};
+
+ImportIsoOutcome OnImportIso(QWidget* parent, ImportIsoHooks hooks);
+
+}  // namespace vektrum

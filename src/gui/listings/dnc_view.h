@@ -1,0 +1,49 @@
+// CDncView: the "DNC" page, the DNC code of the document's text listed one record a line.
+// The code is generated when the page is shown and what it shows (text revision, axis set,
+// axis choice) has changed since it was built. The view keeps the axis choice (asked once,
+// cleared by the panel's A/B, the DNC toggle and a new document) and the busy mark, and owns
+// the product-limit message box.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "core/formats/program_text.h"
+#include "core/listings/dnc_code.h"
+#include "gui/widgets/line_view_widget.h"
+#include "gui/widgets/listing_source.h"
+
+namespace vektrum {
+
+class CVektrumDoc;
+class DocPanel;
+
+class CDncView : public LineViewWidget {
+    Q_OBJECT
+public:
+    CDncView(CVektrumDoc* doc, DocPanel* panel, QWidget* parent = nullptr);
+
+    void BuildDncCode();
+
+    AxisChoice GetAxisChoice() const { return choice_; }
+    void ClearAxisChoice() { choice_ = AxisChoice(); }
+    bool IsBusy() const { return busy_; }
+    int BuildCount() const { return builds_; }
+
+private:
+    struct Key {
+        std::uint64_t revision;
+        AxisSet axes;
+        AxisChoice choice;
+        bool operator==(const Key&) const = default;
+    };
+    CVektrumDoc* doc_;
+    DocPanel* panel_;
+    ListingSource source_;
+    AxisChoice choice_;
+    bool busy_ = false;
+    std::optional<Key> built_;
+    int builds_ = 0;
+};
+
+}  // namespace vektrum

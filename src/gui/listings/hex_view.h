@@ -1,0 +1,41 @@
+// CHexView: the "ДЛК-9" page, the code listing of the document's text. The listing is built
+// when the page is shown and what it shows (text revision, axis set) has changed since it was
+// built; its lines are formatted when they are painted.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "core/formats/program_text.h"
+#include "gui/widgets/line_view_widget.h"
+#include "gui/widgets/listing_source.h"
+
+namespace vektrum {
+
+class CVektrumDoc;
+class DocPanel;
+
+class CHexView : public LineViewWidget {
+    Q_OBJECT
+public:
+    CHexView(CVektrumDoc* doc, DocPanel* panel, QWidget* parent = nullptr);
+
+    // Rebuilds the listing when the text or the axis set changed since it was built.
+    void BuildHexListing();
+    // How many times the listing was built (for tests).
+    int BuildCount() const { return builds_; }
+
+private:
+    struct Key {
+        std::uint64_t revision;
+        AxisSet axes;
+        bool operator==(const Key&) const = default;
+    };
+    CVektrumDoc* doc_;
+    DocPanel* panel_;
+    ListingSource source_;
+    std::optional<Key> built_;
+    int builds_ = 0;
+};
+
+}  // namespace vektrum

@@ -1,0 +1,131 @@
+#include "gui/shell/child_frame.h"
+
+#include <QCloseEvent>
+#include <QTabWidget>
+
+#include "gui/document/enter_dlg.h"
+#include "gui/document/vektrum_view.h"
+#include "gui/listings/dnc_view.h"
+#include "gui/listings/hex_view.h"
+#include "gui/shell/app_settings.h"
+#include "gui/widgets/command_ids.h"
+
+namespace vektrum {
+
+CChildFrame::CChildFrame(CVektrumDoc* doc, CEnterDlg* panel, QWidget* parent)
+    : QMdiSubWindow(parent), doc_(doc), panel_(panel), saved_(StartPanelState()) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    doc_->setParent(this);
+    doc_->SetPanel(this);
+    tabs_ = new QTabWidget(this);
+    tabs_->setTabPosition(QTabWidget::South);
+    tabs_->setDocumentMode(true);
+    text_ = new CVektrumView(doc_, tabs_);
+    text_->SetPanel(this);
+    text_->SetShowPage([this] { SetActivePage(cmd::kPageText); });
+    hex_ = new CHexView(doc_, this, tabs_);
+    dnc_ = new CDncView(doc_, this, tabs_);
+    tabs_->addTab(text_, QStringLiteral("Текст"));
+    tabs_->addTab(hex_, QStringLiteral("ДЛК-9"));
+    tabs_->addTab(dnc_, QStringLiteral("DNC"));
+    if (!settings::ReadToggle(settings::kDnc)) RemoveDncPage();
+    tabs_->setCurrentIndex(cmd::kPageText);
+    setWidget(tabs_);
+    connect(tabs_, &QTabWidget::currentChanged, this, &CChildFrame::OnPageChanged);
+    // A listing in front follows the text it shows.
+    connect(doc_, &CVektrumDoc::textChanged, this, [this] { OnPageChanged(tabs_->currentIndex()); });
+    connect(doc_, &CVektrumDoc::titleChanged, this, &CChildFrame::UpdateTitle);
+    UpdateTitle();
+}
+
+// The DNC view is a child of the tab container or, while its tab is out, of the frame:
+// either way it goes with the frame.
+CChildFrame::~CChildFrame() = default;
+
+void CChildFrame::UpdateTitle() { setWindowTitle(doc_->Title()); }
+
+int CChildFrame::PageCount() const { return tabs_->count(); }
+int CChildFrame::ActivePageIndex() const { return tabs_->currentIndex(); }
+void CChildFrame::SetActivePage(int index) {
+    if (index >= 0 && index < tabs_->count()) tabs_->setCurrentIndex(index);
+}
+LineViewWidget* CChildFrame::ActivePage() const {
+    return qobject_cast<LineViewWidget*>(tabs_->currentWidget());
+}
+
+bool CChildFrame::HasDncPage() const { return tabs_->indexOf(dnc_) >= 0; }
+
+bool CChildFrame::RemoveDncPage() {
+    dnc_->ClearAxisChoice();
+    const int index = tabs_->indexOf(dnc_);
+    if (index < 0) return true;
+    if (tabs_->currentIndex() == index) tabs_->setCurrentIndex(cmd::kPageText);
+    tabs_->removeTab(index);
+    dnc_->setParent(this);  // kept, hidden, until the tab comes back or the window goes
+    dnc_->hide();
+    return true;
+}
+
+bool CChildFrame::InsertDncPage() {
+    if (HasDncPage()) return true;
+    const int shown = tabs_->currentIndex();
+    tabs_->addTab(dnc_, QStringLiteral("DNC"));
+    tabs_->setCurrentIndex(shown);
+    return true;
+}
+
+void CChildFrame::OnPageChanged(int index) {
+    if (index == cmd::kPageHex) hex_->BuildHexListing();
+    if (index == tabs_->indexOf(dnc_) && index >= 0) dnc_->BuildDncCode();
+}
+
+void CChildFrame::Activate() {
+    if (active_) return;
+    active_ = true;
+    if (panel_) panel_->RestoreState(saved_);
+}
+
+void CChildFrame::Deactivate() {
+    if (!active_) return;
+    if (panel_) saved_ = panel_->SaveState();
+    active_ = false;
+}
+
+AxisSet CChildFrame::Axes() const { return active_ && panel_ ? panel_->Axes() : saved_.Axes(); }
+
+void CChildFrame::TurnOnAxisA(bool setSigns) {
+    if (active_ && panel_) {
+        if (setSigns) {
+            panel_->TurnOnAxisA();
+        } else {
+            panel_->SetAChecked(true);
+            panel_->SetFieldEditable(PanelField::A, true);
+        }
+        return;
+    }
+    saved_.Check(PanelField::A) = true;
+    if (setSigns) {
+        std::string& signs = saved_.Field(PanelField::Signs);
+        signs = signs.substr(0, 1) + "0";
+    }
+}
+
+void CChildFrame::TurnOnAxisB() {
+    if (active_ && panel_) {
+        panel_->TurnOnAxisB();
+        return;
+    }
+    saved_.Check(PanelField::B) = true;
+}
+
+void CChildFrame::closeEvent(QCloseEvent* e) {
+    if (!closed_ && !doc_->SaveModified()) {
+        e->ignore();
+        return;
+    }
+    closed_ = true;
+    emit closing(this);
+    QMdiSubWindow::closeEvent(e);
+}
+
+}  // namespace vektrum

@@ -1,0 +1,82 @@
+// CChildFrame: the document window. Its client is a tab container with the pages "Текст"
+// (CVektrumView), "ДЛК-9" (CHexView) and "DNC" (CDncView, present while the "Dnc" setting is
+// on). It keeps the editing panel's contents of its document while another window is active
+// and answers the document's panel questions for its own state.
+#pragma once
+
+#include <QMdiSubWindow>
+
+#include "core/document/panel_fields.h"
+#include "gui/document/vektrum_doc.h"
+
+class QTabWidget;
+
+namespace vektrum {
+
+class CEnterDlg;
+class CVektrumView;
+class CHexView;
+class CDncView;
+class LineViewWidget;
+
+class CChildFrame : public QMdiSubWindow, public DocPanel {
+    Q_OBJECT
+public:
+    // Takes ownership of the document. `panel` is the main window's editing panel.
+    CChildFrame(CVektrumDoc* doc, CEnterDlg* panel, QWidget* parent = nullptr);
+    ~CChildFrame() override;
+
+    CVektrumDoc* GetDocument() const { return doc_; }
+    CVektrumView* TextView() const { return text_; }
+    CHexView* HexView() const { return hex_; }
+    // The DNC view: alive for the whole life of the window, on a tab or hidden.
+    CDncView* DncView() const { return dnc_; }
+    QTabWidget* Tabs() const { return tabs_; }
+    int PageCount() const;
+    int ActivePageIndex() const;
+    void SetActivePage(int index);
+    // The view on the shown tab.
+    LineViewWidget* ActivePage() const;
+
+    bool HasDncPage() const;
+    // Takes the "DNC" tab out (the view is kept and its axis choice cleared). Also done when
+    // the tab is already out: the window is then as asked.
+    bool RemoveDncPage();
+    // Puts the "DNC" tab back as third tab, keeping the shown tab; nothing when it is there.
+    bool InsertDncPage();
+
+    // The per-document panel state: saved when the window is deactivated, put back when it
+    // is activated.
+    void Activate();
+    void Deactivate();
+    bool IsActiveFrame() const { return active_; }
+    const PanelState& SavedPanelState() const { return saved_; }
+
+    // DocPanel
+    AxisSet Axes() const override;
+    void TurnOnAxisA(bool setSigns) override;
+    void TurnOnAxisB() override;
+
+signals:
+    // The window has agreed to close (its document's unsaved work was dealt with).
+    void closing(CChildFrame* frame);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void OnPageChanged(int index);
+    void UpdateTitle();
+
+    CVektrumDoc* doc_;
+    CEnterDlg* panel_;
+    QTabWidget* tabs_;
+    CVektrumView* text_;
+    CHexView* hex_;
+    CDncView* dnc_;
+    PanelState saved_;
+    bool active_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace vektrum

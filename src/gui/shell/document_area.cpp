@@ -1,0 +1,94 @@
+#include "gui/shell/document_area.h"
+
+#include <QFileInfo>
+#include <QMdiArea>
+
+#include "gui/document/vektrum_doc.h"
+#include "gui/listings/dnc_view.h"
+#include "gui/shell/child_frame.h"
+
+namespace vektrum {
+
+DocumentArea::DocumentArea(QMdiArea* area, CEnterDlg* panel, QWidget* messageOwner)
+    : QObject(area), area_(area), panel_(panel), owner_(messageOwner) {
+    connect(area_, &QMdiArea::subWindowActivated, this, &DocumentArea::OnSubWindowActivated);
+}
+
+CChildFrame* DocumentArea::MakeFrame(CVektrumDoc* doc) {
+    doc->SetMessageOwner(owner_);
+    auto* frame = new CChildFrame(doc, panel_);
+    connect(frame, &CChildFrame::closing, this, &DocumentArea::OnClosing);
+    connect(doc, &CVektrumDoc::fileUsed, this, &DocumentArea::fileUsed);
+    connect(doc, &CVektrumDoc::titleChanged, this, [this, frame] {
+        if (frame == current_) emit titleChanged();
+    });
+    area_->addSubWindow(frame);
+    frames_.append(frame);
+    frame->showMaximized();
+    SetCurrent(frame);
+    return frame;
+}
+
+CChildFrame* DocumentArea::NewDocument() {
+    auto* doc = new CVektrumDoc;
+    doc->SetTitle(QStringLiteral("new%1").arg(++untitled_));
+    CChildFrame* frame = MakeFrame(doc);
+    doc->OnNewDocument();
+    if (current_) current_->DncView()->ClearAxisChoice();
+    return frame;
+}
+
+CChildFrame* DocumentArea::OpenDocumentFile(const QString& path) {
+    const QString full = QFileInfo(path).absoluteFilePath();
+    for (CChildFrame* f : frames_) {
+        if (!f->GetDocument()->PathName().isEmpty() && f->GetDocument()->PathName() == full) {
+            Activate(f);
+            return f;
+        }
+    }
+    auto* doc = new CVektrumDoc;
+    doc->SetTitle(QFileInfo(path).fileName());
+    CChildFrame* frame = MakeFrame(doc);
+    if (!doc->OnOpenDocument(path)) {
+        frame->close();  // nothing unsaved: closes without a question
+        return nullptr;
+    }
+    return frame;
+}
+
+void DocumentArea::Activate(CChildFrame* frame) { SetCurrent(frame); }
+
+void DocumentArea::SetCurrent(CChildFrame* frame) {
+    if (frame == current_) return;
+    if (current_) current_->Deactivate();
+    current_ = frame;
+    if (frame) {
+        frame->Activate();
+        if (area_->activeSubWindow() != frame) area_->setActiveSubWindow(frame);
+    }
+    emit activeFrameChanged(frame);
+}
+
+void DocumentArea::OnSubWindowActivated(QMdiSubWindow* w) {
+    auto* frame = qobject_cast<CChildFrame*>(w);
+    if (!frame || !frames_.contains(frame)) return;  // the area lost the focus, or a window closes
+    SetCurrent(frame);
+}
+
+void DocumentArea::OnClosing(CChildFrame* frame) {
+    frames_.removeOne(frame);
+    if (frame != current_) return;
+    current_->Deactivate();
+    current_ = nullptr;
+    SetCurrent(frames_.isEmpty() ? nullptr : frames_.last());
+    if (frames_.isEmpty()) emit activeFrameChanged(nullptr);
+}
+
+bool DocumentArea::CloseAll() {
+    const QList<CChildFrame*> frames = frames_;
+    for (CChildFrame* f : frames)
+        if (!f->close()) return false;
+    return true;
+}
+
+}  // namespace vektrum

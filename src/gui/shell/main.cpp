@@ -1,0 +1,38 @@
+// vektrum: the desktop program.
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "gui/shell/app_settings.h"
+#include "gui/shell/integration_qt.h"
+#include "gui/shell/vektrum_app.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QString::fromLatin1(vektrum::settings::kOrganisation));
+    QApplication::setApplicationName(QString::fromLatin1(vektrum::settings::kApplication));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));  // file and product version
+    // Outside a desktop session no icon theme is set; take a common one when it is installed.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
+        for (const QString& path : QIcon::themeSearchPaths())
+            if (QDir(path + QStringLiteral("/Adwaita")).exists()) {
+                QIcon::setThemeName(QStringLiteral("Adwaita"));
+                break;
+            }
+    }
+    // The interface is Russian: the standard buttons and the file dialogs speak it too.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+    const QStringList params = QApplication::arguments().mid(1);
+    vektrum::CVektrumApp vektrumApp;
+    vektrum::shell::Integration integration(vektrumApp);
+    if (integration.HandOver(params)) return 0;  // a running instance opens or prints the file
+    if (!vektrumApp.InitInstance(params)) return integration.ExitCode();
+    integration.Install();
+    return QApplication::exec();
+}

@@ -1,0 +1,282 @@
+#include "gui/shell/main_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include "gui/document/enter_dlg.h"
+#include "gui/document/vektrum_doc.h"
+#include "gui/document/vektrum_view.h"
+#include "gui/listings/dnc_view.h"
+#include "gui/shell/about_dlg.h"
+#include "gui/shell/action_table.h"
+#include "gui/shell/app_settings.h"
+#include "gui/shell/child_frame.h"
+#include "gui/widgets/command_ids.h"
+#include "gui/shell/document_area.h"
+#include "gui/shell/panel_dock.h"
+#include "gui/widgets/prompts.h"
+#include "gui/shell/resources_qt.h"
+
+namespace vektrum {
+namespace {
+
+const QString kIdlePrompt = QStringLiteral("Для вызова справки, нажмите F1");
+const QString kContextHelpPrompt = QStringLiteral("Выбрать объект, для которого требуется вызов справки");
+// Commands that act on the active document window.
+constexpr int kDocumentCommands[] = {cmd::kFileClose, cmd::kFileSaveAs, cmd::kFilePrint, cmd::kEditCopy,
+                                     cmd::kChangeSigns};
+constexpr int kMruTag = 0x4D52;  // marks the recent-file items of a File popup
+constexpr int kWindowListTag = 0x574C;
+
+}  // namespace
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(kMainTitle);
+    setWindowIcon(shell::ProgramIcon());
+    actions_ = new ActionTable(this);
+
+    toolbar_ = new QToolBar(QStringLiteral("Панель инструментов"), this);
+    toolbar_->setObjectName(QStringLiteral("toolbar%1").arg(cmd::kViewToolbar));
+    toolbar_->setIconSize(QSize(16, 16));
+    actions_->FillToolBar(toolbar_);
+    addToolBar(Qt::TopToolBarArea, toolbar_);
+
+    QStatusBar* status = statusBar();
+    for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
+        auto* label = new QLabel(QString::fromLatin1(indicator), status);
+        label->setEnabled(false);  // the lock keys' states are not known here
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        status->addPermanentWidget(label);
+    }
+    status->showMessage(kIdlePrompt);
+    connect(status, &QStatusBar::messageChanged, this, [status](const QString& m) {
+        if (m.isEmpty()) status->showMessage(kIdlePrompt);
+    });
+
+    dock_ = new PanelDock(this);
+    mdi_ = new QMdiArea(this);
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdi_);
+    docs_ = new DocumentArea(mdi_, dock_->Panel(), this);
+    dock_->Panel()->SetTargetProvider([this]() -> PanelTarget* {
+        CChildFrame* f = ActiveFrame();
+        return f ? f->TextView() : nullptr;
+    });
+    connect(dock_->Panel(), &CEnterDlg::axisToggled, this, [this] {
+        if (CChildFrame* f = ActiveFrame()) f->DncView()->ClearAxisChoice();
+    });
+    connect(docs_, &DocumentArea::activeFrameChanged, this, &CMainFrame::OnActiveFrameChanged);
+    connect(docs_, &DocumentArea::titleChanged, this, &CMainFrame::UpdateTitle);
+    connect(docs_, &DocumentArea::fileUsed, this, [](const QString& path) { settings::AddRecentFile(path); });
+
+    connect(actions_, &ActionTable::triggered, this, &CMainFrame::OnCommand);
+    for (int menuId : {cmd::kMainMenu, cmd::kChildMenu}) {
+        QMenu* file = actions_->FilePopup(menuId);
+        connect(file, &QMenu::aboutToShow, this, [this, file, menuId] { FillRecentFiles(file, menuId); });
+        if (QMenu* window = actions_->WindowPopup(menuId))
+            connect(window, &QMenu::aboutToShow, this, [this, window] { FillWindowList(window); });
+    }
+    InstallHandlers();
+    OnActiveFrameChanged(nullptr);
+    resize(1000, 700);
+}
+
+CMainFrame::~CMainFrame() {
+    // The document windows go after this part of the frame: they no longer reach it.
+    for (QMdiSubWindow* w : mdi_->subWindowList()) disconnect(w, nullptr, this, nullptr);
+}
+
+CEnterDlg* CMainFrame::Panel() const { return dock_->Panel(); }
+CChildFrame* CMainFrame::ActiveFrame() const { return docs_->ActiveFrame(); }
+
+void CMainFrame::OnCommand(int id) {
+    const auto it = handlers_.find(id);
+    if (it != handlers_.end() && it->second) it->second();
+}
+
+void CMainFrame::SetCommandHandler(int id, std::function<void()> handler) {
+    handlers_[id] = std::move(handler);
+    UpdateCommandStates();
+}
+
+void CMainFrame::InstallHandlers() {
+    auto active = [this](auto fn) {
+        return [this, fn] {
+            if (CChildFrame* f = ActiveFrame()) fn(f);
+        };
+    };
+    handlers_[cmd::kFileNew] = [this] { docs_->NewDocument(); };
+    handlers_[cmd::kFileOpen] = [this] { OnOpen(); };
+    handlers_[cmd::kFileClose] = active([](CChildFrame* f) { f->close(); });
+    handlers_[cmd::kFileSaveAs] = active([](CChildFrame* f) { f->GetDocument()->DoSave(); });
+    handlers_[cmd::kChangeSigns] = active([](CChildFrame* f) { f->TextView()->ChangeSigns(); });
+    handlers_[cmd::kEditCopy] = active([](CChildFrame* f) {
+        if (LineViewWidget* page = f->ActivePage()) page->Copy();
+    });
+    handlers_[cmd::kWindowCascade] = [this] { mdi_->cascadeSubWindows(); };
+    handlers_[cmd::kWindowTile] = [this] { mdi_->tileSubWindows(); };
+    handlers_[cmd::kWindowArrange] = [] {};  // no icons to arrange: windows are not minimised to icons
+    handlers_[cmd::kAppAbout] = [this] { OnAbout(); };
+    handlers_[cmd::kAppExit] = [this] { close(); };
+    handlers_[cmd::kViewToolbar] = [this] {
+        toolbar_->setVisible(toolbar_->isHidden());
+        UpdateCommandStates();
+    };
+    handlers_[cmd::kViewStatusBar] = [this] {
+        statusBar()->setVisible(statusBar()->isHidden());
+        UpdateCommandStates();
+    };
+    handlers_[cmd::kViewPanel] = [this] { OnViewPanel(); };
+    handlers_[cmd::kViewDnc] = [this] { OnViewDnc(); };
+}
+
+void CMainFrame::OnActiveFrameChanged(CChildFrame* frame) {
+    static const char kCaptionWatched[] = "vektrumCaptionWatched";
+    if (frame && !frame->property(kCaptionWatched).toBool()) {
+        frame->setProperty(kCaptionWatched, true);
+        connect(frame, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::UpdateTitle);
+    }
+    actions_->ShowMenus(menuBar(), frame ? cmd::kChildMenu : cmd::kMainMenu);
+    UpdateFrameMenu();
+    UpdateCommandStates();
+    UpdateTitle();
+}
+
+void CMainFrame::UpdateFrameMenu() {
+    if (QAction* dnc = actions_->CurrentItem(cmd::kViewDnc))
+        dnc->setChecked(settings::ReadToggle(settings::kDnc));
+    if (QAction* panel = actions_->CurrentItem(cmd::kViewPanel))
+        panel->setChecked(settings::ReadToggle(settings::kEnter));
+}
+
+// The caption is the program's title followed by the active document's: "<title> - [new1]"
+// while its window is maximised, "<title> - new1" otherwise. The area writes the maximised
+// form itself, and puts back the plain title when the window is restored; the caption is set
+// once the area is done, and the same way whatever it did.
+void CMainFrame::UpdateTitle() {
+    if (titleQueued_) return;
+    titleQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        titleQueued_ = false;
+        CChildFrame* f = ActiveFrame();
+        QString title = kMainTitle;
+        if (f && f->isMaximized())
+            title += QStringLiteral(" - [%1]").arg(f->GetDocument()->Title());
+        else if (f)
+            title += QStringLiteral(" - %1").arg(f->GetDocument()->Title());
+        if (windowTitle() != title) setWindowTitle(title);
+    });
+}
+
+void CMainFrame::UpdateCommandStates() {
+    const bool hasDoc = ActiveFrame() != nullptr;
+    for (int id : kDocumentCommands) actions_->SetEnabled(id, hasDoc && HasCommandHandler(id));
+    for (int id : {cmd::kImportIso, cmd::kHelpIndex, cmd::kContextHelp})
+        actions_->SetEnabled(id, HasCommandHandler(id));
+    // The pages are read-only: nothing to cut or paste.
+    actions_->SetEnabled(cmd::kEditCut, false);
+    actions_->SetEnabled(cmd::kEditPaste, false);
+    for (int menuId : {cmd::kMainMenu, cmd::kChildMenu}) {
+        actions_->MenuItem(menuId, cmd::kViewToolbar)->setChecked(!toolbar_->isHidden());
+        actions_->MenuItem(menuId, cmd::kViewStatusBar)->setChecked(!statusBar()->isHidden());
+    }
+}
+
+void CMainFrame::OnViewPanel() {
+    QAction* item = actions_->CurrentItem(cmd::kViewPanel);
+    const bool wasChecked = item->isChecked();
+    item->setChecked(!wasChecked);
+    dock_->Toggle(wasChecked);
+}
+
+void CMainFrame::OnViewDnc() {
+    CChildFrame* frame = ActiveFrame();
+    QAction* item = actions_->CurrentItem(cmd::kViewDnc);
+    const bool wasChecked = item->isChecked();
+    item->setChecked(!wasChecked);
+    if (frame) {
+        const bool ok = wasChecked ? frame->RemoveDncPage() : frame->InsertDncPage();
+        if (!ok) return;
+    }
+    settings::WriteToggle(settings::kDnc, !wasChecked);
+}
+
+void CMainFrame::OnOpen() {
+    const QString path = GetPrompts().AskOpenFile(this);
+    if (!path.isEmpty()) docs_->OpenDocumentFile(path);
+}
+
+void CMainFrame::OnAbout() {
+    CAboutDlg dlg(this);
+    dlg.exec();
+}
+
+void CMainFrame::FillRecentFiles(QMenu* file, int menuId) {
+    for (QAction* a : file->actions())
+        if (a->data().toInt() == kMruTag) {
+            file->removeAction(a);
+            a->deleteLater();
+        }
+    QAction* placeholder = actions_->RecentPlaceholder(menuId);
+    const QStringList recent = settings::ReadRecentFiles();
+    placeholder->setVisible(recent.isEmpty());
+    for (int i = 0; i < recent.size(); ++i) {
+        const QString path = recent[i];
+        // A "&" of the path is shown as itself, not taken for a mnemonic.
+        QString shown = settings::AbbreviatePath(path);
+        shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+        auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), file);
+        a->setData(kMruTag);
+        a->setStatusTip(ActionTable::Prompt(cmd::kFileMru1 + i));
+        connect(a, &QAction::triggered, this, [this, path] {
+            if (!docs_->OpenDocumentFile(path)) settings::RemoveRecentFile(path);
+        });
+        file->insertAction(placeholder, a);
+    }
+}
+
+void CMainFrame::FillWindowList(QMenu* window) {
+    for (QAction* a : window->actions())
+        if (a->data().toInt() == kWindowListTag) {
+            window->removeAction(a);
+            a->deleteLater();
+        }
+    const auto& frames = docs_->Frames();
+    if (frames.isEmpty()) return;
+    window->addSeparator()->setData(kWindowListTag);
+    for (int i = 0; i < frames.size(); ++i) {
+        CChildFrame* f = frames[i];
+        QAction* a = window->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(f->GetDocument()->Title()));
+        a->setData(kWindowListTag);
+        a->setCheckable(true);
+        a->setChecked(f == ActiveFrame());
+        connect(a, &QAction::triggered, this, [this, f] {
+            if (docs_->Frames().contains(f)) docs_->Activate(f);
+        });
+    }
+}
+
+bool CMainFrame::event(QEvent* e) {
+    if (e->type() == QEvent::EnterWhatsThisMode) statusBar()->showMessage(kContextHelpPrompt);
+    if (e->type() == QEvent::LeaveWhatsThisMode) statusBar()->showMessage(kIdlePrompt);
+    return QMainWindow::event(e);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e) {
+    if (!docs_->CloseAll()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+}
+
+}  // namespace vektrum

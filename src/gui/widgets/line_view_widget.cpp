@@ -1,0 +1,306 @@
+#include "gui/widgets/line_view_widget.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+#include "gui/widgets/cp1251_qt.h"
+
+namespace vektrum {
+
+QFont FixedPitchFont() {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setStyleHint(QFont::Monospace);
+    f.setFixedPitch(true);
+    return f;
+}
+
+void PaintLines(QPainter& p, const LineSource& source, const LinePaintOptions& o) {
+    const std::size_t count = source.lineCount();
+    const std::size_t end = std::min(count, o.firstLine + o.rows);
+    const qreal x0 = o.origin.x() - static_cast<qreal>(o.firstColumn) * o.charWidth;
+    for (std::size_t i = o.firstLine; i < end; ++i) {
+        const qreal top = o.origin.y() + static_cast<qreal>(i - o.firstLine) * o.lineHeight;
+        const QString text = DecodeCp1251(source.lineText(i));
+        bool selected = false;
+        std::size_t c0 = 0, c1 = 0;
+        if (o.hasSelection && i >= o.selFrom.line && i <= o.selTo.line) {
+            c0 = i == o.selFrom.line ? o.selFrom.column : 0;
+            // A line crossed by the selection shows its line end as one selected cell.
+            c1 = i == o.selTo.line ? o.selTo.column : static_cast<std::size_t>(text.size()) + 1;
+            selected = c1 > c0;
+        }
+        p.setPen(o.text);
+        p.drawText(QPointF(x0, top + o.ascent), text);
+        if (selected) {
+            const QRectF r(x0 + static_cast<qreal>(c0) * o.charWidth, top,
+                           static_cast<qreal>(c1 - c0) * o.charWidth, o.lineHeight);
+            p.fillRect(r, o.selectionBackground);
+            p.save();
+            p.setClipRect(r, Qt::IntersectClip);
+            p.setPen(o.selectionText);
+            p.drawText(QPointF(x0, top + o.ascent), text);
+            p.restore();
+        }
+    }
+}
+
+LineViewWidget::LineViewWidget(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFont(FixedPitchFont());
+    const QFontMetricsF fm(font());
+    lineHeight_ = std::max<qreal>(1, std::ceil(fm.height()));
+    charWidth_ = std::max<qreal>(1, fm.horizontalAdvance(QLatin1Char('0')));
+    ascent_ = fm.ascent();
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAutoFillBackground(true);
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Text, Qt::black);
+    viewport()->setPalette(pal);
+    viewport()->setBackgroundRole(QPalette::Base);
+    verticalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setSingleStep(1);
+}
+
+void LineViewWidget::SetSource(const LineSource* source) {
+    source_ = source;
+    SourceChanged();
+}
+
+void LineViewWidget::SourceChanged() {
+    caret_ = Clamped(caret_);
+    anchor_ = Clamped(anchor_);
+    UpdateScrollRanges();
+    viewport()->update();
+}
+
+std::size_t LineViewWidget::LastLine() const {
+    const std::size_t n = source_ ? source_->lineCount() : 0;
+    return n == 0 ? 0 : n - 1;
+}
+
+std::size_t LineViewWidget::LineLength(std::size_t line) const {
+    if (!source_ || line >= source_->lineCount()) return 0;
+    return source_->lineText(line).size();
+}
+
+LinePos LineViewWidget::Clamped(LinePos pos) const {
+    pos.line = std::min(pos.line, LastLine());
+    pos.column = std::min(pos.column, LineLength(pos.line));
+    return pos;
+}
+
+int LineViewWidget::VisibleRows() const {
+    return std::max(1, static_cast<int>(viewport()->height() / lineHeight_));
+}
+
+void LineViewWidget::UpdateScrollRanges() {
+    const std::size_t n = source_ ? source_->lineCount() : 0;
+    const int rows = VisibleRows();
+    const std::size_t vmax = n > static_cast<std::size_t>(rows) ? n - static_cast<std::size_t>(rows) : 0;
+    verticalScrollBar()->setRange(0, static_cast<int>(std::min<std::size_t>(vmax, INT32_MAX)));
+    verticalScrollBar()->setPageStep(rows);
+    const int cols = std::max(1, static_cast<int>(viewport()->width() / charWidth_));
+    const std::size_t width = source_ ? source_->maxColumns() + 1 : 0;
+    const std::size_t hmax =
+        width > static_cast<std::size_t>(cols) ? width - static_cast<std::size_t>(cols) : 0;
+    horizontalScrollBar()->setRange(0, static_cast<int>(hmax));
+    horizontalScrollBar()->setPageStep(cols);
+}
+
+std::size_t LineViewWidget::FirstVisibleLine() const {
+    return static_cast<std::size_t>(verticalScrollBar()->value());
+}
+
+void LineViewWidget::ScrollToLine(std::size_t line) {
+    verticalScrollBar()->setValue(static_cast<int>(std::min<std::size_t>(line, INT32_MAX)));
+}
+
+void LineViewWidget::EnsureCaretVisible() {
+    const std::size_t first = FirstVisibleLine();
+    const std::size_t rows = static_cast<std::size_t>(VisibleRows());
+    if (caret_.line < first)
+        ScrollToLine(caret_.line);
+    else if (caret_.line >= first + rows)
+        ScrollToLine(caret_.line - rows + 1);
+    const int cols = std::max(1, static_cast<int>(viewport()->width() / charWidth_));
+    const int h = horizontalScrollBar()->value();
+    const int c = static_cast<int>(caret_.column);
+    if (c < h)
+        horizontalScrollBar()->setValue(c);
+    else if (c >= h + cols)
+        horizontalScrollBar()->setValue(c - cols + 1);
+}
+
+void LineViewWidget::SetCaret(LinePos pos, bool keepAnchor) {
+    caret_ = Clamped(pos);
+    if (!keepAnchor) anchor_ = caret_;
+    viewport()->update();
+    emit caretMoved();
+}
+
+void LineViewWidget::SelectAll() {
+    anchor_ = LinePos{};
+    caret_ = Clamped(LinePos{LastLine(), SIZE_MAX});
+    viewport()->update();
+    emit caretMoved();
+}
+
+QString LineViewWidget::SelectedText() const {
+    if (!source_ || !HasSelection()) return {};
+    const LinePos from = SelectionStart(), to = SelectionEnd();
+    std::string bytes;
+    for (std::size_t i = from.line; i <= to.line; ++i) {
+        const std::string line = source_->lineText(i);
+        const std::size_t c0 = i == from.line ? std::min(from.column, line.size()) : 0;
+        const std::size_t c1 = i == to.line ? std::min(to.column, line.size()) : line.size();
+        bytes.append(line, c0, c1 > c0 ? c1 - c0 : 0);
+        if (i != to.line) bytes += '\n';
+    }
+    return DecodeCp1251(bytes);
+}
+
+void LineViewWidget::Copy() const {
+    if (!HasSelection()) return;
+    QApplication::clipboard()->setText(SelectedText());
+}
+
+bool LineViewWidget::event(QEvent* e) {
+    // Copy and select-all belong to the view while it has the focus, not to the window's
+    // accelerators.
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->matches(QKeySequence::Copy) || k->matches(QKeySequence::SelectAll) ||
+            (k->key() == Qt::Key_Insert && k->modifiers() == Qt::ControlModifier)) {
+            e->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(e);
+}
+
+void LineViewWidget::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    if (!source_) return;
+    LinePaintOptions o;
+    o.firstLine = FirstVisibleLine();
+    o.rows = static_cast<std::size_t>(VisibleRows()) + 1;
+    o.firstColumn = static_cast<std::size_t>(horizontalScrollBar()->value());
+    o.origin = QPointF(2, 0);
+    o.lineHeight = lineHeight_;
+    o.charWidth = charWidth_;
+    o.ascent = ascent_;
+    o.hasSelection = HasSelection();
+    o.selFrom = SelectionStart();
+    o.selTo = SelectionEnd();
+    o.text = palette().color(QPalette::Text);
+    o.selectionBackground = palette().color(QPalette::Highlight);
+    o.selectionText = palette().color(QPalette::HighlightedText);
+    p.setFont(font());
+    PaintLines(p, *source_, o);
+    if (hasFocus() && caret_.line >= o.firstLine && caret_.line < o.firstLine + o.rows) {
+        const qreal x = o.origin.x() +
+                        (static_cast<qreal>(caret_.column) - static_cast<qreal>(o.firstColumn)) * charWidth_;
+        const qreal y = static_cast<qreal>(caret_.line - o.firstLine) * lineHeight_;
+        p.fillRect(QRectF(x, y, 1.5, lineHeight_), o.text);
+    }
+}
+
+void LineViewWidget::resizeEvent(QResizeEvent* e) {
+    QAbstractScrollArea::resizeEvent(e);
+    UpdateScrollRanges();
+}
+
+LinePos LineViewWidget::PosAt(QPoint pt) const {
+    const qreal y = std::max<qreal>(0, pt.y());
+    const qreal x = std::max<qreal>(0, pt.x() - 2);
+    LinePos pos;
+    pos.line = FirstVisibleLine() + static_cast<std::size_t>(y / lineHeight_);
+    pos.column = static_cast<std::size_t>(horizontalScrollBar()->value()) +
+                 static_cast<std::size_t>(std::lround(x / charWidth_));
+    return Clamped(pos);
+}
+
+void LineViewWidget::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(e);
+    SetCaret(PosAt(e->position().toPoint()), e->modifiers() & Qt::ShiftModifier);
+}
+
+void LineViewWidget::mouseMoveEvent(QMouseEvent* e) {
+    if (!(e->buttons() & Qt::LeftButton)) return;
+    SetCaret(PosAt(e->position().toPoint()), true);
+    EnsureCaretVisible();
+}
+
+void LineViewWidget::focusInEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusInEvent(e);
+    viewport()->update();
+}
+
+void LineViewWidget::focusOutEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusOutEvent(e);
+    viewport()->update();
+}
+
+void LineViewWidget::keyPressEvent(QKeyEvent* e) {
+    if (e->matches(QKeySequence::Copy) ||
+        (e->key() == Qt::Key_Insert && e->modifiers() == Qt::ControlModifier)) {
+        Copy();
+        return;
+    }
+    if (e->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+        return;
+    }
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    LinePos p = caret_;
+    const std::size_t rows = static_cast<std::size_t>(VisibleRows());
+    switch (e->key()) {
+        case Qt::Key_Left:
+            if (p.column > 0)
+                --p.column;
+            else if (p.line > 0)
+                p = LinePos{p.line - 1, LineLength(p.line - 1)};
+            break;
+        case Qt::Key_Right:
+            if (p.column < LineLength(p.line))
+                ++p.column;
+            else if (p.line < LastLine())
+                p = LinePos{p.line + 1, 0};
+            break;
+        case Qt::Key_Up:
+            if (p.line > 0) --p.line;
+            break;
+        case Qt::Key_Down:
+            if (p.line < LastLine()) ++p.line;
+            break;
+        case Qt::Key_PageUp:
+            p.line = p.line > rows ? p.line - rows : 0;
+            break;
+        case Qt::Key_PageDown:
+            p.line = std::min(LastLine(), p.line + rows);
+            break;
+        case Qt::Key_Home:
+            p = ctrl ? LinePos{} : LinePos{p.line, 0};
+            break;
+        case Qt::Key_End:
+            p = ctrl ? LinePos{LastLine(), SIZE_MAX} : LinePos{p.line, SIZE_MAX};
+            break;
+        default:
+            QAbstractScrollArea::keyPressEvent(e);  // the text cannot be typed into
+            return;
+    }
+    SetCaret(p, shift);
+    EnsureCaretVisible();
+}
+
+}  // namespace vektrum

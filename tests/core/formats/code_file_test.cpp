@@ -1,0 +1,136 @@
+#include "core/formats/code_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace vektrum;
+
+namespace {
+
+const std::string kHeader(kHeaderLine);
+const std::string kThreeAxisA = "1       -1234   +0000   +0567                   1    090   3   9   A\r\n";
+const std::string kExampleFrame("\x01\x02\x03\x04\x00\x00\x00\x00\x00\x05\x06\x07\x01\x00\x09\x00\x03\x09\x11", 19);
+const std::string kExampleFile = "\x10" + kExampleFrame;
+
+std::string Block(int n, const std::string& rest) {
+    std::string num = std::to_string(n);
+    num.resize(8, ' ');
+    return num + rest;
+}
+
+TEST(CodeFile, WorkedExampleBothWays) {
+    EXPECT_EQ(WriteCodeFile(kHeader + kThreeAxisA, AxisSet::Three), kExampleFile);
+    auto r = ReadCodeFile(std::string_view(kExampleFile));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->axes, AxisSet::Three);
+    EXPECT_EQ(r->text, kHeader + kThreeAxisA);
+}
+
+TEST(CodeFile, WriterRules) {
+    // Only the header: the lead byte alone. No LF: nothing at all.
+    EXPECT_EQ(WriteCodeFile(kHeader, AxisSet::Four), "\x10");
+    EXPECT_EQ(WriteCodeFile("no line end", AxisSet::Four), "");
+    EXPECT_EQ(WriteCodeFile("", AxisSet::Four), "");
+    // A three-axis line written with A: blank columns become 0xF0.
+    const std::string four = WriteCodeFile(kHeader + kThreeAxisA, AxisSet::Four);
+    ASSERT_EQ(four.size(), 25u);
+    EXPECT_EQ(static_cast<unsigned char>(four[13]), 0xF0);
+    EXPECT_EQ(static_cast<unsigned char>(four[18]), 0xF0);  // column 49
+    // An extra CR LF after the last block: a frame of zero digits and end byte 0x10.
+    const std::string extra = WriteCodeFile(kHeader + kThreeAxisA + "\r\n", AxisSet::Three);
+    ASSERT_EQ(extra.size(), 1u + 19 + 19);
+    EXPECT_EQ(extra.substr(20, 18), std::string(18, '\0'));
+    EXPECT_EQ(extra.back(), '\x10');
+    // k is copied, not recomputed.
+    std::string wrongK = kThreeAxisA;
+    wrongK[63] = '5';
+    EXPECT_EQ(WriteCodeFile(kHeader + wrongK, AxisSet::Three)[18], '\x05');
+}
+
+TEST(CodeFile, ReaderStopsAtFirstEndA) {
+    const std::string second = WriteCodeFile(kHeader + kThreeAxisA, AxisSet::Three);
+    auto r = ReadCodeFile(std::string_view(kExampleFile + second.substr(1)));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->text, kHeader + kThreeAxisA);
+}
+
+TEST(CodeFile, ReaderRejects) {
+    const struct {
+        const char* name;
+        std::string data;
+    } cases[] = {
+        {"empty", ""},
+        {"lead_byte_alone", "\x10"},
+        {"no_lead_byte", kExampleFrame.substr(0, 18)},
+        {"byte_with_nibble_above_9", std::string("\x10") + kExampleFrame.substr(0, 5) + "\x1A" + kExampleFrame.substr(6)},
+        {"frame_length_20", "\x10" + std::string(19, '\x01') + "\x10"},
+        {"blank_written_as_f0", WriteCodeFile(kHeader + kThreeAxisA, AxisSet::Four)},
+    };
+    for (const auto& c : cases) EXPECT_FALSE(ReadCodeFile(std::string_view(c.data))) << c.name;
+}
+
+TEST(CodeFile, ReaderFramesAndPadding) {
+    const std::string k = "1       +0012   -0003   +0100   +0000           20   205   0   4   K\r\n";
+    std::string file = WriteCodeFile(kHeader + k + k, AxisSet::Four);
+    // Bytes before a lead byte that is not byte 0 are ignored (and not checked).
+    auto r = ReadCodeFile(std::string_view("\xFF\xAB" + file));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->axes, AxisSet::Four);
+    EXPECT_EQ(r->text, kHeader + k + Block(2, k.substr(8)));
+    // A whole frame of zeros ends the conversion; less than a frame is not converted.
+    EXPECT_EQ(ReadCodeFile(std::string_view(file + std::string(24, '\0') + file.substr(1)))->text, r->text);
+    EXPECT_EQ(ReadCodeFile(std::string_view(file + std::string(10, '\0')))->text, r->text);
+    // A later frame whose last byte is no end byte comes out without end mark.
+    std::string odd = file;
+    odd[48] = '\x05';
+    const std::string text = ReadCodeFile(std::string_view(odd))->text;
+    EXPECT_EQ(text.size(), kHeader.size() + 70 + 69);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+TEST(CodeFile, FiveAxisRoundTripCorrectsSignsAndK) {
+    const std::string five = "1       +0001   +0002   +0003   +0004   +0005   02   000   0   7   K\r\n";
+    auto r = ReadCodeFile(std::string_view(WriteCodeFile(kHeader + five, AxisSet::Five)));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->axes, AxisSet::Five);
+    EXPECT_EQ(r->text, kHeader + "1       +0001   +0002   +0003   +0004   -0005   02   000   0   3   K\r\n");
+}
+
+TEST(IsoCodeFile, FourAxisFramesWithoutHeader) {
+    const std::string k = "1       +0012   -0003   +0100   +0000           20   205   0   4   A\r\n";
+    const std::string file = WriteCodeFile(kHeader + k + k, AxisSet::Four);
+    auto r = ReadIsoCodeFile(std::string_view(file));
+    EXPECT_TRUE(r.passed);
+    EXPECT_EQ(r.lines, k + Block(2, k.substr(8)));  // 0x11 ends nothing here
+    // Byte 0 is the lead byte whatever its value.
+    std::string other = file;
+    other[0] = '\x00';
+    EXPECT_EQ(ReadIsoCodeFile(std::string_view(other)).lines, r.lines);
+    // 24 bytes or fewer, or a byte failing the test: no lines, not passed.
+    EXPECT_FALSE(ReadIsoCodeFile(std::string_view(file.substr(0, 24))).passed);
+    EXPECT_FALSE(ReadIsoCodeFile(std::string_view("\x10")).passed);
+    other[3] = '\xA0';
+    EXPECT_FALSE(ReadIsoCodeFile(std::string_view(other)).passed);
+    // A first frame of zeros: passed, but no line.
+    auto zeros = ReadIsoCodeFile(std::string_view("\x10" + std::string(24, '\0')));
+    EXPECT_TRUE(zeros.passed);
+    EXPECT_TRUE(zeros.lines.empty());
+}
+
+TEST(CodeImage, FrameOffsetsAndIncompleteLastStep) {
+    EXPECT_EQ(FrameOffset(1, AxisSet::Three), 0x14u);
+    EXPECT_EQ(FrameOffset(1, AxisSet::Four), 0x19u);
+    EXPECT_EQ(FrameOffset(1, AxisSet::Five), 0x1Du);
+    const std::string text = kHeader + kThreeAxisA + "2       +0001";
+    const BlockLayout l = LayoutOf(text);
+    ASSERT_EQ(l.count, 2u);
+    std::uint8_t f[kMaxFrameLength];
+    ASSERT_EQ(FormFrame(text, l.BlockStart(1), AxisSet::Three, f), 19u);
+    EXPECT_EQ(f[0], 0);
+    EXPECT_EQ(f[3], 1);
+    EXPECT_EQ(f[4], 0);   // past the end
+    EXPECT_EQ(f[18], 0x10);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "core/iso/iso_code_writer.h"
+#include "core/iso/records.h"
+#include "core/iso/splitter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vektrum::iso;
+
+class CountingAnswer final : public ImportQuestions {
+public:
+    explicit CountingAnswer(bool yes) : yes_(yes) {}
+    bool ContinueAboveMaxFrequency(std::string_view message) override {
+        ++asked;
+        EXPECT_EQ(message, kMsgAboveMaxFrequency);
+        return yes_;
+    }
+    int asked = 0;
+
+private:
+    bool yes_;
+};
+
+struct Written {
+    CodeWriterResult result;
+    std::string code;
+    std::vector<std::string> frames;  // 24 bytes each
+};
+
+Written Write(std::string_view records, double a = 1000, bool yes = true, int* asked = nullptr) {
+    const auto list = ReadRecords(records);
+    EXPECT_TRUE(list);
+    Written w;
+    CountingAnswer answer(yes);
+    w.result = WriteIsoCodeFile(*list, a, answer, w.code);
+    if (asked) *asked = answer.asked;
+    EXPECT_FALSE(w.code.empty());
+    EXPECT_EQ(w.code[0], '\x10');
+    for (std::size_t i = 1; i + 24 <= w.code.size(); i += 24) w.frames.push_back(w.code.substr(i, 24));
+    return w;
+}
+
+std::string Frame(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes) s.push_back(static_cast<char>(b));
+    return s;
+}
+
+TEST(SplitMoves, EqualPiecesOfAtMost9999) {
+    std::string out;
+    SplitMoves(*ReadRecords("G01X+012000F0612\r\n"), out);
+    EXPECT_EQ(out, "G01X+006000F0612\r\nG01X+006000F0612\r\nInput: X=+012000  Y=  Z=\r\n\r\n");
+    out.clear();
+    SplitMoves(*ReadRecords("G01X+025000Y-000100\r\nG01Y+000300\r\n"), out);
+    EXPECT_EQ(out,
+              "G01X+008333Y-000033\r\nG01X+008333Y-000033\r\nG01X+008334Y-000034\r\n"
+              "Input: X=+025000  Y=-000100  Z=\r\n\r\n"
+              "G01Y+000300\r\nInput: X=  Y=+000300  Z=\r\n\r\n");
+}
+
+TEST(CodeWriter, FramesOfMovesAndDwells) {
+    const Written w = Write(
+        "G01X+000150Y-000020Z-000001F0618\r\n"  // feed 1800 over 150: 2.0 -> range 2, 20
+        "G04X+000150\r\n"                     // dwell 1.5 s: 100 / 150 -> range 4, 66
+        "G00X+000010\r\n"                     // still a dwell: 100 / 10 = 10 -> range 0, 10
+        "G01X-009000F0618\r\n");              // 1800 / 54000 -> range 8, 33
+    ASSERT_EQ(w.result.status, CodeWriterStatus::Ok);
+    ASSERT_EQ(w.frames.size(), 4u);
+    EXPECT_EQ(w.frames[0], Frame({0, 1, 5, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 6, 0, 2, 2, 0, 0, 1, 0x10}));
+    EXPECT_EQ(w.frames[1], Frame({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 6, 6, 0, 4, 0x10}));
+    EXPECT_EQ(w.frames[2], Frame({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 9, 0x10}));
+    EXPECT_EQ(w.frames[3], Frame({9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 8, 3, 3, 0, 6, 0x10}));
+    EXPECT_DOUBLE_EQ(w.result.totalTime, 10.0 / 20 + 100.0 / 66 + 1.0 / 10 + 1000.0 / 33);
+    EXPECT_EQ(w.result.frameSums.x, 150 - 9000);  // dwells move nothing
+    EXPECT_EQ(w.result.frameSums.y, -20);
+}
+
+TEST(CodeWriter, SkippedRecords) {
+    // Before any F word (feed 0), empty lines, a G01 record without a move: no frame.
+    const Written w = Write("G01X+000100\r\n\r\nG01\r\nX+000000F0618\r\n");
+    EXPECT_EQ(w.result.status, CodeWriterStatus::Ok);
+    EXPECT_EQ(w.code, "\x10");
+}
+
+TEST(CodeWriter, Refusals) {
+    EXPECT_EQ(Write("G01X+000003F0618\r\n").result.status, CodeWriterStatus::Above20);
+    EXPECT_EQ(Write("G01X+000100F0618\r\nX+000100F0218\r\n").result.status, CodeWriterStatus::InvalidFeed);
+    // The question is asked once; Yes goes on, No stops.
+    int asked = 0;
+    const Written yes = Write("G01X+000150F0618\r\nX+000100\r\n", 1.5, true, &asked);
+    EXPECT_EQ(yes.result.status, CodeWriterStatus::Ok);
+    EXPECT_EQ(yes.frames.size(), 2u);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Write("G01X+000150F0618\r\n", 1.5, false, &asked).result.status, CodeWriterStatus::Declined);
+}
+
+TEST(CodeWriter, FrequencyDigits) {
+    struct Row {
+        const char* name;
+        double v;
+        int range, value;
+    } rows[] = {
+        {"above_9", 16.67, 0, 16}, {"two", 2.0, 2, 20},          {"just_below_1", 0.93985, 2, 9},
+        {"dwell", 100.0 / 150, 4, 66}, {"tenth", 0.125, 4, 12}, {"small", 0.0362, 8, 36},
+    };
+    for (const Row& r : rows) {
+        const FrequencyDigits d = EncodeFrequency(r.v);
+        EXPECT_EQ(d.range, r.range) << r.name;
+        EXPECT_EQ(d.Value(), r.value) << r.name;
+    }
+}
+
+TEST(CodeWriter, TotalTimeLine) {
+    struct Row {
+        double t;
+        const char* line;
+    } rows[] = {{0.5, "\r\nOutput: GlobalF=0 (0.0)"},
+                {65.2, "\r\nOutput: GlobalF=65 (1.05)"},
+                {130.06, "\r\nOutput: GlobalF=130 (2.10)"}};
+    for (const Row& r : rows) {
+        std::string s;
+        AppendTotalTimeLine(r.t, s);
+        EXPECT_EQ(s, r.line) << r.t;
+    }
+}
+
+}  // namespace

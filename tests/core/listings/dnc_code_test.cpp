@@ -1,0 +1,268 @@
+#include "core/listings/dnc_code.h"
+
+#include "listing_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace vektrum;
+using test::Fields;
+using test::Program;
+
+namespace {
+
+// Answers the axis question with a fixed answer and counts the questions.
+struct Scripted : AxisQuestion {
+    std::optional<Axis> answer;
+    int adds = 0, removes = 0;
+    explicit Scripted(std::optional<Axis> a = std::nullopt) : answer(a) {}
+    std::optional<Axis> AskAdd() override { return ++adds, answer; }
+    std::optional<Axis> AskRemove() override { return ++removes, answer; }
+};
+
+std::uint16_t Word(const DncCode& c, std::size_t rec, std::size_t byte) {
+    const auto r = c.record(rec);
+    return static_cast<std::uint16_t>(r[byte] | r[byte + 1] << 8);
+}
+
+std::string Hex(std::span<const std::uint8_t> bytes) {
+    std::string s;
+    char buf[4];
+    for (auto b : bytes) {
+        std::snprintf(buf, sizeof buf, "%02X ", b);
+        s += buf;
+    }
+    if (!s.empty()) s.pop_back();
+    return s;
+}
+
+DncCode Four(const std::string& text) { return BuildDncCode(text, AxisSet::Four, AxisChoice(), nullptr); }
+
+TEST(DncCode, WorkedExample) {
+    // X 0100, Y 0050 negative, f 415: frequency 15, divided by 100 in the check; M = 100 gives
+    // factor 32, scale code 0x20 and dividers 10, 1; flags Y negative and last record.
+    const DncCode c = Four(Program({{.x = "0100", .y = "0050", .s1 = '2', .f = "415"}}));
+    EXPECT_EQ(c.status, DncStatus::Done);
+    EXPECT_EQ(c.choice, AxisChoice::FourAxes());
+    ASSERT_EQ(c.recordCount(), 1u);
+    EXPECT_EQ(Hex(c.record(0)), "80 0C 40 06 00 00 00 00 00 0F 0A 01 20 22 01 00");
+    EXPECT_EQ(c.line(0), "0000001  0000  80 0C 40 06 00 00 00 00  00 0F 0A 01 20 22 01 00  \r\n");
+    EXPECT_EQ(c.text(), c.line(0));
+}
+
+TEST(DncCode, EveryAxisChoice) {
+    // X 11, Y 22, Z 33, A 44, B 55; X and Z negative, and B negative in five-axis code.
+    const std::string text = Program({{.x = "0011", .y = "0022", .z = "0033", .a = "0044", .b = "0055", .s1 = '5', .s2 = '2'}});
+    const struct {
+        const char* name;
+        AxisSet axes;
+        Axis answer;
+        std::uint8_t choice;
+        std::uint16_t values[4];
+        std::uint8_t signs;  // flags 0x01 X, 0x02 Y, 0x04 Z, 0x08 A
+    } cases[] = {
+        {"add_X", AxisSet::Three, Axis::X, 0x13, {0, 11, 22, 33}, 0x0A},
+        {"add_Y", AxisSet::Three, Axis::Y, 0x23, {11, 0, 22, 33}, 0x09},
+        {"add_Z", AxisSet::Three, Axis::Z, 0x33, {11, 22, 0, 33}, 0x09},
+        {"add_A", AxisSet::Three, Axis::A, 0x43, {11, 22, 33, 0}, 0x05},
+        {"four_axes", AxisSet::Four, Axis::X, 0x04, {11, 22, 33, 44}, 0x05},
+        {"remove_X", AxisSet::Five, Axis::X, 0x15, {22, 33, 44, 55}, 0x0A},
+        {"remove_Y", AxisSet::Five, Axis::Y, 0x25, {11, 33, 44, 55}, 0x0B},
+        {"remove_Z", AxisSet::Five, Axis::Z, 0x35, {11, 22, 44, 55}, 0x09},
+        {"remove_A", AxisSet::Five, Axis::A, 0x45, {11, 22, 33, 55}, 0x0D},
+        {"remove_B", AxisSet::Five, Axis::B, 0x55, {11, 22, 33, 44}, 0x05},
+    };
+    for (const auto& c : cases) {
+        Scripted q(c.answer);
+        const DncCode d = BuildDncCode(text, c.axes, AxisChoice(), &q);
+        EXPECT_EQ(d.choice.value(), c.choice) << c.name;
+        EXPECT_EQ(q.adds + q.removes, c.axes == AxisSet::Four ? 0 : 1) << c.name;
+        ASSERT_EQ(d.recordCount(), 1u) << c.name;
+        for (int a = 0; a < 4; ++a) EXPECT_EQ(Word(d, 0, a * 2), c.values[a] * 128) << c.name << " axis " << a;
+        EXPECT_EQ(d.record(0)[13], 0x20 | c.signs) << c.name;
+    }
+}
+
+TEST(DncCode, AxisQuestion) {
+    const std::string text = Program({{}});
+    const struct {
+        const char* name;
+        AxisChoice remembered;
+        AxisSet axes;
+        std::optional<Axis> answer;
+        std::uint8_t choice;
+        int questions;
+    } cases[] = {
+        {"closed_add_gives_A", {}, AxisSet::Three, std::nullopt, 0x43, 1},
+        {"closed_remove_gives_B", {}, AxisSet::Five, std::nullopt, 0x55, 1},
+        {"B_cannot_be_added", {}, AxisSet::Three, Axis::B, 0x43, 1},
+        {"remembered_is_kept", AxisChoice::Add(Axis::Y), AxisSet::Three, Axis::X, 0x23, 0},
+        {"four_axes_never_ask", AxisChoice::Remove(Axis::X), AxisSet::Four, Axis::X, 0x04, 0},
+        // A choice made for another axis count is not applied: the question comes again.
+        {"three_axis_choice_on_five", AxisChoice::Add(Axis::Y), AxisSet::Five, Axis::Z, 0x35, 1},
+        {"five_axis_choice_on_three", AxisChoice::Remove(Axis::B), AxisSet::Three, Axis::X, 0x13, 1},
+        {"four_axis_choice_on_three", AxisChoice::FourAxes(), AxisSet::Three, std::nullopt, 0x43, 1},
+    };
+    for (const auto& c : cases) {
+        Scripted q(c.answer);
+        const DncCode d = BuildDncCode(text, c.axes, c.remembered, &q);
+        EXPECT_EQ(d.choice.value(), c.choice) << c.name;
+        EXPECT_EQ(q.adds + q.removes, c.questions) << c.name;
+        EXPECT_EQ(d.recordCount(), 1u) << c.name;
+    }
+    // Without a question object the closed dialog's answer is taken.
+    EXPECT_EQ(ResolveAxisChoice({}, AxisSet::Three, nullptr), kDefaultAddChoice);
+    EXPECT_EQ(ResolveAxisChoice({}, AxisSet::Five, nullptr), kDefaultRemoveChoice);
+    // Stored bytes that are no axis choice read as "not asked".
+    for (std::uint8_t v : {0x00, 0x03, 0x14, 0x53, 0x65, 0x06, 0x83})
+        EXPECT_FALSE(AxisChoice::FromValue(v).asked()) << int(v);
+    for (std::uint8_t v : {0x13, 0x43, 0x04, 0x15, 0x55}) EXPECT_EQ(AxisChoice::FromValue(v).value(), v) << int(v);
+}
+
+TEST(DncCode, TextsWithoutBlocks) {
+    // An empty text changes nothing and asks nothing; a text without block lines asks and
+    // lists nothing.
+    Scripted q(Axis::X);
+    const DncCode empty = BuildDncCode("", AxisSet::Three, AxisChoice(), &q);
+    EXPECT_EQ(empty.status, DncStatus::Unchanged);
+    EXPECT_FALSE(empty.choice.asked());
+    EXPECT_EQ(q.adds, 0);
+    for (const std::string& text : {std::string(kHeaderLine), std::string("no line end")}) {
+        Scripted q2(Axis::Y);
+        const DncCode d = BuildDncCode(text, AxisSet::Three, AxisChoice(), &q2);
+        EXPECT_EQ(d.status, DncStatus::Done) << text;
+        EXPECT_EQ(d.choice.value(), 0x23) << text;
+        EXPECT_EQ(q2.adds, 1) << text;
+        EXPECT_EQ(d.lineCount(), 0u) << text;
+        EXPECT_EQ(d.text(), "") << text;
+    }
+}
+
+TEST(DncCode, ProductLimit) {
+    const struct {
+        const char* name;
+        Fields block;
+        bool passes;
+    } cases[] = {
+        {"exactly_2000_passes", {.x = "0040", .f = "050"}, true},
+        {"2001_fails", {.x = "0023", .f = "087"}, false},
+        {"every_axis_is_checked", {.a = "0023", .f = "087"}, false},
+        {"f1_8_divides_by_1000", {.x = "9999", .f = "899"}, true},
+        {"f1_4_divides_by_100", {.x = "2020", .f = "499"}, true},
+        {"f1_4_not_enough", {.x = "9999", .f = "499"}, false},
+        {"f1_2_divides_by_10", {.x = "0202", .f = "299"}, true},
+        {"f1_2_not_enough", {.x = "0203", .f = "299"}, false},
+        {"f1_6_divides_by_100_then_10", {.x = "9999", .f = "699"}, true},
+        {"f1_7_as_6", {.x = "9999", .f = "799"}, true},
+        {"f1_5_as_4", {.x = "9999", .f = "599"}, false},
+        {"f1_1_divides_nothing", {.x = "0041", .f = "150"}, false},
+    };
+    for (const auto& c : cases) {
+        const DncCode d = Four(Program({c.block}));
+        EXPECT_EQ(d.status, c.passes ? DncStatus::Done : DncStatus::ProductLimit) << c.name;
+        EXPECT_EQ(d.recordCount(), c.passes ? 1u : 0u) << c.name;
+        EXPECT_EQ(d.failure.has_value(), !c.passes) << c.name;
+    }
+}
+
+TEST(DncCode, FailureKeepsEarlierBlocks) {
+    const DncCode d = Four(Program({{.x = "0100", .f = "405", .p = '1'},
+                                    {.x = "0001"},
+                                    {.y = "0023", .f = "087", .p = '2'},
+                                    {.x = "0001"}}));
+    EXPECT_EQ(d.status, DncStatus::ProductLimit);
+    ASSERT_TRUE(d.failure);
+    EXPECT_EQ(d.failure->block, 3u);
+    ASSERT_EQ(d.lineCount(), 3u);  // two records of block 1, one of block 2
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(d.record(i)[13] & 0x20, 0) << i;  // no last record
+    EXPECT_EQ(d.line(2).substr(0, 15), "0000003  0020  ");
+    EXPECT_EQ(d.failure->message(),
+              "В кадре 3 произведение одной из координат перемещения и частоты отработки\r\n"
+              "превышает допустимое число 2000. Дальнейшее преобразование файла невозможно.");
+    EXPECT_STREQ(kDncFailureCaption, "Ошибка преобразования в код DNC");
+}
+
+TEST(DncCode, ScaleAndDividers) {
+    const struct {
+        const char* name;
+        const char* x;
+        const char* z;
+        char f1;
+        std::uint16_t x16, z16;
+        std::uint8_t code, div1, div2;
+    } cases[] = {
+        {"M99_f8", "0099", "0000", '8', 12672, 0, 0x00, 100, 10},
+        {"M100_f8", "0100", "0000", '8', 3200, 0, 0x20, 100, 1},
+        {"M999_f8", "0999", "0000", '8', 31968, 0, 0x20, 100, 1},
+        {"M1000_f8", "1000", "0000", '8', 2000, 0, 0x40, 10, 1},
+        {"M_on_another_axis", "0001", "0100", '8', 32, 3200, 0x20, 100, 1},
+        {"M99_f4", "0099", "0000", '4', 12672, 0, 0x00, 100, 1},
+        {"M100_f4", "0100", "0000", '4', 3200, 0, 0x20, 10, 1},
+        {"M1000_f4", "1000", "0000", '4', 2000, 0, 0x40, 1, 1},
+        {"M99_f2", "0099", "0000", '2', 12672, 0, 0x00, 10, 1},
+        {"M100_f2", "0100", "0000", '2', 3200, 0, 0x20, 1, 1},
+        {"M99_f0", "0099", "0000", '0', 12672, 0, 0x00, 1, 1},
+        {"f6_uses_bit_4_alone", "0050", "0000", '6', 6400, 0, 0x00, 100, 1},
+        {"f9_uses_bit_8", "0050", "0000", '9', 6400, 0, 0x00, 100, 10},
+    };
+    for (const auto& c : cases) {
+        const char f[4] = {c.f1, '1', '0', 0};
+        const DncCode d = Four(Program({{.x = c.x, .z = c.z, .f = f}}));
+        ASSERT_EQ(d.recordCount(), 1u) << c.name;
+        EXPECT_EQ(Word(d, 0, 0), c.x16) << c.name;
+        EXPECT_EQ(Word(d, 0, 4), c.z16) << c.name;
+        EXPECT_EQ(d.record(0)[9], 10) << c.name;
+        EXPECT_EQ(d.record(0)[10], c.div1) << c.name;
+        EXPECT_EQ(d.record(0)[11], c.div2) << c.name;
+        EXPECT_EQ(d.record(0)[12], c.code) << c.name;
+        EXPECT_EQ(d.record(0)[13] & 0x80, (c.f1 - '0') & 1 ? 0x80 : 0) << c.name;
+    }
+}
+
+TEST(DncCode, RepetitionsFlagsAndOrdinals) {
+    // p = 3: four records 0..3; only the last record of the last block is marked 0x20; end
+    // mark A gives 0x40 on every record of its block.
+    const DncCode d = Four(Program({{.x = "0005", .p = '3', .end = 'A'}, {.x = "0006", .f = "100", .p = '3'}}));
+    ASSERT_EQ(d.recordCount(), 8u);
+    for (std::size_t i = 0; i < 8; ++i) {
+        const auto r = d.record(i);
+        EXPECT_EQ(r[8], i % 4) << i;
+        EXPECT_EQ(r[14], i < 4 ? 1 : 2) << i;
+        EXPECT_EQ(r[15], 0) << i;
+        const std::uint8_t flags = (i < 4 ? 0x40 : 0x80) | (i == 7 ? 0x20 : 0);
+        EXPECT_EQ(r[13], flags) << i;
+    }
+    EXPECT_EQ(d.text().size(), 8 * kDncLineLength);
+}
+
+TEST(DncCode, ListingNumbersAndOffsets) {
+    // The 17th record is numbered 0000017 at offset 0100.
+    const DncCode d = Four(Program({{.p = '9'}, {.p = '9'}}));
+    ASSERT_EQ(d.lineCount(), 20u);
+    EXPECT_EQ(d.line(16).substr(0, 15), "0000017  0100  ");
+    std::string all;
+    for (std::size_t i = 0; i < d.lineCount(); ++i) all += d.line(i);
+    EXPECT_EQ(d.text(), all);
+
+    // The counter is kept in 16 bits, and the offset with it: the line never grows past 65.
+    DncCode big;
+    big.records.assign(65537 * kDncRecordSize, 0xAB);
+    const struct {
+        std::size_t line;
+        const char* start;
+        const char* tail;
+    } rows[] = {{4095, "0004096  FFF0  ", "AB  \r\n"},   {4096, "0004097  10000  ", "AB \r\n"},
+                {65534, "0065535  FFFE0  ", "AB \r\n"}, {65535, "0000000  FFFF0  ", "AB \r\n"},
+                {65536, "0000001  0000  ", "AB  \r\n"}};
+    for (const auto& r : rows) {
+        const std::string l = big.line(r.line);
+        EXPECT_TRUE(l.starts_with(r.start)) << r.line << ": " << l;
+        EXPECT_TRUE(l.ends_with(r.tail)) << r.line << ": " << l;
+        EXPECT_EQ(l.size(), kDncLineLength) << r.line;
+    }
+    EXPECT_EQ(big.line(65537), "");
+}
+
+}  // namespace

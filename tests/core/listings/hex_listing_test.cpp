@@ -1,0 +1,150 @@
+#include "core/listings/hex_listing.h"
+
+#include "core/formats/code_file.h"
+#include "listing_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace vektrum;
+
+namespace {
+
+const std::string kHeader(kHeaderLine);
+// X -1234, Y +0000, Z +0567, first sign digit 1, f 090, p 3, k 9, end mark A.
+const std::string kThreeAxisA = "1       -1234   +0000   +0567                   1    090   3   9   A\r\n";
+const std::string kLead = "         0000  10   \r\n";
+
+std::string Padded(std::string s) {
+    s.resize(110, ' ');
+    return s + "\r\n";
+}
+
+std::string Joined(const HexListing& h) {
+    std::string all;
+    for (std::size_t i = 0; i < h.lineCount(); ++i) all += h.line(i);
+    return all;
+}
+
+TEST(HexListing, BlockLineLayoutForEachAxisSet) {
+    const std::string text = kHeader + kThreeAxisA;
+    const struct {
+        const char* name;
+        AxisSet axes;
+        std::string line;
+    } cases[] = {
+        {"three_axes", AxisSet::Three,
+         "0000001  0001  01 02 03 04  00 00 00 00  00 05 06 07  01   00 09 00  03  09  11 "},
+        // The blank A, B and second sign columns of a three-axis line show as F0.
+        {"four_axes", AxisSet::Four,
+         "0000001  0001  01 02 03 04  00 00 00 00  00 05 06 07  F0 F0 F0 F0  01  F0  00 09 00  03  09  11 "},
+        {"five_axes", AxisSet::Five,
+         "0000001  0001  01 02 03 04  00 00 00 00  00 05 06 07  F0 F0 F0 F0  F0 F0 F0 F0  01  F0  00 09 00  03  "
+         "09  11 "},
+    };
+    for (const auto& c : cases) {
+        const HexListing h(text, c.axes);
+        ASSERT_EQ(h.lineCount(), 2u) << c.name;
+        EXPECT_EQ(h.line(0), kLead) << c.name;
+        EXPECT_EQ(h.line(1), Padded(c.line)) << c.name;
+        EXPECT_EQ(h.text(), kLead + Padded(c.line)) << c.name;
+    }
+}
+
+TEST(HexListing, OffsetsAndBlockNumbers) {
+    // The number column is read from the text; the offset column counts frame lengths.
+    std::string text = kHeader + kThreeAxisA;
+    std::string second = kThreeAxisA;
+    second.replace(0, 8, "12      ");
+    text += second;
+    const struct {
+        const char* name;
+        AxisSet axes;
+        const char* second;
+    } cases[] = {
+        {"three_axes", AxisSet::Three, "0000012  0014  "},
+        {"four_axes", AxisSet::Four, "0000012  0019  "},
+        {"five_axes", AxisSet::Five, "0000012  001D  "},
+    };
+    for (const auto& c : cases) {
+        const HexListing h(text, c.axes);
+        ASSERT_EQ(h.lineCount(), 3u) << c.name;
+        EXPECT_EQ(h.line(1).substr(0, 15), "0000001  0001  ") << c.name;
+        EXPECT_EQ(h.line(2).substr(0, 15), c.second) << c.name;
+        EXPECT_EQ(h.line(2).size(), 112u) << c.name;
+        // The listing shows exactly the bytes the code file writer writes.
+        const std::string file = WriteCodeFile(text, c.axes);
+        EXPECT_EQ(std::string(h.codeImage().begin(), h.codeImage().end()), file) << c.name;
+        EXPECT_EQ(h.text(), Joined(h)) << c.name;
+    }
+}
+
+TEST(HexListing, ReadBlockNumber) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::uint32_t number;
+    } cases[] = {
+        {"left_aligned", "12      +0000", 12},
+        {"leading_blanks", "   7    +0000", 7},
+        {"stops_at_non_digit", "12ab    +0000", 12},
+        {"no_digits", "abc     +0000", 0},
+        {"sign_is_not_a_digit", "+5      +0000", 0},
+        {"only_eight_columns", "123456789", 12345678},
+        {"cut_short", "42", 42},
+        {"nothing_left", "", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadBlockNumber(c.text, 0), c.number) << c.name;
+}
+
+TEST(HexListing, FinalIncompleteLineListedInFull) {
+    // The text stops inside the X digits: missing cells are 00 and the end cell 10.
+    const HexListing h(kHeader + "2       +0012", AxisSet::Three);
+    ASSERT_EQ(h.lineCount(), 2u);
+    EXPECT_EQ(h.line(1), Padded("0000002  0001  00 00 01 02  00 00 00 00  00 00 00 00  00   00 00 00  00  00  10 "));
+}
+
+TEST(HexListing, TextsWithoutBlocks) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t lines;
+    } cases[] = {
+        {"empty", "", 0},
+        {"no_line_end", "no line end", 0},
+        {"header_only", kHeader, 1},
+        // One more CR LF after the last block is a block step of its own (a frame of zeros).
+        {"extra_line_end", kHeader + kThreeAxisA + "\r\n", 3},
+    };
+    for (const auto& c : cases) {
+        const HexListing h(c.text, AxisSet::Four);
+        EXPECT_EQ(h.lineCount(), c.lines) << c.name;
+        EXPECT_EQ(h.text(), Joined(h)) << c.name;
+        EXPECT_EQ(h.line(c.lines), "") << c.name;  // out of range
+    }
+    EXPECT_EQ(HexListing(kHeader, AxisSet::Three).text(), kLead);
+}
+
+TEST(HexListing, WideLinesKeepEveryCell) {
+    // Five axes, an offset of six hex digits and an eight-digit block number make the line
+    // longer than 110 characters: only the blank after the end cell goes, never a cell.
+    constexpr std::size_t kBlocks = 37451;  // the last frame lies at 0x100019
+    std::string text = kHeader;
+    text.reserve(text.size() + kBlocks * kBlockLineLength);
+    for (std::size_t i = 0; i + 1 < kBlocks; ++i) text += test::Line({}, static_cast<unsigned>(i + 1));
+    test::Fields last;
+    last.end = 'A';
+    text += test::Line(last, 99999999);
+    const HexListing h(text, AxisSet::Five);
+    ASSERT_EQ(h.lineCount(), kBlocks + 1);
+    const std::string line = h.line(kBlocks);
+    EXPECT_EQ(line.substr(0, 18), "99999999  100019  ");
+    EXPECT_EQ(line.size(), 111u + 2);
+    EXPECT_EQ(line.substr(line.size() - 6), "  11\r\n");
+    // An ordinary line of the same listing keeps the fixed width.
+    EXPECT_EQ(h.line(2).size(), 112u);
+    EXPECT_EQ(h.text().substr(h.text().size() - line.size()), line);
+}
+
+}  // namespace
