@@ -41,7 +41,8 @@ const std::vector<Popup>& MenuResource(int menuId) {
          {{cmd::kViewToolbar, "&Панель инструментов"},
           {cmd::kViewStatusBar, "&Строка состояния"},
           {cmd::kViewPanel, "Панель редактирования"},
-          {cmd::kViewDnc, "&DNC"}}},
+          {cmd::kViewDnc, "&DNC"},
+          {cmd::kViewToolpath, "&Траектория"}}},
         {"По&мощь",
          {{cmd::kHelpIndex, "&Справка по Vektrum"},
           {kSeparator, nullptr},
@@ -54,6 +55,8 @@ const std::vector<Popup>& MenuResource(int menuId) {
           {kImportPopup, "&Импорт"},
           {cmd::kFileClose, "&Закрыть"},
           {cmd::kFileSaveAs, "Сохранить &Как...\tCtrl+S"},
+          {cmd::kSaveDncCode, "Сохранить код DNC..."},
+          {cmd::kProgramFacts, "Сведения о программе..."},
           {kSeparator, nullptr},
           {cmd::kFilePrint, "&Печать...\tCtrl+P"},
           {kSeparator, nullptr},
@@ -62,6 +65,7 @@ const std::vector<Popup>& MenuResource(int menuId) {
           {cmd::kAppExit, "Вы&ход"}}},
         {"&Правка",
          {{cmd::kChangeSigns, "&Изменить знаки"},
+          {cmd::kCheckProgram, "Проверить программу"},
           {kSeparator, nullptr},
           {cmd::kEditCut, "Вы&резать\tCtrl+X"},
           {cmd::kEditCopy, "&Копировать\tCtrl+C"},
@@ -70,7 +74,8 @@ const std::vector<Popup>& MenuResource(int menuId) {
          {{cmd::kViewToolbar, "&Панель инструментов"},
           {cmd::kViewStatusBar, "&Строка состояния"},
           {cmd::kViewPanel, "Панель &редактирования"},
-          {cmd::kViewDnc, "&DNC"}}},
+          {cmd::kViewDnc, "&DNC"},
+          {cmd::kViewToolpath, "&Траектория"}}},
         {"&Окно",
          {{cmd::kWindowCascade, "&Каскад"},
           {cmd::kWindowTile, "&Мозаика"},
@@ -110,6 +115,10 @@ const std::map<int, const char*>& Strings() {
         {cmd::kViewPanel, "Показать или скрыть панель редактирования\nПереключатель панели редактирования"},
         {cmd::kViewDnc, "Показать или скрыть страницу с  кодом DNC\nПереключатель отображения страницы DNC"},
         {cmd::kImportIso, "Импортировать существующий документ\nИмпортировать"},
+        {cmd::kViewToolpath, "Показать или скрыть траекторию программы\nПереключатель траектории"},
+        {cmd::kProgramFacts, "Показать сведения об активной программе\nСведения о программе"},
+        {cmd::kCheckProgram, "Найти ошибки во всех кадрах программы\nПроверить программу"},
+        {cmd::kSaveDncCode, "Записать код DNC в файл\nСохранить код DNC"},
         {cmd::kFileNew, "Создать новый документ\nСоздать"},
         {cmd::kFileOpen, "Открыть существующий документ\nОткрыть"},
         {cmd::kFileClose, "Закрыть активный документ\nЗакрыть"},
@@ -225,7 +234,8 @@ QAction* ActionTable::Make(int id, const QString& text, QWidget* parent) {
                       ? QString(text).remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0)
                       : ToolTip(id));
     a->setData(id);
-    if (id == cmd::kViewToolbar || id == cmd::kViewStatusBar || id == cmd::kViewPanel || id == cmd::kViewDnc)
+    if (id == cmd::kViewToolbar || id == cmd::kViewStatusBar || id == cmd::kViewPanel ||
+        id == cmd::kViewDnc || id == cmd::kViewToolpath)
         a->setCheckable(true);
     if (a->isCheckable()) {
         // The handler sees the check mark as it was before the click and sets it itself.

@@ -1,4 +1,4 @@
-// The program's persisted values: the two View toggles and the recent-file list.
+// The program's persisted values: the View toggles and the recent-file list.
 // Every value is read at the moment of use; nothing is cached.
 #pragma once
 
@@ -11,6 +11,7 @@ inline constexpr char kOrganisation[] = "Brolvik";
 inline constexpr char kApplication[] = "Vektrum";
 inline constexpr char kDnc[] = "Dnc";      // the "DNC" tab is shown
 inline constexpr char kEnter[] = "Enter";  // the editing panel is shown
+inline constexpr char kToolpath[] = "Toolpath";  // the toolpath panel is shown
 inline constexpr int kRecentCount = 8;
 inline constexpr int kRecentShownLength = 30;
 

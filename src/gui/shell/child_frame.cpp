@@ -8,6 +8,7 @@
 #include "gui/listings/dnc_view.h"
 #include "gui/listings/hex_view.h"
 #include "gui/shell/app_settings.h"
+#include "gui/shell/page_link.h"
 #include "gui/widgets/command_ids.h"
 
 namespace vektrum {
@@ -32,6 +33,8 @@ CChildFrame::CChildFrame(CVektrumDoc* doc, CEnterDlg* panel, QWidget* parent)
     tabs_->setCurrentIndex(cmd::kPageText);
     setWidget(tabs_);
     connect(tabs_, &QTabWidget::currentChanged, this, &CChildFrame::OnPageChanged);
+    link_ = new PageLink(text_, hex_, dnc_, this);
+    connect(tabs_, &QTabWidget::currentChanged, link_, [this] { link_->MarkListings(true); });
     // A listing in front follows the text it shows.
     connect(doc_, &CVektrumDoc::textChanged, this, [this] { OnPageChanged(tabs_->currentIndex()); });
     connect(doc_, &CVektrumDoc::titleChanged, this, &CChildFrame::UpdateTitle);

@@ -18,11 +18,12 @@
 #include "gui/shell/action_table.h"
 #include "gui/shell/app_settings.h"
 #include "gui/shell/child_frame.h"
-#include "gui/widgets/command_ids.h"
 #include "gui/shell/document_area.h"
 #include "gui/shell/panel_dock.h"
-#include "gui/widgets/prompts.h"
+#include "gui/shell/program_panels.h"
 #include "gui/shell/resources_qt.h"
+#include "gui/widgets/command_ids.h"
+#include "gui/widgets/prompts.h"
 
 namespace vektrum {
 namespace {
@@ -86,6 +87,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
             connect(window, &QMenu::aboutToShow, this, [this, window] { FillWindowList(window); });
     }
     InstallHandlers();
+    panels_ = new ProgramPanels(this);
     OnActiveFrameChanged(nullptr);
     resize(1000, 700);
 }

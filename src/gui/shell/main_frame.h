@@ -20,6 +20,7 @@ class CChildFrame;
 class CEnterDlg;
 class DocumentArea;
 class PanelDock;
+class ProgramPanels;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -30,6 +31,8 @@ public:
     DocumentArea* Documents() const { return docs_; }
     CEnterDlg* Panel() const;
     PanelDock* Dock() const { return dock_; }
+    // The toolpath, check and facts panels.
+    ProgramPanels* Panels() const { return panels_; }
     ActionTable* Actions() const { return actions_; }
     QToolBar* ToolBar() const { return toolbar_; }
     // The active document window, nullptr when none is open.
@@ -68,6 +71,7 @@ private:
     PanelDock* dock_;
     DocumentArea* docs_;
     QToolBar* toolbar_;
+    ProgramPanels* panels_ = nullptr;
     std::map<int, std::function<void()>> handlers_;
     bool titleQueued_ = false;
 };

@@ -8,6 +8,10 @@ inline constexpr int kViewPanel = 130;    // View > editing panel
 inline constexpr int kViewDnc = 131;      // View > DNC tab
 inline constexpr int kImportIso = 132;    // File > Импорт > ISO
 inline constexpr int kChangeSigns = 133;  // Правка > Изменить знаки
+inline constexpr int kViewToolpath = 134;  // Вид > Траектория
+inline constexpr int kProgramFacts = 135;  // Файл > Сведения о программе...
+inline constexpr int kCheckProgram = 136;  // Правка > Проверить программу
+inline constexpr int kSaveDncCode = 137;   // Файл > Сохранить код DNC...
 
 // Standard commands, by their usual numbers.
 inline constexpr int kFileNew = 57600;

@@ -1,0 +1,80 @@
+#include "core/document/program_check.h"
+
+#include "core/document/program_facts.h"
+#include "core/formats/code_file.h"
+#include "core/listings/dnc_code.h"
+
+namespace vektrum {
+namespace {
+
+// A column's character, blank beyond the end of the text.
+char At(std::string_view text, std::size_t i) { return i < text.size() ? text[i] : ' '; }
+
+std::string Shown(char c) {
+    if (c == ' ') return "пробел";
+    return std::string("«") + c + "»";
+}
+
+constexpr std::size_t kSignColumns[kMaxAxes] = {col::kX, col::kY, col::kZ, col::kA, col::kB};
+
+}  // namespace
+
+const char* ProblemKindName(ProblemKind kind) {
+    switch (kind) {
+        case ProblemKind::CheckDigit:
+            return "check-digit";
+        case ProblemKind::Sign:
+            return "sign";
+        case ProblemKind::Product:
+            return "product";
+        case ProblemKind::Frequency:
+            return "frequency";
+    }
+    return "";
+}
+
+std::vector<ProgramProblem> CheckProgram(std::string_view text, AxisSet axes) {
+    std::vector<ProgramProblem> out;
+    const BlockLayout layout = LayoutOf(text);
+    const AxisChoice closed = ResolveAxisChoice(AxisChoice(), axes, nullptr);
+    const int n = AxisCount(axes);
+    std::uint8_t frame[kMaxFrameLength], frame4[24];
+    for (std::size_t i = 0; i < layout.count; ++i) {
+        const std::size_t start = layout.BlockStart(i);
+        const std::size_t block = i + 1;
+        const std::string_view line = text.substr(start, kBlockLineLength);
+
+        const char k = At(text, start + col::kK);
+        const char want = CheckDigit(line);
+        if (k != want)
+            out.push_back({block, ProblemKind::CheckDigit,
+                           "контрольная цифра k " + Shown(k) + ", должна быть «" + want + "»"});
+
+        const unsigned s1 = static_cast<unsigned char>(At(text, start + col::kSign1)) - '0';
+        const unsigned s2 = n >= 4 ? static_cast<unsigned char>(At(text, start + col::kSign2)) - '0' : 0u;
+        const unsigned negative = (s1 & 7u) | (s2 & 3u) << 3;
+        for (int a = 0; a < n; ++a) {
+            const char sign = At(text, start + kSignColumns[a]);
+            const bool minus = (negative >> a & 1u) != 0;
+            if (sign != (minus ? '-' : '+'))
+                out.push_back({block, ProblemKind::Sign,
+                               std::string("знак координаты ") + kAxisLetters[a] + " " + Shown(sign) +
+                                   " не совпадает с цифрой знаков (" + (minus ? "минус" : "плюс") + ")"});
+        }
+
+        FormFrame(text, start, axes, frame);
+        ToFourAxisFrame(frame, axes, closed, frame4);
+        if (const auto p = FirstProductAboveLimit(frame4))
+            out.push_back({block, ProblemKind::Product,
+                           std::string("произведение координаты ") + "XYZA"[p->axis] +
+                               " и частоты отработки " + std::to_string(p->value) +
+                               " превышает допустимое число 2000"});
+
+        const BlockMotion b = ReadBlockMotion(text, start, axes);
+        if (b.frequency == 0 && b.Moves())
+            out.push_back({block, ProblemKind::Frequency, "частота отработки 00 в кадре с перемещением"});
+    }
+    return out;
+}
+
+}  // namespace vektrum
