@@ -18,18 +18,21 @@
 #include <vector>
 
 #include "../bench_common.h"
-#include "gui/document/vektrum_doc.h"
-#include "gui/document/vektrum_view.h"
 #include "core/formats/code_file.h"
 #include "core/formats/open_file.h"
 #include "core/listings/dnc_code.h"
-#include "gui/listings/dnc_view.h"
 #include "core/listings/hex_listing.h"
+#include "gui/document/vektrum_doc.h"
+#include "gui/document/vektrum_view.h"
+#include "gui/listings/dnc_view.h"
 #include "gui/listings/hex_view.h"
 #include "gui/shell/child_frame.h"
-#include "gui/widgets/command_ids.h"
 #include "gui/shell/document_area.h"
 #include "gui/shell/main_frame.h"
+#include "gui/shell/program_panels.h"
+#include "gui/toolpath/toolpath_dock.h"
+#include "gui/toolpath/toolpath_view.h"
+#include "gui/widgets/command_ids.h"
 #include "gui/widgets/prompts.h"
 
 using namespace vektrum;
@@ -152,6 +155,8 @@ int main(int argc, char** argv) {
     CMainFrame main;
     main.resize(1200, 800);
     main.show();
+    // The toolpath panel starts hidden; its first drawing is measured on its own below.
+    if (!main.Panels()->ToolpathPanel()->isHidden()) main.OnCommand(cmd::kViewToolpath);
     QApplication::processEvents();
     const long shellRss = StatusKb("VmRSS:");
 
@@ -184,6 +189,24 @@ int main(int argc, char** argv) {
         frame->SetActivePage(cmd::kPageHex);
         Paint(frame->HexView()->viewport());
     });
+    // The toolpath panel: shown with the program open (the path made, fitted and drawn), then
+    // zoomed in around the centre and back to the whole path.
+    ToolpathView* pathView = main.Panels()->ToolpathPanel()->View();
+    const double showPath = Ms([&] {
+        main.OnCommand(cmd::kViewToolpath);
+        QApplication::processEvents();
+        pathView->repaint();
+    });
+    const std::size_t fittedStrokes = pathView->LastStrokeCount();
+    const QPointF centre(pathView->width() / 2.0, pathView->height() / 2.0);
+    const double zoomIn = BestMs(3, [&] {
+        pathView->ZoomAt(centre, 1.25);
+        pathView->repaint();
+    });
+    const double fitAgain = BestMs(3, [&] {
+        pathView->FitAll();
+        pathView->repaint();
+    });
     const long peakRss = StatusKb("VmHWM:");
 
     std::printf("GUI benchmark: %zu blocks, code file %.1f MB, program text %.1f MB\n", blocks,
@@ -205,6 +228,12 @@ int main(int argc, char** argv) {
     std::printf(
         "  core alone: code listing %.1f ms, DNC code %.1f ms (what the two pages cost without the window)\n",
         coreHex, coreDnc);
+    std::printf("  toolpath first drawing     %8.1f ms  = %.2f x core read   (goal <= 1)\n", showPath,
+                showPath / coreRead);
+    std::printf(
+        "  toolpath zoom redraw       %8.1f ms  (goal <= 50 ms); whole path again %.1f ms;"
+        " %zu strokes for %zu segments (%dx%d pixels)\n",
+        zoomIn, fitAgain, fittedStrokes, blocks, pathView->width(), pathView->height());
     std::printf(
         "  peak memory %.1f MB (empty main window %.1f MB); growth over the empty window"
         " = %.2f x text size (goal <= 4)\n",

@@ -44,8 +44,7 @@ PlanePoint Toolpath::Point(std::size_t i, Plane plane) const {
 }
 
 PlaneBounds Toolpath::Bounds(Plane plane) const {
-    const std::vector<std::int64_t>& us = plane == Plane::YZ ? y_ : x_;
-    const std::vector<std::int64_t>& vs = plane == Plane::XY ? y_ : z_;
+    const std::span<const std::int64_t> us = Us(plane), vs = Vs(plane);
     const auto [umin, umax] = std::minmax_element(us.begin(), us.end());
     const auto [vmin, vmax] = std::minmax_element(vs.begin(), vs.end());
     return {{*umin, *vmin}, {*umax, *vmax}};

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     // blockCount() + 1 points: point 0 is the start, point i + 1 the position after block i.
     std::size_t pointCount() const { return x_.size(); }
     PlanePoint Point(std::size_t i, Plane plane) const;
+    // The plane's first and second coordinate of every point, for a pass over all of them.
+    std::span<const std::int64_t> Us(Plane plane) const { return plane == Plane::YZ ? y_ : x_; }
+    std::span<const std::int64_t> Vs(Plane plane) const { return plane == Plane::XY ? y_ : z_; }
     // The smallest box around every point (the start included).
     PlaneBounds Bounds(Plane plane) const;
 

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSaveFile>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -82,6 +83,7 @@ ProgramPanels::ProgramPanels(CMainFrame* frame)
     toolpath_ = new ToolpathDock(frame);
     toolpath_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     frame->addDockWidget(Qt::RightDockWidgetArea, toolpath_);
+    frame->resizeDocks({toolpath_}, {320}, Qt::Horizontal);
     toolpath_->setVisible(settings::ReadToggle(settings::kToolpath));
     connect(toolpath_, &QDockWidget::visibilityChanged, this, [this](bool shown) {
         if (shown) RefreshToolpath();
@@ -127,7 +129,7 @@ void ProgramPanels::OnActiveFrameChanged(CChildFrame* frame) {
         frameConnections_ << connect(link, &PageLink::currentBlockChanged, view,
                                      &ToolpathView::SetCurrentBlock);
         frameConnections_ << connect(frame->GetDocument(), &CVektrumDoc::textChanged, this, [this] {
-            RefreshToolpath();
+            QueueToolpathRefresh();
             UpdateSaveDncState();
         });
         frameConnections_ << connect(frame->DncView(), &CDncView::codeBuilt, this,
@@ -135,6 +137,16 @@ void ProgramPanels::OnActiveFrameChanged(CChildFrame* frame) {
     }
     RefreshToolpath();
     UpdateSaveDncState();
+}
+
+void ProgramPanels::QueueToolpathRefresh() {
+    // After the edit has been shown: a run of edits costs one new path.
+    if (refreshQueued_) return;
+    refreshQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refreshQueued_ = false;
+        RefreshToolpath();
+    });
 }
 
 void ProgramPanels::RefreshToolpath() {
@@ -147,8 +159,10 @@ void ProgramPanels::RefreshToolpath() {
     if (toolpath_->isHidden()) return;  // made when the panel is shown
     const PathKey key{frame_, frame_->GetDocument()->Revision(), frame_->Axes()};
     if (pathKey_ != key) {
-        // A new program is fitted; an edit of the shown one keeps the zoom and position.
-        const bool fit = !pathKey_ || pathKey_->frame != key.frame || pathKey_->axes != key.axes;
+        // A new program (or the first blocks of one) is fitted; an edit of the shown one keeps
+        // the zoom and position.
+        const bool fit = !pathKey_ || pathKey_->frame != key.frame || pathKey_->axes != key.axes ||
+                         !view->Path() || view->Path()->blockCount() == 0;
         view->SetPath(std::make_shared<const Toolpath>(frame_->GetDocument()->Text(), key.axes), fit);
         pathKey_ = key;
     }

@@ -50,6 +50,7 @@ public:
 private:
     void OnActiveFrameChanged(CChildFrame* frame);
     void RefreshToolpath();
+    void QueueToolpathRefresh();
     void UpdateSaveDncState();
     void OnCheckEntry(QListWidgetItem* item);
 
@@ -69,6 +70,7 @@ private:
     };
     std::optional<PathKey> pathKey_;
     AskPath askDncPath_;
+    bool refreshQueued_ = false;
 };
 
 }  // namespace vektrum

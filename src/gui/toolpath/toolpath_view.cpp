@@ -122,11 +122,12 @@ void ToolpathView::paintEvent(QPaintEvent*) {
         strokes.emplace_back(ClampCoord(x0), ClampCoord(y0), ClampCoord(x1), ClampCoord(y1));
     };
     const std::size_t n = path_->pointCount();
-    const double cu = centerU_, cv = centerV_, s = scale_, hw = w / 2, hh = h / 2;
+    const std::int64_t* us = path_->Us(plane_).data();
+    const std::int64_t* vs = path_->Vs(plane_).data();
+    const double x0 = w / 2 - centerU_ * scale_, y0 = h / 2 + centerV_ * scale_, s = scale_;
     auto px = [&](std::size_t i, double& x, double& y) {
-        const PlanePoint q = path_->Point(i, plane_);
-        x = hw + (static_cast<double>(q.u) - cu) * s;
-        y = hh - (static_cast<double>(q.v) - cv) * s;
+        x = x0 + static_cast<double>(us[i]) * s;
+        y = y0 - static_cast<double>(vs[i]) * s;
     };
     double x, y;
     px(0, x, y);
@@ -135,7 +136,7 @@ void ToolpathView::paintEvent(QPaintEvent*) {
     for (std::size_t i = 1; i < n; ++i) {
         double nx, ny;
         px(i, nx, ny);
-        if (std::floor(nx) == col) {
+        if (nx >= col && nx < col + 1) {
             minY = std::min(minY, ny);
             maxY = std::max(maxY, ny);
             lastX = nx;

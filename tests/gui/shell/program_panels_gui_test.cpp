@@ -36,6 +36,7 @@ protected:
     CChildFrame* OpenProgram(const std::string& text) {
         CChildFrame* f = Open(WriteFile("p.tnc", text));
         EXPECT_NE(f, nullptr);
+        QApplication::processEvents();  // the panels follow the loaded text
         return f;
     }
     ProgramPanels* Panels() const { return main->Panels(); }
@@ -144,11 +145,12 @@ TEST_F(ProgramPanelsTest, ToolpathPanelFollowsTheProgramAndPicksBlocks) {
     QTest::mouseClick(Panels()->ToolpathPanel()->FitButton(), Qt::LeftButton);
     EXPECT_DOUBLE_EQ(view->Scale(), fitted);
 
-    // An edit reaches the plot.
+    // An edit reaches the plot once it has been shown.
     f->GetDocument()->EditText([](std::string& t) {
         t += Block({.number = "4", .z = "+0007", .a = "+0000", .signs = "00", .f = "010"});
         return true;
     });
+    QApplication::processEvents();
     EXPECT_EQ(view->Path()->blockCount(), 4u);
 }
 
