@@ -24,7 +24,7 @@ ToolpathView::ToolpathView(QWidget* parent) : QWidget(parent) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
-    setMinimumSize(120, 120);
+    setMinimumSize(240, 200);
     setCursor(Qt::CrossCursor);
 }
 
