@@ -18,6 +18,7 @@
 #include "core/document/program_facts.h"
 #include "core/document/toolpath.h"
 #include "core/listings/dnc_code.h"
+#include "gui/document/enter_dlg.h"
 #include "gui/document/vektrum_doc.h"
 #include "gui/listings/dnc_view.h"
 #include "gui/shell/action_table.h"
@@ -113,6 +114,11 @@ ProgramPanels::ProgramPanels(CMainFrame* frame)
     }
     connect(main_->Documents(), &DocumentArea::activeFrameChanged, this,
             &ProgramPanels::OnActiveFrameChanged);
+    // The axis set decides which columns are axes: the path follows the panel's A and B.
+    connect(main_->Panel(), &CEnterDlg::axisToggled, this, [this] {
+        QueueToolpathRefresh();
+        UpdateSaveDncState();
+    });
     OnActiveFrameChanged(main_->ActiveFrame());
 }
 

@@ -1,6 +1,7 @@
 // The linked pages, the toolpath panel, the program check's list, the program facts and the
 // saving of the DNC code, driven through the real main window.
 #include <QAction>
+#include <QComboBox>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QListWidget>
@@ -144,6 +145,20 @@ TEST_F(ProgramPanelsTest, ToolpathPanelFollowsTheProgramAndPicksBlocks) {
     EXPECT_LT((view->ToPixel({100, 0}) - at).manhattanLength(), 1.0);
     QTest::mouseClick(Panels()->ToolpathPanel()->FitButton(), Qt::LeftButton);
     EXPECT_DOUBLE_EQ(view->Scale(), fitted);
+
+    // Dragging pans and picks no block.
+    const QPointF before = view->ToPixel({0, 0});
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(50, 50));
+    QTest::mouseMove(view, QPoint(70, 60));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(70, 60));
+    EXPECT_LT((view->ToPixel({0, 0}) - before - QPointF(20, 10)).manhattanLength(), 0.01);
+    EXPECT_EQ(f->Link()->CurrentBlock(), 1u);
+
+    // Another plane is fitted anew.
+    Panels()->ToolpathPanel()->PlaneBox()->setCurrentIndex(2);
+    EXPECT_EQ(view->GetPlane(), Plane::YZ);
+    for (std::size_t i = 0; i < view->Path()->pointCount(); ++i)
+        EXPECT_TRUE(QRectF(view->rect()).contains(view->ToPixel(view->Path()->Point(i, Plane::YZ)))) << i;
 
     // An edit reaches the plot once it has been shown.
     f->GetDocument()->EditText([](std::string& t) {
