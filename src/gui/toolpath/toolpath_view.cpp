@@ -114,11 +114,20 @@ void ToolpathView::paintEvent(QPaintEvent*) {
 
     // One pass over the points. While the path stays in one pixel column, only the column's
     // extremes are kept; a stroke goes out when the path leaves the column. Strokes wholly
-    // outside the view on one side are dropped.
+    // outside the view on one side are dropped, and so is a stroke between the same two pixels
+    // as the one before it (a path going back and forth between neighbouring columns).
     std::vector<QLineF> strokes;
     strokes.reserve(4096);
+    struct Cells {
+        double ax, ay, bx, by;
+    } last{-1e300, 0, 0, 0};
     auto add = [&](double x0, double y0, double x1, double y1) {
         if ((x0 < 0 && x1 < 0) || (x0 > w && x1 > w) || (y0 < 0 && y1 < 0) || (y0 > h && y1 > h)) return;
+        const Cells c{std::floor(x0), std::floor(y0), std::floor(x1), std::floor(y1)};
+        const bool same = (c.ax == last.ax && c.ay == last.ay && c.bx == last.bx && c.by == last.by) ||
+                          (c.ax == last.bx && c.ay == last.by && c.bx == last.ax && c.by == last.ay);
+        if (same) return;
+        last = c;
         strokes.emplace_back(ClampCoord(x0), ClampCoord(y0), ClampCoord(x1), ClampCoord(y1));
     };
     const std::size_t n = path_->pointCount();
