@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < problems.size(); ++i) {
         Check(problems[i].block >= 1 && problems[i].block <= layout.count);
         if (i > 0) Check(problems[i].block >= problems[i - 1].block);
-        Check(!problems[i].message.empty());
+        Check(!problems[i].Message().empty());
     }
 
     const DncCode dnc = BuildDncCode(text, axes, AxisChoice(), nullptr);

@@ -124,13 +124,13 @@ int CmdCheck(const std::vector<std::string>& args, Io& io) {
         for (std::size_t i = 0; i < problems.size(); ++i) {
             const ProgramProblem& p = problems[i];
             out += std::string(i ? ",\n " : "") + "{\"block\": " + std::to_string(p.block) +
-                   ", \"kind\": \"" + ProblemKindName(p.kind) + "\", \"message\": " + JsonString(p.message) +
-                   "}";
+                   ", \"kind\": \"" + ProblemKindName(p.kind) +
+                   "\", \"message\": " + JsonString(p.Message()) + "}";
         }
         out += "]\n";
     } else {
         for (const ProgramProblem& p : problems)
-            out += "кадр " + std::to_string(p.block) + ": " + p.message + "\n";
+            out += "кадр " + std::to_string(p.block) + ": " + p.Message() + "\n";
     }
     io.out << out;
     return problems.empty() ? kExitOk : kExitFailure;

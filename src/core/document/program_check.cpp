@@ -33,6 +33,22 @@ const char* ProblemKindName(ProblemKind kind) {
     return "";
 }
 
+std::string ProgramProblem::Message() const {
+    switch (kind) {
+        case ProblemKind::CheckDigit:
+            return "контрольная цифра k " + Shown(found) + ", должна быть «" + expected + "»";
+        case ProblemKind::Sign:
+            return std::string("знак координаты ") + kAxisLetters[axis] + " " + Shown(found) +
+                   " не совпадает с цифрой знаков (" + (expected == '-' ? "минус" : "плюс") + ")";
+        case ProblemKind::Product:
+            return std::string("произведение координаты ") + kAxisLetters[axis] + " и частоты отработки " +
+                   std::to_string(value) + " превышает допустимое число 2000";
+        case ProblemKind::Frequency:
+            return "частота отработки 00 в кадре с перемещением";
+    }
+    return {};
+}
+
 std::vector<ProgramProblem> CheckProgram(std::string_view text, AxisSet axes) {
     std::vector<ProgramProblem> out;
     const BlockLayout layout = LayoutOf(text);
@@ -46,33 +62,26 @@ std::vector<ProgramProblem> CheckProgram(std::string_view text, AxisSet axes) {
 
         const char k = At(text, start + col::kK);
         const char want = CheckDigit(line);
-        if (k != want)
-            out.push_back({block, ProblemKind::CheckDigit,
-                           "контрольная цифра k " + Shown(k) + ", должна быть «" + want + "»"});
+        if (k != want) out.push_back({block, ProblemKind::CheckDigit, 0, k, want, 0});
 
         const unsigned s1 = static_cast<unsigned char>(At(text, start + col::kSign1)) - '0';
         const unsigned s2 = n >= 4 ? static_cast<unsigned char>(At(text, start + col::kSign2)) - '0' : 0u;
         const unsigned negative = (s1 & 7u) | (s2 & 3u) << 3;
         for (int a = 0; a < n; ++a) {
             const char sign = At(text, start + kSignColumns[a]);
-            const bool minus = (negative >> a & 1u) != 0;
-            if (sign != (minus ? '-' : '+'))
-                out.push_back({block, ProblemKind::Sign,
-                               std::string("знак координаты ") + kAxisLetters[a] + " " + Shown(sign) +
-                                   " не совпадает с цифрой знаков (" + (minus ? "минус" : "плюс") + ")"});
+            const char by = (negative >> a & 1u) != 0 ? '-' : '+';
+            if (sign != by) out.push_back({block, ProblemKind::Sign, a, sign, by, 0});
         }
 
         FormFrame(text, start, axes, frame);
         ToFourAxisFrame(frame, axes, closed, frame4);
+        // Under the closed choice the four-axis frame's axes keep their names: A is added to
+        // three axes as the fourth, B is removed from five.
         if (const auto p = FirstProductAboveLimit(frame4))
-            out.push_back({block, ProblemKind::Product,
-                           std::string("произведение координаты ") + "XYZA"[p->axis] +
-                               " и частоты отработки " + std::to_string(p->value) +
-                               " превышает допустимое число 2000"});
+            out.push_back({block, ProblemKind::Product, p->axis, ' ', ' ', p->value});
 
         const BlockMotion b = ReadBlockMotion(text, start, axes);
-        if (b.frequency == 0 && b.Moves())
-            out.push_back({block, ProblemKind::Frequency, "частота отработки 00 в кадре с перемещением"});
+        if (b.frequency == 0 && b.Moves()) out.push_back({block, ProblemKind::Frequency, 0, ' ', ' ', 0});
     }
     return out;
 }

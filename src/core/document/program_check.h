@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +24,17 @@ enum class ProblemKind { CheckDigit, Sign, Product, Frequency };
 // "check-digit", "sign", "product", "frequency".
 const char* ProblemKindName(ProblemKind kind);
 
+// A problem keeps what its message says; the text is made when it is asked for, so that a
+// program with a problem in every block is checked at the pace of the pass.
 struct ProgramProblem {
     std::size_t block = 0;  // 1 for the first block
     ProblemKind kind = ProblemKind::CheckDigit;
-    std::string message;  // UTF-8, Russian
+    int axis = 0;             // sign, product: 0 X ... 4 B
+    char found = ' ';         // check-digit: the k found; sign: the sign character
+    char expected = ' ';      // check-digit: the check digit; sign: '+' or '-' by the sign digit
+    std::uint32_t value = 0;  // product: the product
+
+    std::string Message() const;  // UTF-8, Russian
 };
 
 // One pass over the text; problems in block order, and within a block in the order above.

@@ -213,7 +213,7 @@ void ProgramPanels::CheckActiveProgram() {
     for (int i = 0; i < listed; ++i) {
         const ProgramProblem& p = problems[static_cast<std::size_t>(i)];
         auto* item = new QListWidgetItem(
-            QStringLiteral("кадр %1: %2").arg(p.block).arg(QString::fromStdString(p.message)));
+            QStringLiteral("кадр %1: %2").arg(p.block).arg(QString::fromStdString(p.Message())));
         item->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(p.block));
         checkList_->addItem(item);
     }

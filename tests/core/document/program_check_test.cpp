@@ -67,8 +67,8 @@ TEST(ProgramCheck, FindsEveryProblemOfEveryBlock) {
         EXPECT_EQ(Kinds(problems), r.kinds);
         if (*r.inMessage) {
             ASSERT_FALSE(problems.empty());
-            EXPECT_NE(problems.front().message.find(r.inMessage), std::string::npos)
-                << problems.front().message;
+            EXPECT_NE(problems.front().Message().find(r.inMessage), std::string::npos)
+                << problems.front().Message();
         }
     }
 }
