@@ -7,7 +7,6 @@
 #include <QSaveFile>
 
 #include "core/formats/code_file.h"
-#include "core/formats/open_file.h"
 #include "gui/widgets/prompts.h"
 
 namespace vektrum {
@@ -30,7 +29,17 @@ bool ReadWholeFile(const QString& path, QByteArray& data) {
     return f.error() == QFileDevice::NoError;
 }
 
-QString CannotOpen(const QString& path) { return QString::fromStdString(MsgCannotOpen(path.toStdString())); }
+DocOutcome CannotOpen(const QString& path) {
+    return DocOutcome::Failed(kErrorCaption, QString::fromStdString(MsgCannotOpen(path.toStdString())));
+}
+
+// The code file has the program's own message; the text save reports like the framework's
+// save, captioned with the application's name.
+DocOutcome SaveError(FileType type) {
+    if (type == FileType::Code)
+        return DocOutcome::Failed(kErrorCaption, QStringLiteral("Не могу сохранить файл"));
+    return DocOutcome::Failed(QStringLiteral("Vektrum"), QStringLiteral("Failed to save document."));
+}
 
 }  // namespace
 
@@ -45,17 +54,6 @@ QString StripProgramExtension(const QString& name) {
 }
 
 CVektrumDoc::CVektrumDoc(QObject* parent) : QObject(parent) {}
-
-void CVektrumDoc::Error(const QString& text) const { GetPrompts().ShowError(owner_, kErrorCaption, text); }
-
-void CVektrumDoc::SaveError(int fileType) const {
-    // The code file has the program's own message; the text save reports like the framework's
-    // save, captioned with the application's name.
-    if (fileType == kFileTypeCode)
-        Error(QStringLiteral("Не могу сохранить файл"));
-    else
-        GetPrompts().ShowError(owner_, QStringLiteral("Vektrum"), QStringLiteral("Failed to save document."));
-}
 
 void CVektrumDoc::SetModifiedFlag(bool modified) {
     if (modified_ == modified) return;
@@ -89,18 +87,12 @@ bool CVektrumDoc::OnNewDocument() {
     return true;
 }
 
-bool CVektrumDoc::OnOpenDocument(const QString& path) {
+DocOutcome CVektrumDoc::OnOpenDocument(const QString& path) {
     QByteArray data;
-    if (!ReadWholeFile(path, data)) {
-        Error(CannotOpen(path));
-        return false;
-    }
+    if (!ReadWholeFile(path, data)) return CannotOpen(path);
     OpenedFile f = RecognizeFile(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
     data = QByteArray();  // the file's bytes are not needed any more
-    if (!f.ok) {
-        Error(QString::fromStdString(f.message));
-        return false;
-    }
+    if (!f.ok) return DocOutcome::Failed(kErrorCaption, QString::fromStdString(f.message));
     if (panel_) {
         if (f.type == FileType::Code) {
             if (HasA(f.codeAxes)) panel_->TurnOnAxisA(true);
@@ -110,13 +102,13 @@ bool CVektrumDoc::OnOpenDocument(const QString& path) {
             if (f.report.b) panel_->TurnOnAxisB();
         }
     }
-    if (f.type == FileType::Text) m_nFileType = kFileTypeText;
+    if (f.type == FileType::Text) m_nFileType = FileType::Text;
     SetText(std::move(f.text));
     SetModifiedFlag(false);
     path_ = QFileInfo(path).absoluteFilePath();
     SetTitle(QFileInfo(path).fileName());
     emit fileUsed(path_);
-    return true;
+    return DocOutcome::Done();
 }
 
 QString CVektrumDoc::ProposedSaveName() const {
@@ -127,38 +119,26 @@ QString CVektrumDoc::ProposedSaveName() const {
     return name;
 }
 
-bool CVektrumDoc::DoSave(const QString& path) {
-    QString target = path;
-    int type = m_nFileType;
-    if (target.isEmpty()) {
-        const auto answer = GetPrompts().AskSaveFile(owner_, QStringLiteral("Save As"),
-                                                     StripProgramExtension(ProposedSaveName()));
-        if (!answer) return false;
-        target = answer->path;
-        type = answer->fileType;
-    }
-    bool ok = false;
+DocOutcome CVektrumDoc::DoSave(const QString& path, FileType type) {
+    DocOutcome out;
     {
         WaitCursor wait;
-        ok = SaveAsType(target, type);
+        out = SaveAsType(path, type);
     }
-    if (!ok) return false;  // an existing file of that name keeps its old content
-    path_ = QFileInfo(target).absoluteFilePath();
+    if (!out.ok) return out;  // an existing file of that name keeps its old content
+    path_ = QFileInfo(path).absoluteFilePath();
     m_nFileType = type;
     SetModifiedFlag(false);
-    SetTitle(QFileInfo(target).fileName());
+    SetTitle(QFileInfo(path).fileName());
     emit fileUsed(path_);
-    return true;
+    return out;
 }
 
-bool CVektrumDoc::SaveAsType(const QString& path, int fileType) {
+DocOutcome CVektrumDoc::SaveAsType(const QString& path, FileType type) const {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        SaveError(fileType);
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly)) return SaveError(type);
     bool written = true;
-    if (fileType == kFileTypeCode) {
+    if (type == FileType::Code) {
         const std::string code = WriteCodeFile(text_, panel_ ? panel_->Axes() : AxisSet::Three);
         written =
             file.write(code.data(), static_cast<qint64>(code.size())) == static_cast<qint64>(code.size());
@@ -168,18 +148,14 @@ bool CVektrumDoc::SaveAsType(const QString& path, int fileType) {
     }
     if (!written || !file.commit()) {
         file.cancelWriting();
-        SaveError(fileType);
-        return false;
+        return SaveError(type);
     }
-    return true;
+    return DocOutcome::Done();
 }
 
-bool CVektrumDoc::LoadCodeFile(const QString& path) {
+DocOutcome CVektrumDoc::LoadCodeFile(const QString& path) {
     QByteArray data;
-    if (!ReadWholeFile(path, data)) {
-        Error(CannotOpen(path));
-        return false;
-    }
+    if (!ReadWholeFile(path, data)) return CannotOpen(path);
     const IsoCodeFile f =
         ReadIsoCodeFile(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
     if (f.passed && panel_) panel_->TurnOnAxisA(true);
@@ -187,19 +163,7 @@ bool CVektrumDoc::LoadCodeFile(const QString& path) {
     text += f.lines;
     SetText(std::move(text));
     SetModifiedFlag(true);  // the imported program is not saved yet
-    return true;
-}
-
-bool CVektrumDoc::SaveModified() {
-    if (!modified_) return true;
-    switch (GetPrompts().AskYesNoCancel(owner_, QStringLiteral("Vektrum"), SaveChangesQuestion(title_))) {
-        case Answer::Yes:
-            return DoSave(path_);
-        case Answer::No:
-            return true;
-        default:
-            return false;
-    }
+    return DocOutcome::Done();
 }
 
 }  // namespace vektrum

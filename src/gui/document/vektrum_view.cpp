@@ -58,7 +58,8 @@ LinePos TextLines::Position(std::size_t offset) const {
     return LinePos{line, std::min(offset, LineEnd(line)) - starts_[line]};
 }
 
-CVektrumView::CVektrumView(CVektrumDoc* doc, QWidget* parent) : LineViewWidget(parent), doc_(doc) {
+CVektrumView::CVektrumView(CVektrumDoc* doc, Prompts& prompts, QWidget* parent)
+    : LineViewWidget(parent), doc_(doc), prompts_(prompts) {
     lines_.Rebuild(doc_->Text());
     SetSource(&lines_);
     connect(doc_, &CVektrumDoc::textChanged, this, &CVektrumView::OnTextChanged);
@@ -110,7 +111,7 @@ void CVektrumView::ShowTextPage() {
 void CVektrumView::FocusTextView() { setFocus(Qt::OtherFocusReason); }
 
 void CVektrumView::ChangeSigns() {
-    const auto flags = GetPrompts().AskSigns(window());
+    const auto flags = prompts_.AskSigns(window());
     if (!flags) return;
     const AxisSet axes = panel_ ? panel_->Axes() : AxisSet::Three;
     const std::size_t firstVisible = FirstVisibleLine();

@@ -14,6 +14,7 @@ namespace vektrum {
 
 class CVektrumDoc;
 class DocPanel;
+class Prompts;
 
 // The lines of a program text: an index of line starts, rebuilt in one pass when the text
 // changes. The last line is the one after the last LF (empty when the text ends with LF).
@@ -37,7 +38,8 @@ private:
 class CVektrumView : public LineViewWidget, public PanelTarget {
     Q_OBJECT
 public:
-    explicit CVektrumView(CVektrumDoc* doc, QWidget* parent = nullptr);
+    // `prompts` asks the sign-change question.
+    CVektrumView(CVektrumDoc* doc, Prompts& prompts, QWidget* parent = nullptr);
 
     CVektrumDoc* GetDocument() const { return doc_; }
     // The panel whose A and B the sign change reads (the document window's).
@@ -72,6 +74,7 @@ private:
     void RunLineOp(Op op);
 
     CVektrumDoc* doc_;
+    Prompts& prompts_;
     DocPanel* panel_ = nullptr;
     TextLines lines_;
     std::function<void()> showPage_;

@@ -17,11 +17,13 @@ namespace vektrum {
 
 class CVektrumDoc;
 class DocPanel;
+class Prompts;
 
 class CDncView : public LineViewWidget {
     Q_OBJECT
 public:
-    CDncView(CVektrumDoc* doc, DocPanel* panel, QWidget* parent = nullptr);
+    // `prompts` asks the axis question and shows the product-limit message.
+    CDncView(CVektrumDoc* doc, DocPanel* panel, Prompts& prompts, QWidget* parent = nullptr);
 
     void BuildDncCode();
 
@@ -39,6 +41,7 @@ private:
     };
     CVektrumDoc* doc_;
     DocPanel* panel_;
+    Prompts& prompts_;
     ListingSource source_;
     AxisChoice choice_;
     bool busy_ = false;

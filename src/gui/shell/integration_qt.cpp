@@ -5,26 +5,26 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPrinterInfo>
 #include <QStatusBar>
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include "gui/document/document_prompts.h"
 #include "gui/document/vektrum_doc.h"
 #include "gui/iso/iso_import_dlg.h"
 #include "gui/shell/child_frame.h"
-#include "gui/widgets/command_ids.h"
 #include "gui/shell/command_line_qt.h"
 #include "gui/shell/document_area.h"
 #include "gui/shell/help_window_qt.h"
 #include "gui/shell/lock_keys_qt.h"
 #include "gui/shell/main_frame.h"
-#include "gui/widgets/prompts.h"
 #include "gui/shell/resources_qt.h"
 #include "gui/shell/shell_registration_qt.h"
 #include "gui/shell/vektrum_app.h"
+#include "gui/widgets/command_ids.h"
+#include "gui/widgets/prompts.h"
 
 namespace vektrum::shell {
 
@@ -43,45 +43,22 @@ QStringList DroppedFiles(const QMimeData* data) {
     return files;
 }
 
-// The import's messages and question through the program's prompts. The real prompts ask
-// their Yes/No questions with the question icon; the import's question wears the error icon.
-ImportPrompts ImportPromptsFor(QWidget* owner) {
-    ImportPrompts p;
-    const bool real = dynamic_cast<QtPrompts*>(&GetPrompts()) != nullptr;
-    const ImportPrompts boxes = MessageBoxPrompts(owner);
-    p.showError = [owner](const QString& m) { GetPrompts().ShowError(owner, kErrorCaption, m); };
-    if (real) {
-        p.askYesNo = boxes.askYesNo;
-    } else {
-        p.askYesNo = [owner](const QString& q) {
-            return GetPrompts().AskYesNo(owner, kErrorCaption, q) == Answer::Yes;
-        };
-    }
-    return p;
-}
-
 }  // namespace
 
 Integration::Integration(CVektrumApp& app, QObject* parent) : QObject(parent), app_(&app) {
-    inform_ = [this](const QString& text) {
-        QMessageBox::information(Frame(), QStringLiteral("Vektrum"), text);
-    };
     newDocument_ = [this] { return app_->NewDocument(); };
     app.SetStartActionHandler([this](CVektrumApp&, const CommandLine& line) { return RunStartAction(line); });
 }
 
 Integration::Integration(CMainFrame* frame, std::function<CChildFrame*()> newDocument, QObject* parent)
-    : QObject(parent), frame_(frame), newDocument_(std::move(newDocument)) {
-    inform_ = [this](const QString& text) {
-        QMessageBox::information(Frame(), QStringLiteral("Vektrum"), text);
-    };
-}
+    : QObject(parent), frame_(frame), newDocument_(std::move(newDocument)) {}
 
 Integration::~Integration() {
     if (CMainFrame* f = Frame()) f->removeEventFilter(this);
 }
 
 CMainFrame* Integration::Frame() const { return app_ ? app_->MainFrame() : frame_; }
+Prompts& Integration::UserPrompts() const { return app_ ? app_->UserPrompts() : frame_->UserPrompts(); }
 
 CChildFrame* Integration::OpenFile(const QString& path) {
     if (app_) return app_->OpenDocumentFile(path);
@@ -114,12 +91,12 @@ bool Integration::HandOver(const QStringList& params) {
 PrintOutcome Integration::PrintFrame(CChildFrame* frame, const QString& printerName) {
     CVektrumDoc* doc = frame->GetDocument();
     const PrintOutcome out = printerName.isEmpty()
-                                 ? PrintDirect(doc->Text(), doc->Title(), Frame(), askPrinter_)
+                                 ? PrintDirect(doc->Text(), doc->Title(), Frame(), UserPrompts())
                                  : PrintOnNamedPrinter(doc->Text(), doc->Title(), printerName);
     if (out == PrintOutcome::Failed) {
         const bool unknownPrinter = !printerName.isEmpty() && QPrinterInfo::printerInfo(printerName).isNull();
-        GetPrompts().ShowError(Frame(), kErrorCaption,
-                               unknownPrinter ? kNoSuchPrinter.arg(printerName) : kPrintFailed);
+        UserPrompts().ShowError(Frame(), kErrorCaption,
+                                unknownPrinter ? kNoSuchPrinter.arg(printerName) : kPrintFailed);
     }
     return out;
 }
@@ -135,9 +112,9 @@ bool Integration::RunStartAction(const CommandLine& line) {
             const RegistrationResult r = UnregisterForUser(places);
             const QString report = UnregisterReport(r, places);
             if (r.ok) {
-                inform_(report);
+                UserPrompts().Inform(Frame(), QStringLiteral("Vektrum"), report);
             } else {
-                GetPrompts().ShowError(Frame(), kErrorCaption, report);
+                UserPrompts().ShowError(Frame(), kErrorCaption, report);
             }
             exitCode_ = r.ok ? 0 : 1;
             return false;
@@ -195,8 +172,6 @@ void Integration::Install() {
 void Integration::ImportIso() {
     CMainFrame* frame = Frame();
     ImportIsoHooks hooks;
-    hooks.chooseFile = [](QWidget* owner) { return GetPrompts().AskOpenFile(owner); };
-    hooks.prompts = ImportPromptsFor(frame);
     hooks.newDocumentWithCode = [this](const std::string& code) {
         // The document loads code files by path: a private temporary file, gone at the end
         // of this block. It is written before the new document is made, so that a failure
@@ -204,17 +179,17 @@ void Integration::ImportIso() {
         QTemporaryFile file;
         if (!file.open() || file.write(code.data(), qint64(code.size())) != qint64(code.size()) ||
             !file.flush()) {
-            GetPrompts().ShowError(Frame(), kErrorCaption,
-                                   QStringLiteral("Не могу найти путь к TEMP директории."));
+            UserPrompts().ShowError(Frame(), kErrorCaption,
+                                    QStringLiteral("Не могу найти путь к TEMP директории."));
             return false;
         }
         file.close();
         CChildFrame* child = newDocument_ ? newDocument_() : nullptr;
         if (!child) return false;
-        child->GetDocument()->LoadCodeFile(file.fileName());
+        ShowFailure(UserPrompts(), Frame(), child->GetDocument()->LoadCodeFile(file.fileName()));
         return true;
     };
-    OnImportIso(frame, std::move(hooks));
+    OnImportIso(frame, UserPrompts(), std::move(hooks));
 }
 
 bool Integration::PrintActive() {

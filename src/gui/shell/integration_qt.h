@@ -4,7 +4,8 @@
 // the desktop registration.
 //
 // In main():
-//     vektrum::CVektrumApp app;
+//     vektrum::QtPrompts prompts;
+//     vektrum::CVektrumApp app(prompts);
 //     vektrum::shell::Integration integration(app);
 //     if (integration.HandOver(params)) return 0;            // another instance took it
 //     if (!app.InitInstance(params)) return integration.ExitCode();
@@ -25,6 +26,7 @@ namespace vektrum {
 class CChildFrame;
 class CMainFrame;
 class CVektrumApp;
+class Prompts;
 }  // namespace vektrum
 
 namespace vektrum::shell {
@@ -36,7 +38,8 @@ class Integration : public QObject {
     Q_OBJECT
 public:
     // Takes over the start actions `app` leaves to others (printing, the shell's requests,
-    // unregistering); Install() then wires the main window `app` has made.
+    // unregistering); Install() then wires the main window `app` has made. Questions and
+    // messages go through the prompts of `app` (of `frame`).
     explicit Integration(CVektrumApp& app, QObject* parent = nullptr);
     // For a main window made without the application object (tests).
     Integration(CMainFrame* frame, std::function<CChildFrame*()> newDocument, QObject* parent = nullptr);
@@ -56,13 +59,10 @@ public:
     // desktop registration where it is missing.
     void Install();
 
-    // Settings for tests: the socket of the running instance, the printer choice when no
-    // default printer is set up, whether Install() touches the desktop registration.
+    // Settings for tests: the socket of the running instance, whether Install() touches the
+    // desktop registration.
     void SetSocketPath(const QString& path) { socketPath_ = path; }
-    void SetAskPrinter(AskPrinter ask) { askPrinter_ = std::move(ask); }
     void SetRegisterDesktop(bool on) { registerDesktop_ = on; }
-    // How "-Unregister" reports its outcome (an information box in the program).
-    void SetInform(std::function<void(const QString&)> inform) { inform_ = std::move(inform); }
     SingleInstance* Instance() const { return instance_.get(); }
 
     // The commands, callable directly.
@@ -77,6 +77,7 @@ protected:
 
 private:
     CMainFrame* Frame() const;
+    Prompts& UserPrompts() const;
     CChildFrame* OpenFile(const QString& path);
     PrintOutcome PrintFrame(CChildFrame* frame, const QString& printerName = {});
 
@@ -84,9 +85,7 @@ private:
     CMainFrame* frame_ = nullptr;
     std::function<CChildFrame*()> newDocument_;
     QString socketPath_;
-    AskPrinter askPrinter_ = RunPrintDialog;
     bool registerDesktop_ = true;
-    std::function<void(const QString&)> inform_;
     int exitCode_ = 1;
     std::unique_ptr<SingleInstance> instance_;
     QPointer<LockKeyIndicators> lockKeys_;

@@ -7,6 +7,7 @@
 #include <QTranslator>
 
 #include "gui/shell/app_settings.h"
+#include "gui/shell/dialog_prompts.h"
 #include "gui/shell/integration_qt.h"
 #include "gui/shell/vektrum_app.h"
 
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
     const QStringList params = QApplication::arguments().mid(1);
-    vektrum::CVektrumApp vektrumApp;
+    vektrum::QtPrompts prompts;
+    vektrum::CVektrumApp vektrumApp(prompts);
     vektrum::shell::Integration integration(vektrumApp);
     if (integration.HandOver(params)) return 0;  // a running instance opens or prints the file
     if (!vektrumApp.InitInstance(params)) return integration.ExitCode();

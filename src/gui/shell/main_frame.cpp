@@ -18,11 +18,11 @@
 #include "gui/shell/action_table.h"
 #include "gui/shell/app_settings.h"
 #include "gui/shell/child_frame.h"
-#include "gui/widgets/command_ids.h"
 #include "gui/shell/document_area.h"
 #include "gui/shell/panel_dock.h"
-#include "gui/widgets/prompts.h"
 #include "gui/shell/resources_qt.h"
+#include "gui/widgets/command_ids.h"
+#include "gui/widgets/prompts.h"
 
 namespace vektrum {
 namespace {
@@ -37,7 +37,7 @@ constexpr int kWindowListTag = 0x574C;
 
 }  // namespace
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+CMainFrame::CMainFrame(Prompts& prompts, QWidget* parent) : QMainWindow(parent), prompts_(prompts) {
     setWindowTitle(kMainTitle);
     setWindowIcon(shell::ProgramIcon());
     actions_ = new ActionTable(this);
@@ -66,7 +66,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
-    docs_ = new DocumentArea(mdi_, dock_->Panel(), this);
+    docs_ = new DocumentArea(mdi_, dock_->Panel(), prompts_, this);
     dock_->Panel()->SetTargetProvider([this]() -> PanelTarget* {
         CChildFrame* f = ActiveFrame();
         return f ? f->TextView() : nullptr;
@@ -117,7 +117,7 @@ void CMainFrame::InstallHandlers() {
     handlers_[cmd::kFileNew] = [this] { docs_->NewDocument(); };
     handlers_[cmd::kFileOpen] = [this] { OnOpen(); };
     handlers_[cmd::kFileClose] = active([](CChildFrame* f) { f->close(); });
-    handlers_[cmd::kFileSaveAs] = active([](CChildFrame* f) { f->GetDocument()->DoSave(); });
+    handlers_[cmd::kFileSaveAs] = active([](CChildFrame* f) { f->Save(); });
     handlers_[cmd::kChangeSigns] = active([](CChildFrame* f) { f->TextView()->ChangeSigns(); });
     handlers_[cmd::kEditCopy] = active([](CChildFrame* f) {
         if (LineViewWidget* page = f->ActivePage()) page->Copy();
@@ -211,7 +211,7 @@ void CMainFrame::OnViewDnc() {
 }
 
 void CMainFrame::OnOpen() {
-    const QString path = GetPrompts().AskOpenFile(this);
+    const QString path = prompts_.AskOpenFile(this);
     if (!path.isEmpty()) docs_->OpenDocumentFile(path);
 }
 

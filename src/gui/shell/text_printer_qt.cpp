@@ -3,13 +3,14 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStringDecoder>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+
+#include "gui/widgets/prompts.h"
 
 namespace vektrum::shell {
 
@@ -72,11 +73,6 @@ Layout LayoutFor(QPrinter& printer) {
 
 }  // namespace
 
-bool RunPrintDialog(QPrinter& printer, QWidget* parent) {
-    QPrintDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
-}
-
 PageMetrics MeasurePage(QPrinter& printer) {
     const Layout l = LayoutFor(printer);
     return {l.linesPerPage, l.font.pointSizeF()};
@@ -107,14 +103,13 @@ PrintOutcome PrintProgramText(std::string_view text, QPrinter& printer) {
     return painter.end() ? PrintOutcome::Printed : PrintOutcome::Failed;
 }
 
-PrintOutcome PrintDirect(std::string_view text, const QString& docName, QWidget* parent,
-                         const AskPrinter& ask) {
+PrintOutcome PrintDirect(std::string_view text, const QString& docName, QWidget* parent, Prompts& prompts) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(docName);
     const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
     if (!standard.isNull()) {
         printer.setPrinterName(standard.printerName());
-    } else if (!ask || !ask(printer, parent)) {
+    } else if (!prompts.AskPrinter(printer, parent)) {
         return PrintOutcome::Cancelled;
     }
     return PrintProgramText(text, printer);

@@ -18,14 +18,14 @@
 #include <atomic>
 #include <thread>
 
-#include "gui_fixture.h"
 #include "gui/iso/iso_import_dlg.h"
 #include "gui/shell/action_table.h"
-#include "gui/widgets/command_ids.h"
 #include "gui/shell/help_window_qt.h"
 #include "gui/shell/integration_qt.h"
 #include "gui/shell/shell_registration_qt.h"
 #include "gui/shell/vektrum_app.h"
+#include "gui/widgets/command_ids.h"
+#include "gui_fixture.h"
 
 namespace vektrum::test {
 namespace {
@@ -127,11 +127,11 @@ TEST_F(IntegrationGui, ImportIsoCancelledOrRefusedMakesNoDocument) {
 TEST_F(IntegrationGui, PrintCommandPrintsTheActiveDocument) {
     if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "would print on the real default printer";
     const QString pdf = dir.filePath("out.pdf");
-    integration->SetAskPrinter([&](QPrinter& p, QWidget*) {
+    prompts.askPrinter = [&](QPrinter& p, QWidget*) {
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(pdf);
         return true;
-    });
+    };
     const std::string block = Block({.x = "+0012", .y = "-0003", .z = "+0100", .signs = "2", .f = "205"});
     Open(WriteFile("p.tnc", std::string(kHeaderLine) + block));
     main->OnCommand(cmd::kFilePrint);
@@ -221,7 +221,6 @@ TEST_F(IntegrationGui, HelpCommandsOpenTheManual) {
 TEST(StartActions, PrintFromCommandLinePrintsAndEnds) {
     if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "would print on the real default printer";
     ScriptedPrompts prompts;
-    SetPrompts(&prompts);
     QTemporaryDir dir;
     const QString file = dir.filePath("p.tnc");
     {
@@ -232,20 +231,20 @@ TEST(StartActions, PrintFromCommandLinePrintsAndEnds) {
     }
     const QString pdf = dir.filePath("p.pdf");
     {
-        CVektrumApp app;
+        CVektrumApp app(prompts);
         shell::Integration integration(app);
-        integration.SetAskPrinter([&](QPrinter& p, QWidget*) {
+        prompts.askPrinter = [&](QPrinter& p, QWidget*) {
             p.setOutputFormat(QPrinter::PdfFormat);
             p.setOutputFileName(pdf);
             return true;
-        });
+        };
         EXPECT_FALSE(app.InitInstance({QStringLiteral("-p"), file})) << "the program ends after printing";
         EXPECT_EQ(integration.ExitCode(), 0);
         app.MainFrame()->Documents()->Frames().front()->GetDocument()->SetModifiedFlag(false);
     }
     EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("+0001")));
     {
-        CVektrumApp app;
+        CVektrumApp app(prompts);
         shell::Integration integration(app);
         EXPECT_FALSE(
             app.InitInstance({QStringLiteral("-pt"), file, QStringLiteral("no such printer"), "d", "p"}));
@@ -253,28 +252,24 @@ TEST(StartActions, PrintFromCommandLinePrintsAndEnds) {
         ASSERT_EQ(prompts.errors.size(), 1u);
         EXPECT_EQ(prompts.errors[0].text, QStringLiteral("Принтер 'no such printer' не найден."));
     }
-    SetPrompts(nullptr);
 }
 
 TEST(StartActions, UnregisterRemovesTheUsersEntryAndReports) {
     ScriptedPrompts prompts;
-    SetPrompts(&prompts);
     const shell::XdgPlaces places = shell::XdgPlaces::FromEnvironment();  // the tests' own folder
     ASSERT_TRUE(shell::RegisterForUser(places, "/usr/bin/vektrum", shell::CacheRefresh::Skip).ok);
     const QString entry = places.dataHome + "/applications/vektrum.desktop";
     ASSERT_TRUE(QFile::exists(entry));
-    QStringList reports;
     {
-        CVektrumApp app;
+        CVektrumApp app(prompts);
         shell::Integration integration(app);
-        integration.SetInform([&](const QString& r) { reports << r; });
         EXPECT_FALSE(app.InitInstance({QStringLiteral("/Unregister")}));
         EXPECT_EQ(integration.ExitCode(), 0);
     }
     EXPECT_FALSE(QFile::exists(entry));
-    EXPECT_EQ(reports, QStringList{QStringLiteral("Регистрация программы для пользователя удалена.")});
+    ASSERT_EQ(prompts.informs.size(), 1u);
+    EXPECT_EQ(prompts.informs[0].text, QStringLiteral("Регистрация программы для пользователя удалена."));
     EXPECT_TRUE(prompts.errors.empty());
-    SetPrompts(nullptr);
 }
 
 }  // namespace

@@ -7,9 +7,10 @@
 #include <QImage>
 #include <QTest>
 
+#include "core/formats/program_text.h"
 #include "gui/document/vektrum_doc.h"
 #include "gui/document/vektrum_view.h"
-#include "core/formats/program_text.h"
+#include "gui/scripted_prompts.h"
 #include "gui/widgets/line_view_widget.h"
 
 namespace vektrum::test {
@@ -54,11 +55,12 @@ protected:
             t += "1       +0001\r\n2       +0002\r\n";
             return true;
         });
-        view = std::make_unique<CVektrumView>(&doc);
+        view = std::make_unique<CVektrumView>(&doc, prompts);
         view->resize(600, 300);
         view->show();
         view->setFocus();
     }
+    ScriptedPrompts prompts;
     CVektrumDoc doc;
     std::unique_ptr<CVektrumView> view;
 };
