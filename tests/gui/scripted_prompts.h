@@ -59,8 +59,10 @@ public:
             ADD_FAILURE() << "a save prompt was not expected";
             return std::nullopt;
         }
-        std::optional<SaveTarget> t = std::move(saveTargets.front());
+        const bool cancelled = !saveTargets.front().has_value();
+        const SaveTarget t = cancelled ? SaveTarget{} : *saveTargets.front();
         saveTargets.pop_front();
+        if (cancelled) return std::nullopt;
         return t;
     }
     QString AskOpenFile(QWidget*) override { return openPath; }

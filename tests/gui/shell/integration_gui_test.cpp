@@ -175,6 +175,47 @@ TEST_F(IntegrationGui, DroppedFilesOpenAsDocuments) {
     EXPECT_EQ(main->Documents()->Frames()[0]->GetDocument()->PathName(), QFileInfo(a).absoluteFilePath());
 }
 
+// The toolbar's buttons are enabled by their commands' rows: the document commands only while
+// a document window is open, cut and paste never (the pages are read-only).
+TEST_F(IntegrationGui, ToolbarButtonsFollowTheActiveDocument) {
+    struct Row {
+        const char* name;
+        int id;
+        bool withoutDocument;
+        bool withDocument;
+    };
+    const Row rows[] = {
+        {"new", cmd::kFileNew, true, true},
+        {"open", cmd::kFileOpen, true, true},
+        {"save_as", cmd::kFileSaveAs, false, true},
+        {"cut", cmd::kEditCut, false, false},
+        {"copy", cmd::kEditCopy, false, true},
+        {"paste", cmd::kEditPaste, false, false},
+        {"print", cmd::kFilePrint, false, true},
+        {"about", cmd::kAppAbout, true, true},
+        {"context_help", cmd::kContextHelp, true, true},
+    };
+    auto button = [this](int id) -> QAction* {
+        for (QAction* a : main->ToolBar()->actions())
+            if (!a->isSeparator() && a->data().toInt() == id) return a;
+        return nullptr;
+    };
+    auto expectStates = [&](bool hasDocument) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.name);
+            QAction* a = button(r.id);
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->isEnabled(), hasDocument ? r.withDocument : r.withoutDocument);
+        }
+    };
+    expectStates(false);
+    CChildFrame* f = NewDoc();
+    expectStates(true);
+    EXPECT_TRUE(main->Actions()->MenuItem(cmd::kChildMenu, cmd::kChangeSigns)->isEnabled());
+    f->close();
+    expectStates(false);
+}
+
 TEST_F(IntegrationGui, EveryCommandAndPanelControlHasContextHelp) {
     for (int menuId : {cmd::kMainMenu, cmd::kChildMenu}) {
         for (QMenu* menu : main->Actions()->Menus(menuId)) {
