@@ -19,9 +19,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
+# The long description; CPack puts the summary above it as the synopsis line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Vektrum (Текст-ДЛК-9 конвертер) edits the part programs of a numerically
+    "Vektrum (Текст-ДЛК-9 конвертер) edits the part programs of a numerically
 controlled machine tool that reads the ДЛК-9 code and is loaded through a DNC
 terminal: programs are built block by block, saved as text (.tnc) or as code
 files (.nc), shown as a hex listing and as DNC terminal code, imported from

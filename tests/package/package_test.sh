@@ -82,8 +82,9 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/vektrum" --version) || fa
 if command -v man >/dev/null; then
   for page in vektrum:/Unregister vektrum-cli:import-iso; do
     name=${page%%:*} text=${page#*:}
-    rendered=$(LC_ALL=C.UTF-8 MANWIDTH=100 man -l "$root/usr/share/man/man1/$name.1.gz" 2>"$work/man.err") ||
-      fail "man -l $name.1.gz exits $?: $(cat "$work/man.err")"
+    rendered=$(LC_ALL=C.UTF-8 MANWIDTH=100 man --warnings -l "$root/usr/share/man/man1/$name.1.gz" 2>"$work/man.err") ||
+      fail "man -l $name.1.gz exits $?"
+    [ ! -s "$work/man.err" ] || fail "$name(1) renders with warnings: $(cat "$work/man.err")"
     for want in NAME "$name - " "$text" "$version"; do
       [[ $rendered == *"$want"* ]] || fail "$name(1) does not show '$want'"
     done
