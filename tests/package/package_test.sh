@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build folder with CPack and checks it: its file list, its
 # control fields (library dependencies computed from the binaries), no maintainer scripts, the
-# desktop entry and software-centre metadata as the validators see them, and the programs and
-# manual pages as unpacked into a scratch root.
+# software-centre metadata's release, and the programs and manual pages as unpacked into a
+# scratch root. (The validators' view of the desktop entry and the metadata is checked beside.)
 # Usage: package_test.sh BUILD_DIR VERSION   (exit 77: skipped)
 set -uo pipefail
 build=$1 version=$2
@@ -94,18 +94,8 @@ else
   echo "skipped: man is not installed, the manual pages are not rendered"
 fi
 
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$root/usr/share/applications/vektrum.desktop" || fail "desktop-file-validate"
-else
-  echo "skipped: desktop-file-validate is not installed"
-fi
 metainfo=$root/usr/share/metainfo/com.brolvik.vektrum.metainfo.xml
-if command -v appstreamcli >/dev/null; then
-  appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli validate"
-else
-  echo "skipped: appstreamcli is not installed"
-fi
-grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo's newest release is not $version"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo lists no release $version"
 grep -q "<launchable type=\"desktop-id\">vektrum.desktop</launchable>" "$metainfo" ||
   fail "the metainfo does not name the desktop entry"
 
