@@ -24,6 +24,7 @@ const char* const kUsage =
     "                         [--trace TRACE] [-o OUT] ISOFILE\n"
     "      the program text of an imported ISO program\n"
     "  vektrum-cli --help\n"
+    "  vektrum-cli --version\n"
     "\n"
     "FILE is recognised by its content: a code file first, then a program text.\n"
     "Output goes to standard output unless -o is given.\n"
