@@ -36,14 +36,15 @@ private:
     QWidget* owner_;
 };
 
-// Line width of the DNC listing.
-constexpr std::size_t kDncLineWidth = kDncLineLength - 2;
-
 }  // namespace
 
 CDncView::CDncView(CVektrumDoc* doc, DocPanel* panel, Prompts& prompts, QWidget* parent)
-    : LineViewWidget(parent), doc_(doc), panel_(panel), prompts_(prompts), source_(kDncLineWidth) {
-    SetSource(&source_);
+    : LineViewWidget(parent),
+      doc_(doc),
+      panel_(panel),
+      prompts_(prompts),
+      code_(std::make_unique<DncCode>()) {
+    SetSource(code_.get());
 }
 
 void CDncView::BuildDncCode() {
@@ -63,10 +64,10 @@ void CDncView::BuildDncCode() {
     }
     choice_ = code->choice;
     const std::optional<DncFailure> failure = code->failure;
-    source_.Set(std::move(code));
+    code_ = std::move(code);
     built_ = Key{doc_->Revision(), axes, choice_};
     ++builds_;
-    SourceChanged();
+    SetSource(code_.get());
     if (failure)
         prompts_.ShowError(this, QString::fromUtf8(kDncFailureCaption),
                            QString::fromStdString(failure->message()));

@@ -6,12 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "core/formats/program_text.h"
 #include "core/listings/dnc_code.h"
 #include "gui/widgets/line_view_widget.h"
-#include "gui/widgets/listing_source.h"
 
 namespace vektrum {
 
@@ -42,7 +42,7 @@ private:
     CVektrumDoc* doc_;
     DocPanel* panel_;
     Prompts& prompts_;
-    ListingSource source_;
+    std::unique_ptr<const DncCode> code_;
     AxisChoice choice_;
     bool busy_ = false;
     std::optional<Key> built_;

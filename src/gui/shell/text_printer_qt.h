@@ -1,5 +1,7 @@
 // Printing of the program text: fixed-pitch pages, every block line whole on one printed line,
-// the page number at the foot of each page. One layout serves the printer and a PDF file.
+// the page number at the foot of each page. The lines are painted by the screen's paint routine
+// (PaintLines) in a printer style: black on white, no caret, no selection. One layout serves the
+// printer and a PDF file.
 #pragma once
 
 #include <QString>

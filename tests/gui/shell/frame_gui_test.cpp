@@ -351,8 +351,7 @@ TEST_F(FrameTest, ListingsRebuildOnlyWhenWhatTheyShowChanged) {
     f->SetActivePage(cmd::kPageText);
     f->SetActivePage(cmd::kPageHex);
     EXPECT_EQ(hex->BuildCount(), 2);
-    EXPECT_EQ(hex->Source()->lineText(1) + "\r\n",
-              HexListing(f->GetDocument()->Text(), AxisSet::Four).line(1));
+    EXPECT_EQ(hex->Source()->line(1), HexListing(f->GetDocument()->Text(), AxisSet::Four).line(1));
 }
 
 TEST_F(FrameTest, NewDocumentCommandAndRecentFiles) {

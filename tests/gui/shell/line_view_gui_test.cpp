@@ -19,13 +19,17 @@ namespace {
 // Ten million lines "line N"; counts the lines asked for.
 class CountingSource final : public LineSource {
 public:
-    std::size_t lineCount() const override { return 10'000'000; }
-    std::string lineText(std::size_t i) const override {
-        ++asked;
-        return "line " + std::to_string(i);
-    }
-    std::size_t maxColumns() const override { return 20; }
     mutable std::size_t asked = 0;
+
+protected:
+    std::size_t DoLineCount() const override { return 10'000'000; }
+    std::size_t DoAppendLine(std::size_t i, std::string& out) const override {
+        ++asked;
+        const std::string line = "line " + std::to_string(i) + "\r\n";
+        out += line;
+        return line.size();
+    }
+    std::size_t DoWidestLine() const override { return 20; }
 };
 
 TEST(LineView, PaintsOnlyTheVisibleRows) {
