@@ -4,9 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <optional>
 
 #include "core/formats/code_file.h"
+#include "core/formats/file_io.h"
 #include "core/formats/open_file.h"
 #include "gui/widgets/prompts.h"
 
@@ -22,15 +23,16 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-bool ReadWholeFile(const QString& path, QByteArray& data) {
-    if (QFileInfo(path).isDir()) return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    data = f.readAll();
-    return f.error() == QFileDevice::NoError;
-}
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-QString CannotOpen(const QString& path) { return QString::fromStdString(MsgCannotOpen(path.toStdString())); }
+// Reads a whole file, or shows why it cannot be read.
+std::optional<std::string> ReadFileOrSay(const QString& path,
+                                         const std::function<void(const QString&)>& error) {
+    FileBytes file = ReadWholeFile(LocalPath(path));
+    if (file.ok()) return std::move(file.bytes);
+    error(QString::fromStdString(MsgCannotRead(path.toStdString(), file.error)));
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -90,13 +92,10 @@ bool CVektrumDoc::OnNewDocument() {
 }
 
 bool CVektrumDoc::OnOpenDocument(const QString& path) {
-    QByteArray data;
-    if (!ReadWholeFile(path, data)) {
-        Error(CannotOpen(path));
-        return false;
-    }
-    OpenedFile f = RecognizeFile(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
-    data = QByteArray();  // the file's bytes are not needed any more
+    std::optional<std::string> data = ReadFileOrSay(path, [this](const QString& m) { Error(m); });
+    if (!data) return false;
+    OpenedFile f = RecognizeFile(std::string_view(*data));
+    data.reset();  // the file's bytes are not needed any more
     if (!f.ok) {
         Error(QString::fromStdString(f.message));
         return false;
@@ -152,42 +151,30 @@ bool CVektrumDoc::DoSave(const QString& path) {
 }
 
 bool CVektrumDoc::SaveAsType(const QString& path, int fileType) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        SaveError(fileType);
-        return false;
-    }
-    bool written = true;
-    if (fileType == kFileTypeCode) {
-        const std::string code = WriteCodeFile(text_, panel_ ? panel_->Axes() : AxisSet::Three);
-        written =
-            file.write(code.data(), static_cast<qint64>(code.size())) == static_cast<qint64>(code.size());
-    } else {
-        written =
-            file.write(text_.data(), static_cast<qint64>(text_.size())) == static_cast<qint64>(text_.size());
-    }
-    if (!written || !file.commit()) {
-        file.cancelWriting();
-        SaveError(fileType);
-        return false;
-    }
-    return true;
+    const FileError error =
+        fileType == kFileTypeCode
+            ? WriteFileAtomically(LocalPath(path),
+                                  WriteCodeFile(text_, panel_ ? panel_->Axes() : AxisSet::Three))
+            : WriteFileAtomically(LocalPath(path), text_);
+    if (error == FileError::None) return true;
+    SaveError(fileType);
+    return false;
 }
 
 bool CVektrumDoc::LoadCodeFile(const QString& path) {
-    QByteArray data;
-    if (!ReadWholeFile(path, data)) {
-        Error(CannotOpen(path));
-        return false;
-    }
-    const IsoCodeFile f =
-        ReadIsoCodeFile(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    const std::optional<std::string> data = ReadFileOrSay(path, [this](const QString& m) { Error(m); });
+    if (!data) return false;
+    LoadCode(*data);
+    return true;
+}
+
+void CVektrumDoc::LoadCode(std::string_view code) {
+    const IsoCodeFile f = ReadIsoCodeFile(code);
     if (f.passed && panel_) panel_->TurnOnAxisA(true);
     std::string text = text_;
     text += f.lines;
     SetText(std::move(text));
     SetModifiedFlag(true);  // the imported program is not saved yet
-    return true;
 }
 
 bool CVektrumDoc::SaveModified() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/formats/program_text.h"
 
@@ -71,6 +72,9 @@ public:
     // existing file of that name keeps its old content.
     bool SaveAsType(const QString& path, int fileType);
     bool LoadCodeFile(const QString& path);
+    // The ISO import's code file from memory: its block lines after the header line, marked
+    // unsaved (LoadCodeFile without the file).
+    void LoadCode(std::string_view code);
     // Before closing: true to go on. With unsaved changes the user is asked whether to save
     // them (Yes saves, No discards, Cancel stops the closing).
     bool SaveModified();

@@ -64,12 +64,14 @@ ImportPrompts MessageBoxPrompts(QWidget* owner) {
     p.showError = [owner](const QString& message) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), MessageText(message),
                         QMessageBox::Ok, owner);
+        box.setTextFormat(Qt::PlainText);
         FitMessageBoxText(box);
         box.exec();
     };
     p.askYesNo = [owner](const QString& question) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), MessageText(question),
                         QMessageBox::Yes | QMessageBox::No, owner);
+        box.setTextFormat(Qt::PlainText);
         FitMessageBoxText(box);
         box.setDefaultButton(QMessageBox::Yes);
         return box.exec() == QMessageBox::Yes;

@@ -57,6 +57,7 @@ void SetPrompts(Prompts* prompts) { g_prompts = prompts ? prompts : &g_realPromp
 
 void QtPrompts::ShowError(QWidget* owner, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Critical, caption, MessageText(text), QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);  // names and paths come from outside
     FitMessageBoxText(box);
     box.exec();
 }
@@ -64,6 +65,7 @@ void QtPrompts::ShowError(QWidget* owner, const QString& caption, const QString&
 Answer QtPrompts::AskYesNoCancel(QWidget* owner, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Warning, caption, MessageText(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
+    box.setTextFormat(Qt::PlainText);  // names and paths come from outside
     FitMessageBoxText(box);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
@@ -73,6 +75,7 @@ Answer QtPrompts::AskYesNoCancel(QWidget* owner, const QString& caption, const Q
 Answer QtPrompts::AskYesNo(QWidget* owner, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Question, caption, MessageText(text), QMessageBox::Yes | QMessageBox::No,
                     owner);
+    box.setTextFormat(Qt::PlainText);  // names and paths come from outside
     FitMessageBoxText(box);
     const int b = box.exec();
     return b == QMessageBox::Yes ? Answer::Yes : Answer::No;

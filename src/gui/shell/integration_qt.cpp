@@ -9,22 +9,21 @@
 #include <QMimeData>
 #include <QPrinterInfo>
 #include <QStatusBar>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include "gui/document/vektrum_doc.h"
 #include "gui/iso/iso_import_dlg.h"
 #include "gui/shell/child_frame.h"
-#include "gui/widgets/command_ids.h"
 #include "gui/shell/command_line_qt.h"
 #include "gui/shell/document_area.h"
 #include "gui/shell/help_window_qt.h"
 #include "gui/shell/lock_keys_qt.h"
 #include "gui/shell/main_frame.h"
-#include "gui/widgets/prompts.h"
 #include "gui/shell/resources_qt.h"
 #include "gui/shell/shell_registration_qt.h"
 #include "gui/shell/vektrum_app.h"
+#include "gui/widgets/command_ids.h"
+#include "gui/widgets/prompts.h"
 
 namespace vektrum::shell {
 
@@ -60,21 +59,24 @@ ImportPrompts ImportPromptsFor(QWidget* owner) {
     return p;
 }
 
+// An information box; its text names paths, shown as they are.
+void Inform(QWidget* owner, const QString& text) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Vektrum"), text, QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 }  // namespace
 
 Integration::Integration(CVektrumApp& app, QObject* parent) : QObject(parent), app_(&app) {
-    inform_ = [this](const QString& text) {
-        QMessageBox::information(Frame(), QStringLiteral("Vektrum"), text);
-    };
+    inform_ = [this](const QString& text) { Inform(Frame(), text); };
     newDocument_ = [this] { return app_->NewDocument(); };
     app.SetStartActionHandler([this](CVektrumApp&, const CommandLine& line) { return RunStartAction(line); });
 }
 
 Integration::Integration(CMainFrame* frame, std::function<CChildFrame*()> newDocument, QObject* parent)
     : QObject(parent), frame_(frame), newDocument_(std::move(newDocument)) {
-    inform_ = [this](const QString& text) {
-        QMessageBox::information(Frame(), QStringLiteral("Vektrum"), text);
-    };
+    inform_ = [this](const QString& text) { Inform(Frame(), text); };
 }
 
 Integration::~Integration() {
@@ -198,20 +200,9 @@ void Integration::ImportIso() {
     hooks.chooseFile = [](QWidget* owner) { return GetPrompts().AskOpenFile(owner); };
     hooks.prompts = ImportPromptsFor(frame);
     hooks.newDocumentWithCode = [this](const std::string& code) {
-        // The document loads code files by path: a private temporary file, gone at the end
-        // of this block. It is written before the new document is made, so that a failure
-        // leaves no empty document behind.
-        QTemporaryFile file;
-        if (!file.open() || file.write(code.data(), qint64(code.size())) != qint64(code.size()) ||
-            !file.flush()) {
-            GetPrompts().ShowError(Frame(), kErrorCaption,
-                                   QStringLiteral("Не могу найти путь к TEMP директории."));
-            return false;
-        }
-        file.close();
         CChildFrame* child = newDocument_ ? newDocument_() : nullptr;
         if (!child) return false;
-        child->GetDocument()->LoadCodeFile(file.fileName());
+        child->GetDocument()->LoadCode(code);
         return true;
     };
     OnImportIso(frame, std::move(hooks));

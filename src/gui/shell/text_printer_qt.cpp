@@ -6,10 +6,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStringDecoder>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+
+#include "gui/widgets/cp1251_qt.h"
 
 namespace vektrum::shell {
 
@@ -39,8 +40,7 @@ QFont FittingFont(QPrinter& printer, double width) {
 }
 
 QStringList SplitLines(std::string_view text) {
-    QStringDecoder decode("windows-1251");
-    const QString all = decode(QByteArrayView(text.data(), qsizetype(text.size())));
+    const QString all = DecodeCp1251(text);
     QStringList lines = all.split(u'\n');
     if (!lines.isEmpty() && lines.back().isEmpty()) lines.pop_back();  // after the last line end
     for (QString& l : lines) {

@@ -1,6 +1,7 @@
 // Start-up, the command table (menus, toolbar) and the real dialogs behind the prompts.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QLabel>
@@ -15,13 +16,13 @@
 #include <QToolBar>
 #include <QWhatsThis>
 
-#include "gui_fixture.h"
 #include "gui/listings/axis_dlg.h"
 #include "gui/shell/about_dlg.h"
 #include "gui/shell/action_table.h"
-#include "gui/widgets/command_ids.h"
 #include "gui/shell/panel_dock.h"
 #include "gui/shell/vektrum_app.h"
+#include "gui/widgets/command_ids.h"
+#include "gui_fixture.h"
 
 namespace vektrum::test {
 namespace {
@@ -74,6 +75,25 @@ TEST_F(AppTest, StartUpMakesNew1OrOpensTheFileOrFails) {
         ASSERT_EQ(prompts.errors.size(), 1u);
         EXPECT_TRUE(prompts.errors[0].text.startsWith("Не могу открыть файл '"));
     }
+}
+
+// A file whose name begins with "-" is opened, with "--" before it or without.
+TEST_F(AppTest, StartUpOpensAFileNamedLikeAFlag) {
+    QFile f(dir.filePath("-leading.tnc"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kHeaderLine.data(), static_cast<qint64>(kHeaderLine.size()));
+    f.close();
+    const QString was = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    for (const QStringList& params : {QStringList{"-leading.tnc"}, QStringList{"--", "-leading.tnc"}}) {
+        SCOPED_TRACE(params.join(' ').toStdString());
+        CVektrumApp app;
+        ASSERT_TRUE(app.InitInstance(params));
+        ASSERT_EQ(app.MainFrame()->Documents()->Frames().size(), 1);
+        EXPECT_EQ(app.MainFrame()->ActiveFrame()->GetDocument()->Title(), "-leading.tnc");
+    }
+    QDir::setCurrent(was);
+    EXPECT_TRUE(prompts.errors.empty());
 }
 
 TEST_F(AppTest, MenusAndToolbarFollowTheResources) {
