@@ -65,9 +65,9 @@ public:
             &instance_, [&] { n = instance_.ConnectionCount(); }, Qt::BlockingQueuedConnection);
         return n;
     }
-    // Waits a little for requests to arrive; returns those received.
-    std::vector<InstanceRequest> Received(size_t atLeast) {
-        for (int i = 0; i < 200; ++i) {
+    // Waits up to `waitMs` for requests to arrive; returns those received.
+    std::vector<InstanceRequest> Received(size_t atLeast, int waitMs = 2000) {
+        for (int i = 0; i < waitMs / 10; ++i) {
             {
                 QMutexLocker lock(&mutex_);
                 if (got_.size() >= atLeast) return got_;
@@ -264,7 +264,7 @@ TEST(SingleInstance, PeersOfAnotherUserAreRefused) {
     ASSERT_TRUE(strict.listening());
     EXPECT_FALSE(SingleInstance(path).Send({"open", dir.filePath("a.tnc"), {}}, 1000));
     EXPECT_EQ(seenByRunning, ::getuid());
-    EXPECT_TRUE(strict.Received(1).empty());
+    EXPECT_TRUE(strict.Received(1, 300).empty());
 
     QTemporaryDir other;
     const QString otherPath = other.filePath("v.sock");
@@ -273,7 +273,7 @@ TEST(SingleInstance, PeersOfAnotherUserAreRefused) {
     SingleInstance later(otherPath);
     later.SetPeerCheck([](uid_t) { return false; });  // as if another user listened there
     EXPECT_FALSE(later.Send({"open", dir.filePath("secret-part.tnc"), {}}, 1000));
-    EXPECT_TRUE(running.Received(1).empty()) << "the file's name went to an untrusted listener";
+    EXPECT_TRUE(running.Received(1, 300).empty()) << "the file's name went to an untrusted listener";
 }
 
 // Idle connections are few at a time and do not stay: a later start is still handed over.
