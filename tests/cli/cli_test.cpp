@@ -69,7 +69,7 @@ TEST(CliTextCode, WhatIsNotAProgramFileIsRefusedAtOnce) {
     } rows[] = {
         {"folder", dir.path().string(), notAFile}, {"fifo", fifo, notAFile},
         {"dev_zero", "/dev/zero", notAFile},       {"dev_urandom", "/dev/urandom", notAFile},
-        {"sparse_2_gib", huge, "больше 1 ГБ"},
+        {"sparse_2_gib", huge, "он больше 1 ГБ"},
     };
     const std::vector<std::string> commands[] = {
         {"text"},
