@@ -2,8 +2,8 @@
 // enter; anything else in that place means no socket at all.
 #include "core/ipc/private_folder.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
