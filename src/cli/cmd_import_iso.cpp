@@ -63,10 +63,7 @@ int CmdImportIso(const std::vector<std::string>& args, Io& io) {
     const iso::ImportResult r = iso::ImportIso(a->positional[0], params, questions, options);
 
     // The trace shows how far the import came, on a failure too.
-    if (tracePath && !r.trace.empty() && !WriteFileAtomically(*tracePath, r.trace)) {
-        io.err << "Не могу сохранить файл '" << *tracePath << "'.\n";
-        return kExitFailure;
-    }
+    if (tracePath && !r.trace.empty() && WriteFile(io, *tracePath, r.trace) != kExitOk) return kExitFailure;
     if (!r.ok()) {
         if (!r.message.empty()) io.err << ForTerminal(r.message) << "\n";
         return kExitFailure;

@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "core/formats/code_file.h"
+#include "core/formats/file_io.h"
 #include "gui/widgets/prompts.h"
 
 namespace vektrum {
@@ -21,16 +21,10 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-bool ReadWholeFile(const QString& path, QByteArray& data) {
-    if (QFileInfo(path).isDir()) return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    data = f.readAll();
-    return f.error() == QFileDevice::NoError;
-}
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-DocOutcome CannotOpen(const QString& path) {
-    return DocOutcome::Failed(kErrorCaption, QString::fromStdString(MsgCannotOpen(path.toStdString())));
+DocOutcome CannotOpen(const QString& path, FileError error) {
+    return DocOutcome::Failed(kErrorCaption, QString::fromStdString(MsgCannotRead(path.toStdString(), error)));
 }
 
 // The code file has the program's own message; the text save reports like the framework's
@@ -88,10 +82,10 @@ bool CVektrumDoc::OnNewDocument() {
 }
 
 DocOutcome CVektrumDoc::OnOpenDocument(const QString& path) {
-    QByteArray data;
-    if (!ReadWholeFile(path, data)) return CannotOpen(path);
-    OpenedFile f = RecognizeFile(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
-    data = QByteArray();  // the file's bytes are not needed any more
+    FileBytes file = ReadWholeFile(LocalPath(path));
+    if (!file.ok()) return CannotOpen(path, file.error);
+    OpenedFile f = RecognizeFile(std::string_view(file.bytes));
+    file.bytes = std::string();  // the file's bytes are not needed any more
     if (!f.ok) return DocOutcome::Failed(kErrorCaption, QString::fromStdString(f.message));
     if (panel_) {
         if (f.type == FileType::Code) {
@@ -135,35 +129,28 @@ DocOutcome CVektrumDoc::DoSave(const QString& path, FileType type) {
 }
 
 DocOutcome CVektrumDoc::SaveAsType(const QString& path, FileType type) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return SaveError(type);
-    bool written = true;
-    if (type == FileType::Code) {
-        const std::string code = WriteCodeFile(text_, panel_ ? panel_->Axes() : AxisSet::Three);
-        written =
-            file.write(code.data(), static_cast<qint64>(code.size())) == static_cast<qint64>(code.size());
-    } else {
-        written =
-            file.write(text_.data(), static_cast<qint64>(text_.size())) == static_cast<qint64>(text_.size());
-    }
-    if (!written || !file.commit()) {
-        file.cancelWriting();
-        return SaveError(type);
-    }
-    return DocOutcome::Done();
+    const FileError error =
+        type == FileType::Code
+            ? WriteFileAtomically(LocalPath(path), WriteCodeFile(text_, panel_ ? panel_->Axes() : AxisSet::Three))
+            : WriteFileAtomically(LocalPath(path), text_);
+    if (error == FileError::None) return DocOutcome::Done();
+    return SaveError(type);
 }
 
 DocOutcome CVektrumDoc::LoadCodeFile(const QString& path) {
-    QByteArray data;
-    if (!ReadWholeFile(path, data)) return CannotOpen(path);
-    const IsoCodeFile f =
-        ReadIsoCodeFile(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    const FileBytes file = ReadWholeFile(LocalPath(path));
+    if (!file.ok()) return CannotOpen(path, file.error);
+    LoadCode(file.bytes);
+    return DocOutcome::Done();
+}
+
+void CVektrumDoc::LoadCode(std::string_view code) {
+    const IsoCodeFile f = ReadIsoCodeFile(code);
     if (f.passed && panel_) panel_->TurnOnAxisA(true);
     std::string text = text_;
     text += f.lines;
     SetText(std::move(text));
     SetModifiedFlag(true);  // the imported program is not saved yet
-    return DocOutcome::Done();
 }
 
 }  // namespace vektrum

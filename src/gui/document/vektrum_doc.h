@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/formats/open_file.h"
 #include "core/formats/program_text.h"
@@ -78,6 +79,9 @@ public:
     // that name keeps its old content.
     DocOutcome SaveAsType(const QString& path, FileType type) const;
     DocOutcome LoadCodeFile(const QString& path);
+    // The ISO import's code file from memory: its block lines after the header line, marked
+    // unsaved (LoadCodeFile without the file).
+    void LoadCode(std::string_view code);
 
     // The name Save As proposes: the path without ".nc"/".tnc" (any case), or the title cut at
     // the first of " #%;/\".

@@ -53,17 +53,21 @@ void FitMessageBoxText(QMessageBox& box) {
 
 void QtPrompts::ShowError(QWidget* owner, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Critical, caption, MessageText(text), QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);  // names and paths come from outside
     FitMessageBoxText(box);
     box.exec();
 }
 
 void QtPrompts::Inform(QWidget* owner, const QString& caption, const QString& text) {
-    QMessageBox::information(owner, caption, text);
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);  // names and paths come from outside
+    box.exec();
 }
 
 Answer QtPrompts::AskYesNoCancel(QWidget* owner, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Warning, caption, MessageText(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
+    box.setTextFormat(Qt::PlainText);  // names and paths come from outside
     FitMessageBoxText(box);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
@@ -73,6 +77,7 @@ Answer QtPrompts::AskYesNoCancel(QWidget* owner, const QString& caption, const Q
 Answer QtPrompts::AskYesNo(QWidget* owner, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Question, caption, MessageText(text), QMessageBox::Yes | QMessageBox::No,
                     owner);
+    box.setTextFormat(Qt::PlainText);  // names and paths come from outside
     FitMessageBoxText(box);
     const int b = box.exec();
     return b == QMessageBox::Yes ? Answer::Yes : Answer::No;
@@ -81,6 +86,7 @@ Answer QtPrompts::AskYesNo(QWidget* owner, const QString& caption, const QString
 Answer QtPrompts::AskYesNoError(QWidget* owner, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Critical, caption, MessageText(text), QMessageBox::Yes | QMessageBox::No,
                     owner);
+    box.setTextFormat(Qt::PlainText);  // names and paths come from outside
     FitMessageBoxText(box);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;

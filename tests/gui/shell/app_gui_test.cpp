@@ -1,6 +1,7 @@
 // Start-up, the command table (menus, toolbar) and the real dialogs behind the prompts.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QLabel>
@@ -70,6 +71,25 @@ TEST_F(AppTest, StartUpMakesNew1OrOpensTheFileOrFails) {
         ASSERT_EQ(prompts.errors.size(), 1u);
         EXPECT_TRUE(prompts.errors[0].text.startsWith("Не могу открыть файл '"));
     }
+}
+
+// A file whose name begins with "-" is opened, with "--" before it or without.
+TEST_F(AppTest, StartUpOpensAFileNamedLikeAFlag) {
+    QFile f(dir.filePath("-leading.tnc"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kHeaderLine.data(), static_cast<qint64>(kHeaderLine.size()));
+    f.close();
+    const QString was = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    for (const QStringList& params : {QStringList{"-leading.tnc"}, QStringList{"--", "-leading.tnc"}}) {
+        SCOPED_TRACE(params.join(' ').toStdString());
+        CVektrumApp app(prompts);
+        ASSERT_TRUE(app.InitInstance(params));
+        ASSERT_EQ(app.MainFrame()->Documents()->Frames().size(), 1);
+        EXPECT_EQ(app.MainFrame()->ActiveFrame()->GetDocument()->Title(), "-leading.tnc");
+    }
+    QDir::setCurrent(was);
+    EXPECT_TRUE(prompts.errors.empty());
 }
 
 TEST_F(AppTest, MenusAndToolbarFollowTheResources) {

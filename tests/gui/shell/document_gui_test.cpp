@@ -1,9 +1,13 @@
 // Documents in the real main window: new, open by content, Save As in both types through
 // temporary files, the proposed name, atomic saving, loading the import's code file, and the
 // question about unsaved work when a window or the program closes.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -129,6 +133,57 @@ TEST_F(DocumentTest, OpenFailuresShowTheirMessageAndLeaveNoWindow) {
     EXPECT_EQ(main->ActiveFrame(), nullptr);
 }
 
+// What is no program file is refused at once with its reason: nothing blocks on a FIFO or
+// reads a device or a huge file.
+TEST_F(DocumentTest, OpenRefusesWhatIsNotAProgramFileAtOnce) {
+    const QString fifo = dir.filePath("fifo.tnc");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = WriteFile("huge.nc", "");
+    ASSERT_TRUE(QFile::resize(huge, qint64{2} << 30));  // sparse: no disk space taken
+    const QString notAFile = "': это не файл, а папка, канал или устройство.";
+    const struct {
+        const char* name;
+        QString path;
+        QString reason;
+    } rows[] = {
+        {"folder", dir.path(), notAFile},
+        {"fifo", fifo, notAFile},
+        {"dev_zero", "/dev/zero", notAFile},
+        {"sparse_2_gib", huge, "': он больше 1 ГБ, программ такого размера не бывает."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        prompts.errors.clear();
+        EXPECT_EQ(Open(row.path), nullptr);
+        ASSERT_EQ(prompts.errors.size(), 1u);
+        EXPECT_EQ(prompts.errors[0].text, "Не могу открыть файл '" + row.path + row.reason);
+        EXPECT_EQ(prompts.errors[0].caption, "Ошибка");
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(main->Documents()->Frames().isEmpty());
+}
+
+// Save As writes through a symbolic link to its target and refuses a read-only file.
+TEST_F(DocumentTest, SaveFollowsLinksAndRefusesReadOnlyFiles) {
+    CVektrumDoc* doc = NewDoc()->GetDocument();
+    const QString target = WriteFile("target.tnc", "old");
+    const QString link = dir.filePath("link.tnc");
+    ASSERT_TRUE(QFile::link("target.tnc", link));
+    ASSERT_TRUE(doc->DoSave(link, FileType::Text).ok);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadFile(target), doc->Text());
+
+    const QString readOnly = WriteFile("ro.nc", "keep");
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const DocOutcome refused = doc->DoSave(readOnly, FileType::Code);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message, "Не могу сохранить файл");
+    EXPECT_EQ(ReadFile(readOnly), "keep");
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        (QStringList{"link.tnc", "ro.nc", "target.tnc"}));
+}
+
 TEST_F(DocumentTest, SaveAsProposesThePathWithoutProgramExtension) {
     struct Case {
         const char* name;
@@ -250,21 +305,25 @@ TEST_F(DocumentTest, ClosingWithUnsavedChangesAsks) {
 TEST_F(DocumentTest, RealMessageBoxShowsTheOpenFailure) {
     main = std::make_unique<CMainFrame>(real);
     main->show();
-    const QString missing = dir.filePath("nowhere.tnc");
+    // A name with markup in it is shown as it is, not as a heading.
+    const QString missing = dir.filePath("<h2>nowhere</h2>.tnc");
     QString seenTitle, seenText;
     QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+    Qt::TextFormat seenFormat = Qt::AutoText;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
         seenTitle = box->windowTitle();
         seenText = box->text();
         seenIcon = box->icon();
+        if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) seenFormat = label->textFormat();
         box->button(QMessageBox::Ok)->click();
     });
     EXPECT_EQ(Open(missing), nullptr);
     EXPECT_EQ(seenTitle, "Ошибка");
     EXPECT_EQ(seenText, "Не могу открыть файл '" + missing + "'.");
     EXPECT_EQ(seenIcon, QMessageBox::Critical);
+    EXPECT_EQ(seenFormat, Qt::PlainText);
 }
 
 }  // namespace

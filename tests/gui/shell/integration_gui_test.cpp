@@ -1,5 +1,7 @@
 // The main window wired to the import, printing, help, dropped files, the command line's start
 // actions and later starts of the program.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -157,6 +159,27 @@ TEST_F(IntegrationGui, LaterStartHandsItsFileToTheRunningInstance) {
     noServer.SetSocketPath(dir.filePath("nobody.sock"));
     EXPECT_FALSE(noServer.HandOver({file})) << "nobody to hand over to: this start goes on";
     EXPECT_FALSE(later.HandOver({})) << "an empty command line is never handed over";
+}
+
+// "open FIFO" from a later start is refused at once; the running instance goes on serving.
+TEST_F(IntegrationGui, HandedOverFifoIsRefusedAndTheInstanceGoesOn) {
+    const QString fifo = dir.filePath("fifo.tnc");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString file = WriteFile("after.tnc", std::string(kHeaderLine));
+    shell::Integration later(main.get(), {});
+    later.SetSocketPath(dir.filePath("instance.sock"));
+    for (const QString& path : {fifo, file}) {
+        std::atomic<int> handed{-1};
+        std::thread start([&] { handed = later.HandOver({path}) ? 1 : 0; });
+        while (handed < 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        start.join();
+        EXPECT_EQ(handed, 1) << path.toStdString();
+    }
+    QTRY_COMPARE(main->Documents()->Frames().size(), 1);
+    EXPECT_EQ(Active()->GetDocument()->PathName(), file);
+    ASSERT_EQ(prompts.errors.size(), 1u);
+    EXPECT_EQ(prompts.errors[0].text,
+              "Не могу открыть файл '" + fifo + "': это не файл, а папка, канал или устройство.");
 }
 
 TEST_F(IntegrationGui, DroppedFilesOpenAsDocuments) {
