@@ -1,7 +1,7 @@
 #include "core/listings/hex_listing.h"
 
 #include "core/formats/code_file.h"
-#include "listing_test_util.h"
+#include "block_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -132,10 +132,9 @@ TEST(HexListing, WideLinesKeepEveryCell) {
     constexpr std::size_t kBlocks = 37451;  // the last frame lies at 0x100019
     std::string text = kHeader;
     text.reserve(text.size() + kBlocks * kBlockLineLength);
-    for (std::size_t i = 0; i + 1 < kBlocks; ++i) text += test::Line({}, static_cast<unsigned>(i + 1));
-    test::Fields last;
-    last.end = 'A';
-    text += test::Line(last, 99999999);
+    for (std::size_t i = 0; i + 1 < kBlocks; ++i)
+        text += test::Block({.number = std::to_string(i + 1), .a = "+0000", .b = "+0000", .signs = "00"});
+    text += test::Block({.number = "99999999", .a = "+0000", .b = "+0000", .signs = "00", .end = "A"});
     const HexListing h(text, AxisSet::Five);
     ASSERT_EQ(h.lineCount(), kBlocks + 1);
     const std::string line = h.line(kBlocks);
