@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace vektrum;
@@ -145,6 +146,14 @@ TEST(HexListing, WideLinesKeepEveryCell) {
     EXPECT_EQ(h.line(2).size(), 112u);
     EXPECT_EQ(h.text().substr(h.text().size() - line.size()), line);
     EXPECT_EQ(h.widestLine(), 111u);  // the view's scroll range reaches the last cell
+    // The eight-digit number on the first block instead: the widest line is the last one.
+    text.replace(kHeader.size(), 8, "99999999");
+    text.replace(text.size() - kBlockLineLength, 8, "12345   ");
+    const HexListing first(text, AxisSet::Five);
+    std::size_t widest = 0;
+    for (std::size_t i = 0; i < first.lineCount(); ++i) widest = std::max(widest, first.line(i).size() - 2);
+    EXPECT_EQ(first.widestLine(), widest);
+    EXPECT_EQ(first.widestLine(), first.line(kBlocks).size() - 2);
 }
 
 }  // namespace
