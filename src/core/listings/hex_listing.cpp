@@ -167,10 +167,17 @@ std::size_t HexListing::DoAppendLine(std::size_t i, std::string& out) const {
 
 std::size_t HexListing::DoWidestLine() const {
     if (numbers_.empty()) return hasLead_ ? kHexLeadLineLength - 2 : 0;
-    // A line grows with its frame offset and the width of its block number: the last offset
-    // with the widest number gives the widest line.
-    const std::uint32_t widest = *std::max_element(numbers_.begin(), numbers_.end());
-    return BlockLineLength(widest, FrameOffset(numbers_.size() - 1, axes_), axes_) - 2;
+    // A line grows with its frame offset and the width of its block number (seven or eight
+    // digits): the widest line is the last one of either width.
+    std::size_t widest = 0;
+    bool seen[2] = {false, false};
+    for (std::size_t b = numbers_.size(); b-- > 0 && !(seen[0] && seen[1]);) {
+        const bool eight = numbers_[b] >= 10'000'000;
+        if (seen[eight]) continue;
+        seen[eight] = true;
+        widest = std::max(widest, BlockLineLength(numbers_[b], FrameOffset(b, axes_), axes_) - 2);
+    }
+    return widest;
 }
 
 std::string HexListing::DoText() const {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "block_lines.h"
 #include "core/formats/program_text.h"
 #include "gui/document/vektrum_doc.h"
 #include "gui/scripted_prompts.h"
@@ -26,36 +27,6 @@ namespace vektrum::test {
 inline QSettings TestSettings() {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brolvik"),
                      QStringLiteral("Vektrum"));
-}
-
-// A block line: values placed at their columns of the line template.
-struct BlockFields {
-    const char* number = "1";
-    const char* x = "+0000";
-    const char* y = "+0000";
-    const char* z = "+0000";
-    const char* a = "";
-    const char* b = "";
-    const char* signs = "0";
-    const char* f = "000";
-    const char* p = "0";
-    const char* end = "K";
-};
-inline std::string Block(const BlockFields& v) {
-    std::string l(kLineTemplate);
-    auto put = [&l](std::size_t col, const char* s) { l.replace(col, std::string_view(s).size(), s); };
-    put(col::kNumber, v.number);
-    put(col::kX, v.x);
-    put(col::kY, v.y);
-    put(col::kZ, v.z);
-    put(col::kA, v.a);
-    put(col::kB, v.b);
-    put(col::kSign1, v.signs);
-    put(col::kF, v.f);
-    put(col::kP, v.p);
-    put(col::kEnd, v.end);
-    l[col::kK] = CheckDigit(l);
-    return l;
 }
 
 class GuiTest : public ::testing::Test {
