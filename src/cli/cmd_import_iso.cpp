@@ -1,21 +1,27 @@
-// vektrum-cli import-iso
-#include "cli/cli_common.h"
-#include "core/formats/code_file.h"
-#include "core/iso/import_driver.h"
-
+// vektrum-cli import-iso and import-gcode
+#include <charconv>
 #include <iostream>
 #include <istream>
+#include <optional>
 #include <ostream>
+
+#include "cli/cli_common.h"
+#include "core/formats/code_file.h"
+#include "core/iso/gcode_convert.h"
+#include "core/iso/import_driver.h"
 
 namespace vektrum::cli {
 namespace {
+
+std::string MsgCannotSave(const std::string& path) { return "Не могу сохранить файл '" + path + "'."; }
 
 // Messages are written for message boxes, with CR LF inside; the terminal wants LF.
 std::string ForTerminal(std::string_view message) {
     std::string s;
     s.reserve(message.size());
     for (std::size_t i = 0; i < message.size(); ++i)
-        if (!(message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n')) s.push_back(message[i]);
+        if (!(message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n'))
+            s.push_back(message[i]);
     return s;
 }
 
@@ -45,26 +51,12 @@ private:
     bool yes_;
 };
 
-}  // namespace
-
-int CmdImportIso(const std::vector<std::string>& args, Io& io) {
-    std::string error;
-    auto a = ParseArgs(args, 1, {"--max-freq", "--brake-time", "--max-jump", "--trace", "-o"}, {"--yes"}, error);
-    if (!a) return UsageError(io, error);
-    for (const char* required : {"--max-freq", "--brake-time", "--max-jump"})
-        if (!a->Value(required)) return UsageError(io, std::string("import-iso needs ") + required);
-    if (a->positional.size() != 1) return UsageError(io, "import-iso takes exactly one ISOFILE");
-    const auto tracePath = a->Value("--trace");
-
-    CliQuestions questions(io, a->Flag("--yes"));
-    const iso::ImportParamTexts params{*a->Value("--max-freq"), *a->Value("--brake-time"), *a->Value("--max-jump")};
-    iso::ImportOptions options;
-    options.keepTrace = tracePath.has_value();
-    const iso::ImportResult r = iso::ImportIso(a->positional[0], params, questions, options);
-
+// Writes the trace (when asked for) and the imported program text; returns the exit status.
+int FinishImport(const iso::ImportResult& r, const Args& a, Io& io) {
     // The trace shows how far the import came, on a failure too.
+    const auto tracePath = a.Value("--trace");
     if (tracePath && !r.trace.empty() && !WriteFileAtomically(*tracePath, r.trace)) {
-        io.err << "Не могу сохранить файл '" << *tracePath << "'.\n";
+        io.err << MsgCannotSave(*tracePath) << "\n";
         return kExitFailure;
     }
     if (!r.ok()) {
@@ -73,7 +65,89 @@ int CmdImportIso(const std::vector<std::string>& args, Io& io) {
     }
     std::string text(kHeaderLine);
     text += ReadIsoCodeFile(std::string_view(r.codeFile)).lines;
-    return WriteOutput(io, a->Value("-o"), text);
+    return WriteOutput(io, a.Value("-o"), text);
+}
+
+iso::ImportParamTexts ParamTexts(const Args& a) {
+    return {*a.Value("--max-freq"), *a.Value("--brake-time"), *a.Value("--max-jump")};
+}
+
+// A whole decimal number, or nullopt.
+std::optional<double> Number(const std::string& text) {
+    double v = 0;
+    const char* end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || p != end) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+int CmdImportIso(const std::vector<std::string>& args, Io& io) {
+    std::string error;
+    auto a =
+        ParseArgs(args, 1, {"--max-freq", "--brake-time", "--max-jump", "--trace", "-o"}, {"--yes"}, error);
+    if (!a) return UsageError(io, error);
+    for (const char* required : {"--max-freq", "--brake-time", "--max-jump"})
+        if (!a->Value(required)) return UsageError(io, std::string("import-iso needs ") + required);
+    if (a->positional.size() != 1) return UsageError(io, "import-iso takes exactly one ISOFILE");
+
+    CliQuestions questions(io, a->Flag("--yes"));
+    iso::ImportOptions options;
+    options.keepTrace = a->Value("--trace").has_value();
+    return FinishImport(iso::ImportIso(a->positional[0], ParamTexts(*a), questions, options), *a, io);
+}
+
+int CmdImportGcode(const std::vector<std::string>& args, Io& io) {
+    std::string error;
+    auto a = ParseArgs(args, 1,
+                       {"--units-per-mm", "--rapid-feed", "--chord-tol", "--max-freq", "--brake-time",
+                        "--max-jump", "--iso", "--trace", "-o"},
+                       {"--yes"}, error);
+    if (!a) return UsageError(io, error);
+    for (const char* required :
+         {"--units-per-mm", "--rapid-feed", "--chord-tol", "--max-freq", "--brake-time", "--max-jump"})
+        if (!a->Value(required)) return UsageError(io, std::string("import-gcode needs ") + required);
+    if (a->positional.size() != 1) return UsageError(io, "import-gcode takes exactly one FILE");
+
+    iso::GcodeParams params;
+    const struct {
+        const char* option;
+        double* value;
+    } numbers[] = {{"--units-per-mm", &params.unitsPerMm},
+                   {"--rapid-feed", &params.rapidFeed},
+                   {"--chord-tol", &params.chordTol}};
+    for (const auto& n : numbers) {
+        const auto v = Number(*a->Value(n.option));
+        if (!v) return UsageError(io, std::string(n.option) + " needs a number");
+        *n.value = *v;
+    }
+    if (const auto check = iso::CheckGcodeParams(params); check != iso::GcodeParamCheck::Ok)
+        return UsageError(io, iso::GcodeParamText(check));
+
+    const std::string& path = a->positional[0];
+    std::string gcode;
+    if (!ReadWholeFile(path, gcode)) {
+        io.err << MsgCannotOpen(path) << "\n";
+        return kExitFailure;
+    }
+    const iso::GcodeConversion c = iso::ConvertGcode(gcode, params);
+    std::string().swap(gcode);
+    for (const iso::GcodeWarning& w : c.warnings)
+        io.err << "Предупреждение: " << iso::GcodeWarningText(w) << "\n";
+    if (!c.ok) {
+        io.err << c.message << "\n";
+        return kExitFailure;
+    }
+    if (const auto isoPath = a->Value("--iso"); isoPath && !WriteFileAtomically(*isoPath, c.records)) {
+        io.err << MsgCannotSave(*isoPath) << "\n";
+        return kExitFailure;
+    }
+
+    CliQuestions questions(io, a->Flag("--yes"));
+    iso::ImportOptions options;
+    options.keepTrace = a->Value("--trace").has_value();
+    return FinishImport(iso::ImportIsoText(c.records, ParamTexts(*a), questions, options), *a, io);
 }
 
 }  // namespace vektrum::cli
