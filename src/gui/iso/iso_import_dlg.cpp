@@ -1,7 +1,5 @@
 #include "gui/iso/iso_import_dlg.h"
 
-#include "core/formats/open_file.h"
-
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -13,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/formats/open_file.h"
+#include "gui/iso/import_run.h"
 #include "gui/widgets/prompts.h"
 
 namespace vektrum {
@@ -20,42 +20,6 @@ namespace vektrum {
 namespace {
 
 constexpr int kEditMaxLength = 1000;
-
-// The wait cursor for as long as the conversion runs; lifted while a message box is up.
-class WaitCursor {
-public:
-    WaitCursor() { Set(); }
-    ~WaitCursor() { Lift(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-    void Set() {
-        if (!on_) QApplication::setOverrideCursor(Qt::WaitCursor);
-        on_ = true;
-    }
-    void Lift() {
-        if (on_) QApplication::restoreOverrideCursor();
-        on_ = false;
-    }
-
-private:
-    bool on_ = false;
-};
-
-class PromptQuestions final : public iso::ImportQuestions {
-public:
-    PromptQuestions(const ImportPrompts& prompts, WaitCursor& cursor) : prompts_(prompts), cursor_(cursor) {}
-    bool ContinueAboveMaxFrequency(std::string_view message) override {
-        cursor_.Lift();
-        const bool yes = prompts_.askYesNo(QString::fromUtf8(message.data(), qsizetype(message.size())));
-        cursor_.Set();
-        return yes;
-    }
-
-private:
-    const ImportPrompts& prompts_;
-    WaitCursor& cursor_;
-};
 
 }  // namespace
 

@@ -110,6 +110,7 @@ const std::map<int, const char*>& Strings() {
         {cmd::kViewPanel, "Показать или скрыть панель редактирования\nПереключатель панели редактирования"},
         {cmd::kViewDnc, "Показать или скрыть страницу с  кодом DNC\nПереключатель отображения страницы DNC"},
         {cmd::kImportIso, "Импортировать существующий документ\nИмпортировать"},
+        {cmd::kImportGcode, "Импортировать программу в G-коде, записанную CAM-системой\nИмпорт G-кода"},
         {cmd::kFileNew, "Создать новый документ\nСоздать"},
         {cmd::kFileOpen, "Открыть существующий документ\nОткрыть"},
         {cmd::kFileClose, "Закрыть активный документ\nЗакрыть"},
@@ -253,6 +254,9 @@ ActionTable::ActionTable(QWidget* window) : QObject(window), window_(window) {
                     QAction* iso = Make(cmd::kImportIso, QStringLiteral("ISO"), window);
                     import->addAction(iso);
                     items_[{menuId, cmd::kImportIso}] = iso;
+                    QAction* gcode = Make(cmd::kImportGcode, QStringLiteral("G-код (CAM)..."), window);
+                    import->addAction(gcode);
+                    items_[{menuId, cmd::kImportGcode}] = gcode;
                 } else {
                     QAction* a = Make(item.id, QString::fromUtf8(item.text), window);
                     menu->addAction(a);

@@ -13,18 +13,20 @@
 #include <QUrl>
 
 #include "gui/document/vektrum_doc.h"
+#include "gui/iso/gcode_import_dlg.h"
 #include "gui/iso/iso_import_dlg.h"
+#include "gui/shell/app_settings.h"
 #include "gui/shell/child_frame.h"
-#include "gui/widgets/command_ids.h"
 #include "gui/shell/command_line_qt.h"
 #include "gui/shell/document_area.h"
 #include "gui/shell/help_window_qt.h"
 #include "gui/shell/lock_keys_qt.h"
 #include "gui/shell/main_frame.h"
-#include "gui/widgets/prompts.h"
 #include "gui/shell/resources_qt.h"
 #include "gui/shell/shell_registration_qt.h"
 #include "gui/shell/vektrum_app.h"
+#include "gui/widgets/command_ids.h"
+#include "gui/widgets/prompts.h"
 
 namespace vektrum::shell {
 
@@ -163,6 +165,7 @@ void Integration::Install() {
     QApplication::setWindowIcon(ProgramIcon());
     frame->setWindowIcon(ProgramIcon());
     frame->SetCommandHandler(cmd::kImportIso, [this] { ImportIso(); });
+    frame->SetCommandHandler(cmd::kImportGcode, [this] { ImportGcode(); });
     frame->SetCommandHandler(cmd::kFilePrint, [this] { PrintActive(); });
     frame->SetCommandHandler(cmd::kHelpIndex, [] { ShowHelp(); });
     frame->SetCommandHandler(cmd::kContextHelp, [frame] { EnterContextHelp(frame); });
@@ -197,24 +200,37 @@ void Integration::ImportIso() {
     ImportIsoHooks hooks;
     hooks.chooseFile = [](QWidget* owner) { return GetPrompts().AskOpenFile(owner); };
     hooks.prompts = ImportPromptsFor(frame);
-    hooks.newDocumentWithCode = [this](const std::string& code) {
-        // The document loads code files by path: a private temporary file, gone at the end
-        // of this block. It is written before the new document is made, so that a failure
-        // leaves no empty document behind.
-        QTemporaryFile file;
-        if (!file.open() || file.write(code.data(), qint64(code.size())) != qint64(code.size()) ||
-            !file.flush()) {
-            GetPrompts().ShowError(Frame(), kErrorCaption,
-                                   QStringLiteral("Не могу найти путь к TEMP директории."));
-            return false;
-        }
-        file.close();
-        CChildFrame* child = newDocument_ ? newDocument_() : nullptr;
-        if (!child) return false;
-        child->GetDocument()->LoadCodeFile(file.fileName());
-        return true;
-    };
+    hooks.newDocumentWithCode = [this](const std::string& code) { return NewDocumentWithCode(code); };
     OnImportIso(frame, std::move(hooks));
+}
+
+void Integration::ImportGcode() {
+    CMainFrame* frame = Frame();
+    ImportGcodeHooks hooks;
+    hooks.chooseFile = [](QWidget* owner) { return GetPrompts().AskOpenFile(owner); };
+    hooks.prompts = ImportPromptsFor(frame);
+    hooks.newDocumentWithCode = [this](const std::string& code) { return NewDocumentWithCode(code); };
+    hooks.loadTexts = settings::ReadGcodeImport;
+    hooks.saveTexts = settings::WriteGcodeImport;
+    OnImportGcode(frame, std::move(hooks));
+}
+
+bool Integration::NewDocumentWithCode(const std::string& code) {
+    // The document loads code files by path: a private temporary file, gone at the end of this
+    // call. It is written before the new document is made, so that a failure leaves no empty
+    // document behind.
+    QTemporaryFile file;
+    if (!file.open() || file.write(code.data(), qint64(code.size())) != qint64(code.size()) ||
+        !file.flush()) {
+        GetPrompts().ShowError(Frame(), kErrorCaption,
+                               QStringLiteral("Не могу найти путь к TEMP директории."));
+        return false;
+    }
+    file.close();
+    CChildFrame* child = newDocument_ ? newDocument_() : nullptr;
+    if (!child) return false;
+    child->GetDocument()->LoadCodeFile(file.fileName());
+    return true;
 }
 
 bool Integration::PrintActive() {

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "gui/shell/single_instance_qt.h"
 #include "gui/shell/text_printer_qt.h"
@@ -67,6 +68,7 @@ public:
 
     // The commands, callable directly.
     void ImportIso();
+    void ImportGcode();
     // Prints the active document (command 57608); false when nothing was printed.
     bool PrintActive();
     // A request from a later start: "open", "print" or "printto".
@@ -77,6 +79,8 @@ protected:
 
 private:
     CMainFrame* Frame() const;
+    // A new document holding the code file's block lines (LoadCodeFile); false when none came of it.
+    bool NewDocumentWithCode(const std::string& code);
     CChildFrame* OpenFile(const QString& path);
     PrintOutcome PrintFrame(CChildFrame* frame, const QString& printerName = {});
 

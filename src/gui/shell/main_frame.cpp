@@ -180,7 +180,7 @@ void CMainFrame::UpdateTitle() {
 void CMainFrame::UpdateCommandStates() {
     const bool hasDoc = ActiveFrame() != nullptr;
     for (int id : kDocumentCommands) actions_->SetEnabled(id, hasDoc && HasCommandHandler(id));
-    for (int id : {cmd::kImportIso, cmd::kHelpIndex, cmd::kContextHelp})
+    for (int id : {cmd::kImportIso, cmd::kImportGcode, cmd::kHelpIndex, cmd::kContextHelp})
         actions_->SetEnabled(id, HasCommandHandler(id));
     // The pages are read-only: nothing to cut or paste.
     actions_->SetEnabled(cmd::kEditCut, false);
