@@ -35,6 +35,12 @@ std::int64_t DivRound(Int128 num, std::int64_t den) {
     return static_cast<std::int64_t>(q);
 }
 
+// The same for numbers whose product fits in 64 bits; a constant `den` becomes a multiplication.
+constexpr std::int64_t DivRound64(std::int64_t num, std::int64_t den) {
+    const std::int64_t q = num / den, r = num % den;
+    return 2 * (r < 0 ? -r : r) >= den ? q + (num < 0 ? -1 : 1) : q;
+}
+
 std::int64_t Ticks(const GcodeNumber& n, bool inches) {
     if (inches) return DivRound(static_cast<Int128>(n.mantissa) * kTicksPerInch, kPow10[n.decimals]);
     return n.mantissa * (kTicksPerMm / kPow10[n.decimals]);
@@ -88,7 +94,7 @@ public:
     Converter(const GcodeParams& params, GcodeConversion& result)
         : params_(params), result_(result), out_(result.records) {
         const double u = params.unitsPerMm;
-        if (u >= 1 && u == std::floor(u)) unitsInt_ = static_cast<std::int64_t>(u);
+        if (u >= 1 && u <= kMaxUnitsPerMm && u == std::floor(u)) unitsInt_ = static_cast<std::int64_t>(u);
     }
 
     bool Run(std::string_view text);
@@ -102,7 +108,8 @@ private:
 
     bool TicksOf(const GcodeNumber& n, std::int64_t& t);
     std::int64_t Units(std::int64_t ticks) const {
-        if (unitsInt_) return DivRound(static_cast<Int128>(ticks) * unitsInt_, kTicksPerMm);
+        // |ticks| <= 1e12 and whole units per mm <= 1e4: the product fits in 64 bits.
+        if (unitsInt_) return DivRound64(ticks * unitsInt_, kTicksPerMm);
         return std::llround(Mm(ticks) * params_.unitsPerMm);
     }
     std::int64_t UnitsOfMm(double mm) const { return std::llround(mm * params_.unitsPerMm); }
@@ -617,6 +624,10 @@ std::string GcodeWarningText(const GcodeWarning& w) {
 
 GcodeConversion ConvertGcode(std::string_view gcode, const GcodeParams& params) {
     GcodeConversion result;
+    if (const GcodeParamCheck check = CheckGcodeParams(params); check != GcodeParamCheck::Ok) {
+        result.message = GcodeParamText(check);
+        return result;
+    }
     result.records.reserve(gcode.size() + gcode.size() / 4);
     Converter(params, result).Run(gcode);
     return result;

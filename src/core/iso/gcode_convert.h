@@ -42,13 +42,13 @@ struct GcodeConversion {
     bool ok = false;
     std::string records;                 // on success: the ISO text, CR LF line ends
     std::vector<GcodeWarning> warnings;  // in the order of their first line
-    std::size_t line = 0;                // when refused: the 1-based line that refused it
+    std::size_t line = 0;                // when refused: the 1-based line that refused it (0: the parameters)
     std::string message;                 // when refused: "Строка 12: …" (UTF-8)
 };
 
-// Converts the G-code text. Parameters are checked by the caller (CheckGcodeParams); the
-// conversion runs once over the text, front to back. The machine starts at the program's
-// origin: the first move's increments are its absolute target.
+// Converts the G-code text in one pass, front to back. Parameters out of their bounds refuse
+// the conversion with GcodeParamText's message and line 0 (callers check them first). The machine starts at
+// the program's origin: the first move's increments are its absolute target.
 GcodeConversion ConvertGcode(std::string_view gcode, const GcodeParams& params);
 
 }  // namespace vektrum::iso

@@ -210,6 +210,10 @@ void Integration::ImportGcode() {
     hooks.chooseFile = [](QWidget* owner) { return GetPrompts().AskOpenFile(owner); };
     hooks.prompts = ImportPromptsFor(frame);
     hooks.newDocumentWithCode = [this](const std::string& code) { return NewDocumentWithCode(code); };
+    hooks.showWarnings = [frame](const QString& warnings) {
+        return GetPrompts().AskYesNo(frame, QStringLiteral("Предупреждение"),
+                                     warnings + QStringLiteral("\r\n\r\nПродолжить импорт?")) == Answer::Yes;
+    };
     hooks.loadTexts = settings::ReadGcodeImport;
     hooks.saveTexts = settings::WriteGcodeImport;
     OnImportGcode(frame, std::move(hooks));

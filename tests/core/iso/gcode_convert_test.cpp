@@ -281,6 +281,11 @@ TEST(GcodeConvert, ParameterBounds) {
     EXPECT_EQ(CheckGcodeParams({100, 0, 0.01}), GcodeParamCheck::BadRapidFeed);
     EXPECT_EQ(CheckGcodeParams({100, 1000, 0}), GcodeParamCheck::BadChordTol);
     EXPECT_EQ(CheckGcodeParams({100, 1000, std::nan("")}), GcodeParamCheck::BadChordTol);
+    // The conversion itself refuses what the caller failed to check.
+    const GcodeConversion c = ConvertGcode("G1 X1 F100\n", {100, 1000, 1e-300});
+    EXPECT_FALSE(c.ok);
+    EXPECT_EQ(c.line, 0u);
+    EXPECT_EQ(c.message, GcodeParamText(GcodeParamCheck::BadChordTol));
 }
 
 }  // namespace
