@@ -134,7 +134,9 @@ private:
     bool moved_ = false;
     std::int64_t pos_[3] = {0, 0, 0};    // ticks: the last target as written
     std::int64_t units_[3] = {0, 0, 0};  // the last target rounded to units
-    char lastFeed_[4] = {0, 0, 0, 0};
+    char lastFeed_[4] = {0, 0, 0, 0};    // the feed word last written
+    std::uint32_t feedValue_ = 0;        // the feed value last encoded, and its word
+    char feedWord_[4] = {0, 0, 0, 0};
     bool anyRecord_ = false;
 
     std::unordered_map<std::string, std::size_t> warned_;
@@ -492,8 +494,12 @@ void Converter::MoveTo(const std::int64_t (&units)[3], double feed) {
     } else if (v > 1) {
         value = static_cast<std::uint32_t>(v);
     }
-    const Field<4> word = EncodeFeedWord(value);
-    const char feedWord[4] = {word.view()[0], word.view()[1], word.view()[2], word.view()[3]};
+    if (value != feedValue_) {
+        feedValue_ = value;
+        const Field<4> word = EncodeFeedWord(value);
+        for (std::size_t i = 0; i < 4; ++i) feedWord_[i] = word.view()[i];
+    }
+    const char(&feedWord)[4] = feedWord_;
 
     if (m <= kMaxAxisMove) {
         WriteRecord(d, feedWord);

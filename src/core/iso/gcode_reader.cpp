@@ -16,7 +16,7 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Skips blanks and comments from `i`; stops at the end of the line or the next other byte.
-std::size_t SkipBlanks(std::string_view line, std::size_t i) {
+std::size_t SkipBlanksAndComments(std::string_view line, std::size_t i) {
     while (i < line.size()) {
         const char c = line[i];
         if (IsBlank(c)) {
@@ -30,6 +30,14 @@ std::size_t SkipBlanks(std::string_view line, std::size_t i) {
             break;
         }
     }
+    return i;
+}
+
+// The same, with the common case (no blank, or single spaces) inline.
+inline std::size_t SkipBlanks(std::string_view line, std::size_t i) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    if (i < line.size() && (line[i] == '(' || line[i] == ';' || IsBlank(line[i])))
+        return SkipBlanksAndComments(line, i);
     return i;
 }
 

@@ -73,13 +73,14 @@ CGcodeImportDlg::CGcodeImportDlg(QString gcodePath, const GcodeImportTexts& text
         auto* edit = new QLineEdit(initial[i]);
         edit->setObjectName(QStringLiteral("edit%1").arg(i));
         edit->setMaxLength(kEditMaxLength);
-        edit->setMinimumWidth(140);
+        edit->setFixedWidth(140);  // the same column in both groups
         label->setBuddy(edit);
         QGridLayout* grid = grids[i < kMaxFrequency ? 0 : 1];
         grid->addWidget(label, i % 3, 0);
         grid->addWidget(edit, i % 3, 1);
         edits_[static_cast<std::size_t>(i)] = edit;
     }
+    for (QGridLayout* grid : grids) grid->setColumnStretch(0, 1);
     auto* conversion = new QGroupBox(QStringLiteral("Преобразование G-кода"));
     conversion->setLayout(grids[0]);
     auto* machine = new QGroupBox(QStringLiteral("Импорт в код ДЛК-9"));
