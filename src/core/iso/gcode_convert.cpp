@@ -21,6 +21,7 @@ constexpr double kMaxCoordMm = 100000;  // 100 m: anything beyond is a fault in 
 constexpr std::int64_t kMaxAxisMove = 999999;
 constexpr double kArcFitMm = 0.002;  // how far an arc's end may lie off its radius
 constexpr std::uint32_t kMaxFeedValue = 99999;
+constexpr double kMaxDwellSeconds = 100000;  // a dwell record holds 9999.99 s: at most 11 records
 constexpr double kPi = 3.14159265358979323846;
 
 constexpr std::int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
@@ -407,6 +408,7 @@ bool Converter::Run(std::string_view text) {
             if (w.HasAxis() || w.HasArcWords()) return Refuse("перемещение в кадре паузы G4");
             if (!w.p) return Refuse("пауза G4 без слова P (секунды)");
             if (w.p->mantissa < 0) return Refuse("отрицательная пауза");
+            if (w.p->ToDouble() > kMaxDwellSeconds) return Refuse("пауза длиннее 100000 секунд");
             Dwell(w.p->ToDouble());
         }
         if (w.motion >= 0) motion_ = w.motion;

@@ -83,6 +83,9 @@ const Case kCases[] = {
     {"DwellInHundredths",
      "G1 X1 F100\nG4 P1.5\nG04 P0.004\nX2\n",  // a dwell rounding to 0 is not written
      "G01X+000100F0610\r\nG04X+000150\r\nG01X+000100\r\n"},
+    {"LongDwellInSeveralRecords",
+     "G4 P12000\n",  // 1,200,000 hundredths
+     "G04X+999999\r\nG04X+200001\r\n"},
     {"LongMoveSplitIntoEqualParts",
      "G1 X12000.01 F1000\n",  // 1,200,001 units: two parts
      "G01X+600001F0710\r\nG01X+600000\r\n"},
@@ -222,6 +225,7 @@ TEST(GcodeConvert, RefusalsNameTheLineAndImportNothing) {
         {"letter without number", "G1 X F100\n", 1, "нет числа"},
         {"stray character", "G1 X1 * F100\n", 1, "символ"},
         {"dwell without P", "G4 X1\n", 1, "G4"},
+        {"dwell of days", "G4 P200000\n", 1, "пауза"},
         {"coordinate out of range", "G0 X1000000\n", 1, "диапазона"},
     };
     for (const auto& r : refused) {
