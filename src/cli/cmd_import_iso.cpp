@@ -1,14 +1,14 @@
 // vektrum-cli import-iso and import-gcode
+#include "cli/cli_common.h"
+#include "core/formats/code_file.h"
+#include "core/iso/gcode_convert.h"
+#include "core/iso/import_driver.h"
+
 #include <charconv>
 #include <iostream>
 #include <istream>
 #include <optional>
 #include <ostream>
-
-#include "cli/cli_common.h"
-#include "core/formats/code_file.h"
-#include "core/iso/gcode_convert.h"
-#include "core/iso/import_driver.h"
 
 namespace vektrum::cli {
 namespace {
@@ -20,8 +20,7 @@ std::string ForTerminal(std::string_view message) {
     std::string s;
     s.reserve(message.size());
     for (std::size_t i = 0; i < message.size(); ++i)
-        if (!(message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n'))
-            s.push_back(message[i]);
+        if (!(message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n')) s.push_back(message[i]);
     return s;
 }
 

@@ -18,15 +18,15 @@
 #include <atomic>
 #include <thread>
 
+#include "gui_fixture.h"
 #include "gui/iso/gcode_import_dlg.h"
 #include "gui/iso/iso_import_dlg.h"
 #include "gui/shell/action_table.h"
+#include "gui/widgets/command_ids.h"
 #include "gui/shell/help_window_qt.h"
 #include "gui/shell/integration_qt.h"
 #include "gui/shell/shell_registration_qt.h"
 #include "gui/shell/vektrum_app.h"
-#include "gui/widgets/command_ids.h"
-#include "gui_fixture.h"
 
 namespace vektrum::test {
 namespace {
