@@ -1,6 +1,7 @@
 // vektrum-cli import-iso and import-gcode
 #include "cli/cli_common.h"
 #include "core/formats/code_file.h"
+#include "core/formats/file_io.h"
 #include "core/iso/gcode_convert.h"
 #include "core/iso/import_driver.h"
 
@@ -12,8 +13,6 @@
 
 namespace vektrum::cli {
 namespace {
-
-std::string MsgCannotSave(const std::string& path) { return "Не могу сохранить файл '" + path + "'."; }
 
 // Messages are written for message boxes, with CR LF inside; the terminal wants LF.
 std::string ForTerminal(std::string_view message) {
@@ -54,10 +53,7 @@ private:
 int FinishImport(const iso::ImportResult& r, const Args& a, Io& io) {
     // The trace shows how far the import came, on a failure too.
     const auto tracePath = a.Value("--trace");
-    if (tracePath && !r.trace.empty() && !WriteFileAtomically(*tracePath, r.trace)) {
-        io.err << MsgCannotSave(*tracePath) << "\n";
-        return kExitFailure;
-    }
+    if (tracePath && !r.trace.empty() && WriteFile(io, *tracePath, r.trace) != kExitOk) return kExitFailure;
     if (!r.ok()) {
         if (!r.message.empty()) io.err << ForTerminal(r.message) << "\n";
         return kExitFailure;
@@ -125,23 +121,21 @@ int CmdImportGcode(const std::vector<std::string>& args, Io& io) {
         return UsageError(io, iso::GcodeParamText(check));
 
     const std::string& path = a->positional[0];
-    std::string gcode;
-    if (!ReadWholeFile(path, gcode)) {
-        io.err << MsgCannotOpen(path) << "\n";
+    FileBytes file = ReadWholeFile(path);
+    if (!file.ok()) {
+        io.err << MsgCannotRead(path, file.error) << "\n";
         return kExitFailure;
     }
-    const iso::GcodeConversion c = iso::ConvertGcode(gcode, params);
-    std::string().swap(gcode);
+    const iso::GcodeConversion c = iso::ConvertGcode(file.bytes, params);
+    std::string().swap(file.bytes);
     for (const iso::GcodeWarning& w : c.warnings)
         io.err << "Предупреждение: " << iso::GcodeWarningText(w) << "\n";
     if (!c.ok) {
         io.err << c.message << "\n";
         return kExitFailure;
     }
-    if (const auto isoPath = a->Value("--iso"); isoPath && !WriteFileAtomically(*isoPath, c.records)) {
-        io.err << MsgCannotSave(*isoPath) << "\n";
+    if (const auto isoPath = a->Value("--iso"); isoPath && WriteFile(io, *isoPath, c.records) != kExitOk)
         return kExitFailure;
-    }
 
     CliQuestions questions(io, a->Flag("--yes"));
     iso::ImportOptions options;

@@ -152,8 +152,7 @@ HexListing::HexListing(std::string_view text, AxisSet axes) : axes_(axes) {
     }
 }
 
-std::size_t HexListing::AppendLine(std::size_t i, std::string& out) const {
-    if (i >= lineCount()) return 0;
+std::size_t HexListing::DoAppendLine(std::size_t i, std::string& out) const {
     if (i == 0) {
         out.append(kLeadLine);
         return kLeadLine.size();
@@ -166,13 +165,15 @@ std::size_t HexListing::AppendLine(std::size_t i, std::string& out) const {
     return n;
 }
 
-std::string HexListing::line(std::size_t i) const {
-    std::string s;
-    AppendLine(i, s);
-    return s;
+std::size_t HexListing::DoWidestLine() const {
+    if (numbers_.empty()) return hasLead_ ? kHexLeadLineLength - 2 : 0;
+    // A line grows with its frame offset and the width of its block number: the last offset
+    // with the widest number gives the widest line.
+    const std::uint32_t widest = *std::max_element(numbers_.begin(), numbers_.end());
+    return BlockLineLength(widest, FrameOffset(numbers_.size() - 1, axes_), axes_) - 2;
 }
 
-std::string HexListing::text() const {
+std::string HexListing::DoText() const {
     std::string out;
     if (!hasLead_) return out;
     std::size_t total = kLeadLine.size();

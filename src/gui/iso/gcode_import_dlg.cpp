@@ -1,17 +1,16 @@
 #include "gui/iso/gcode_import_dlg.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/formats/file_io.h"
 #include "core/formats/open_file.h"
 #include "core/iso/gcode_convert.h"
 #include "core/iso/import_driver.h"
@@ -42,26 +41,9 @@ bool ParseField(const QString& text, double& value) {
 
 }  // namespace
 
-bool ShowWarningsBox(QWidget* owner, const QString& warnings) {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Предупреждение"), MessageText(warnings),
-                    QMessageBox::Ok | QMessageBox::Cancel, owner);
-    FitMessageBoxText(box);
-    box.setDefaultButton(QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok;
-}
-
-CGcodeImportDlg::CGcodeImportDlg(QString gcodePath, const GcodeImportTexts& texts, ImportPrompts prompts,
-                                 std::function<bool(const QString&)> showWarnings, QWidget* parent)
-    : QDialog(parent),
-      path_(std::move(gcodePath)),
-      prompts_(std::move(prompts)),
-      showWarnings_(std::move(showWarnings)) {
-    if (!prompts_.showError || !prompts_.askYesNo) {
-        const ImportPrompts boxes = MessageBoxPrompts(this);
-        if (!prompts_.showError) prompts_.showError = boxes.showError;
-        if (!prompts_.askYesNo) prompts_.askYesNo = boxes.askYesNo;
-    }
-    if (!showWarnings_) showWarnings_ = [this](const QString& w) { return ShowWarningsBox(this, w); };
+CGcodeImportDlg::CGcodeImportDlg(QString gcodePath, const GcodeImportTexts& texts, Prompts& prompts,
+                                 QWidget* parent)
+    : QDialog(parent), path_(std::move(gcodePath)), prompts_(prompts) {
     setWindowTitle(QStringLiteral("Импорт G-кода (CAM)"));
     setObjectName(QStringLiteral("dlgGcodeImport"));
 
@@ -112,6 +94,8 @@ GcodeImportTexts CGcodeImportDlg::Texts() const {
             edits_[kMaxFrequency]->text(), edits_[kBrakeTime]->text(), edits_[kMaxJump]->text()};
 }
 
+QWidget* CGcodeImportDlg::Owner() { return parentWidget() ? parentWidget() : this; }
+
 void CGcodeImportDlg::Focus(Field f) {
     edits_[f]->setFocus();
     edits_[f]->selectAll();
@@ -125,7 +109,7 @@ void CGcodeImportDlg::accept() {
         if (!ParseField(edits_[static_cast<std::size_t>(i)]->text(), *values[i])) *values[i] = -1;
     }
     if (const iso::GcodeParamCheck check = iso::CheckGcodeParams(params); check != iso::GcodeParamCheck::Ok) {
-        prompts_.showError(QString::fromStdString(iso::GcodeParamText(check)));
+        prompts_.ShowError(Owner(), kErrorCaption, QString::fromStdString(iso::GcodeParamText(check)));
         Focus(check == iso::GcodeParamCheck::BadUnitsPerMm  ? kUnitsPerMm
               : check == iso::GcodeParamCheck::BadRapidFeed ? kRapidFeed
                                                             : kChordTol);
@@ -141,31 +125,30 @@ void CGcodeImportDlg::accept() {
         case iso::ParamCheck::Ok:
             break;
         case iso::ParamCheck::BadFirst:
-            prompts_.showError(QStringLiteral("Неверно введен первый параметр."));
+            prompts_.ShowError(Owner(), kErrorCaption, QStringLiteral("Неверно введен первый параметр."));
             return Focus(kMaxFrequency);
         case iso::ParamCheck::BadSecond:
-            prompts_.showError(QStringLiteral("Неверно введен второй параметр."));
+            prompts_.ShowError(Owner(), kErrorCaption, QStringLiteral("Неверно введен второй параметр."));
             return Focus(kBrakeTime);
         case iso::ParamCheck::BadThird:
-            prompts_.showError(QStringLiteral("Неверно введен третий параметр."));
+            prompts_.ShowError(Owner(), kErrorCaption, QStringLiteral("Неверно введен третий параметр."));
             return Focus(kMaxJump);
     }
 
     WaitCursor cursor;
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::string path = QFile::encodeName(path_).toStdString();
+    FileBytes file = ReadWholeFile(path);
+    if (!file.ok()) {
         cursor.Lift();
-        prompts_.showError(QString::fromStdString(MsgCannotOpen(QFile::encodeName(path_).toStdString())));
+        prompts_.ShowError(Owner(), kErrorCaption, QString::fromStdString(MsgCannotRead(path, file.error)));
         refused_ = true;
         return reject();
     }
-    const QByteArray gcode = file.readAll();
-    file.close();
-    const iso::GcodeConversion converted =
-        iso::ConvertGcode(std::string_view(gcode.constData(), std::size_t(gcode.size())), params);
+    const iso::GcodeConversion converted = iso::ConvertGcode(file.bytes, params);
+    std::string().swap(file.bytes);
     if (!converted.ok) {
         cursor.Lift();
-        prompts_.showError(QString::fromStdString(converted.message));
+        prompts_.ShowError(Owner(), kErrorCaption, QString::fromStdString(converted.message));
         refused_ = true;
         return reject();
     }
@@ -173,12 +156,14 @@ void CGcodeImportDlg::accept() {
         QString list = QStringLiteral("При преобразовании пропущено:\r\n");
         for (const iso::GcodeWarning& w : converted.warnings)
             list += QStringLiteral("\r\n") + QString::fromStdString(iso::GcodeWarningText(w));
+        list += QStringLiteral("\r\n\r\nПродолжить импорт?");
         cursor.Lift();
-        if (!showWarnings_(list)) return;  // back to the dialog
+        if (prompts_.AskYesNo(Owner(), QStringLiteral("Предупреждение"), list) != Answer::Yes)
+            return;  // back to the dialog
         cursor.Set();
     }
 
-    PromptQuestions questions(prompts_, cursor);
+    PromptQuestions questions(prompts_, Owner(), cursor);
     iso::ImportResult result = iso::ImportIsoText(converted.records, importTexts, questions);
     cursor.Lift();
     if (result.ok()) {
@@ -186,40 +171,29 @@ void CGcodeImportDlg::accept() {
         QDialog::accept();
         return;
     }
-    if (!result.message.empty()) prompts_.showError(QString::fromStdString(result.message));
+    if (!result.message.empty())
+        prompts_.ShowError(Owner(), kErrorCaption, QString::fromStdString(result.message));
     refused_ = true;
     reject();
 }
 
-ImportIsoOutcome OnImportGcode(QWidget* parent, ImportGcodeHooks hooks) {
-    if (!hooks.prompts.showError || !hooks.prompts.askYesNo) {
-        const ImportPrompts boxes = MessageBoxPrompts(parent);
-        if (!hooks.prompts.showError) hooks.prompts.showError = boxes.showError;
-        if (!hooks.prompts.askYesNo) hooks.prompts.askYesNo = boxes.askYesNo;
-    }
-    if (!hooks.chooseFile) {
-        hooks.chooseFile = [](QWidget* owner) {
-            return QFileDialog::getOpenFileName(
-                owner, QStringLiteral("Открыть"), QString(),
-                QStringLiteral("G-код (*.nc *.ngc *.tap *.gcode *.cnc *.txt);;Все файлы (*)"));
-        };
-    }
+ImportIsoOutcome OnImportGcode(QWidget* parent, Prompts& prompts, ImportGcodeHooks hooks) {
     if (!hooks.runDialog) hooks.runDialog = [](CGcodeImportDlg& dlg) { return dlg.exec(); };
 
-    const QString path = hooks.chooseFile(parent);
+    const QString path = prompts.AskOpenFile(parent);
     if (path.isEmpty()) return ImportIsoOutcome::Cancelled;
     {
         QFile probe(path);
         if (!probe.open(QIODevice::ReadOnly)) {
-            hooks.prompts.showError(QString::fromStdString(MsgCannotOpen(path.toStdString())));
+            prompts.ShowError(parent, kErrorCaption,
+                              QString::fromStdString(MsgCannotOpen(path.toStdString())));
             return ImportIsoOutcome::CannotOpen;
         }
     }
 
     std::string code;
     {
-        CGcodeImportDlg dlg(path, hooks.loadTexts ? hooks.loadTexts() : GcodeImportTexts{}, hooks.prompts,
-                            hooks.showWarnings, parent);
+        CGcodeImportDlg dlg(path, hooks.loadTexts ? hooks.loadTexts() : GcodeImportTexts{}, prompts, parent);
         const int result = hooks.runDialog(dlg);
         if (hooks.saveTexts && (result == QDialog::Accepted || dlg.Refused())) hooks.saveTexts(dlg.Texts());
         if (result != QDialog::Accepted)

@@ -17,6 +17,8 @@ class QWidget;
 
 namespace vektrum {
 
+class Prompts;
+
 // The six fields as the user typed them; remembered between imports by the caller.
 struct GcodeImportTexts {
     QString unitsPerMm = QStringLiteral("100");
@@ -30,10 +32,11 @@ class CGcodeImportDlg : public QDialog {
 public:
     enum Field { kUnitsPerMm, kRapidFeed, kChordTol, kMaxFrequency, kBrakeTime, kMaxJump, kFieldCount };
 
-    // `showWarnings` gets the list of skipped words before the import runs and returns true to
-    // go on (false keeps the dialog open). Empty prompts fall back to message boxes.
-    CGcodeImportDlg(QString gcodePath, const GcodeImportTexts& texts, ImportPrompts prompts,
-                    std::function<bool(const QString& warnings)> showWarnings, QWidget* parent = nullptr);
+    // `prompts` shows the messages (caption "Ошибка"), asks the import's question and, before the
+    // import runs, whether to go on after the list of skipped words (caption "Предупреждение";
+    // No keeps the dialog open). Owned by the parent (by the dialog when it has none).
+    CGcodeImportDlg(QString gcodePath, const GcodeImportTexts& texts, Prompts& prompts,
+                    QWidget* parent = nullptr);
 
     const std::string& CodeFile() const { return codeFile_; }  // once ended with Accepted
     bool Refused() const { return refused_; }                  // ended because the program was refused
@@ -47,10 +50,10 @@ public:
 
 private:
     void Focus(Field f);
+    QWidget* Owner();
 
     QString path_;
-    ImportPrompts prompts_;
-    std::function<bool(const QString&)> showWarnings_;
+    Prompts& prompts_;
     std::string codeFile_;
     bool refused_ = false;
     std::array<QLineEdit*, kFieldCount> edits_{};
@@ -58,22 +61,17 @@ private:
     QPushButton* cancel_ = nullptr;
 };
 
-// A warning box (caption "Предупреждение") with OK and Cancel; true for OK.
-bool ShowWarningsBox(QWidget* owner, const QString& warnings);
-
-// File > Импорт > "G-код (CAM)...": asks for the program, runs the dialog with the remembered
-// fields, remembers them, and hands the produced code file to a new document.
+// File > Импорт > "G-код (CAM)...": asks for the program through the prompts, runs the dialog
+// with the remembered fields, remembers them, and hands the produced code file to a new document.
 struct ImportGcodeHooks {
-    std::function<QString(QWidget* parent)> chooseFile;  // default: an open-file dialog for G-code
     std::function<int(CGcodeImportDlg& dlg)> runDialog;  // default: exec()
+    // As in the ISO import: a new document holding the code file; false when none came of it.
     std::function<bool(const std::string& codeFile)> newDocumentWithCode;
-    ImportPrompts prompts;
-    std::function<bool(const QString& warnings)> showWarnings;  // default: ShowWarningsBox
-    std::function<GcodeImportTexts()> loadTexts;                // default: GcodeImportTexts{}
+    std::function<GcodeImportTexts()> loadTexts;  // default: GcodeImportTexts{}
     // Called with the fields whenever the conversion ran (imported or refused).
     std::function<void(const GcodeImportTexts&)> saveTexts;
 };
 
-ImportIsoOutcome OnImportGcode(QWidget* parent, ImportGcodeHooks hooks);
+ImportIsoOutcome OnImportGcode(QWidget* parent, Prompts& prompts, ImportGcodeHooks hooks);
 
 }  // namespace vektrum

@@ -1,5 +1,5 @@
 // What the import dialogs share while their OK button runs the conversion: the wait cursor
-// and the import's question asked through the dialog's prompts.
+// and the import's question asked through the prompts.
 #pragma once
 
 #include <QApplication>
@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "core/iso/import_questions.h"
-#include "gui/iso/iso_import_dlg.h"
+#include "gui/widgets/prompts.h"
+
+class QWidget;
 
 namespace vektrum {
 
@@ -34,16 +36,20 @@ private:
 
 class PromptQuestions final : public iso::ImportQuestions {
 public:
-    PromptQuestions(const ImportPrompts& prompts, WaitCursor& cursor) : prompts_(prompts), cursor_(cursor) {}
+    PromptQuestions(Prompts& prompts, QWidget* owner, WaitCursor& cursor)
+        : prompts_(prompts), owner_(owner), cursor_(cursor) {}
     bool ContinueAboveMaxFrequency(std::string_view message) override {
         cursor_.Lift();
-        const bool yes = prompts_.askYesNo(QString::fromUtf8(message.data(), qsizetype(message.size())));
+        const bool yes = prompts_.AskYesNoError(
+                             owner_, kErrorCaption,
+                             QString::fromUtf8(message.data(), qsizetype(message.size()))) == Answer::Yes;
         cursor_.Set();
         return yes;
     }
 
 private:
-    const ImportPrompts& prompts_;
+    Prompts& prompts_;
+    QWidget* owner_;
     WaitCursor& cursor_;
 };
 

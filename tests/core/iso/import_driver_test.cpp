@@ -128,7 +128,7 @@ TEST_F(IsoImport, Failures) {
         {"missing_file", (dir_ / "none.iso").string(), {"x", "x", "x"}, ImportFailure::CannotOpenIso,
          "Не могу открыть файл '" + (dir_ / "none.iso").string() + "'."},
         {"directory", dir_.string(), kExample, ImportFailure::CannotOpenIso,
-         "Не могу открыть файл '" + dir_.string() + "'."},
+         "Не могу открыть файл '" + dir_.string() + "': это не файл, а папка, канал или устройство."},
         {"line_too_long_before_parameters", longLine, {"x", "x", "x"}, ImportFailure::NotIsoProgram,
          "Файл '" + longLine + "' не является программой в коде ISO."},
         {"first_not_a_number", good, {"abc", "1", "100"}, ImportFailure::MaxFrequency, "Неверно введен первый параметр."},

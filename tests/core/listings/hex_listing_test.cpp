@@ -145,6 +145,7 @@ TEST(HexListing, WideLinesKeepEveryCell) {
     // An ordinary line of the same listing keeps the fixed width.
     EXPECT_EQ(h.line(2).size(), 112u);
     EXPECT_EQ(h.text().substr(h.text().size() - line.size()), line);
+    EXPECT_EQ(h.widestLine(), 111u);  // the view's scroll range reaches the last cell
 }
 
 }  // namespace

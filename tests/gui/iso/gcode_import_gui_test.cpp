@@ -14,6 +14,7 @@
 #include "core/iso/gcode_convert.h"
 #include "core/iso/import_driver.h"
 #include "gui/iso/gcode_import_dlg.h"
+#include "gui/scripted_prompts.h"
 
 namespace vektrum {
 namespace {
@@ -39,17 +40,12 @@ protected:
         return f.fileName();
     }
 
-    // Hooks that pick `file`, start the dialog with `texts`, record what the user is shown,
-    // the documents made and the fields remembered; the warnings are answered with `goOn`.
+    // Hooks that start the dialog with `texts`, record the documents made and the fields
+    // remembered; the prompts pick `file` and answer the list of skipped words with `goOn`.
     ImportGcodeHooks Hooks(const QString& file, const GcodeImportTexts& texts, bool goOn = true) {
+        prompts_.openPath = file;
+        prompts_.answers = {goOn ? Answer::Yes : Answer::No};
         ImportGcodeHooks h;
-        h.chooseFile = [file](QWidget*) { return file; };
-        h.prompts.showError = [this](const QString& m) { errors_ << m; };
-        h.prompts.askYesNo = [](const QString&) { return true; };
-        h.showWarnings = [this, goOn](const QString& w) {
-            warnings_ << w;
-            return goOn;
-        };
         h.newDocumentWithCode = [this](const std::string& code) {
             documents_.push_back(code);
             return true;
@@ -66,8 +62,21 @@ protected:
         return dlg.result();
     }
 
+    // The texts of the messages shown and of the lists of skipped words.
+    QStringList Errors() const {
+        QStringList texts;
+        for (const auto& e : prompts_.errors) texts << e.text;
+        return texts;
+    }
+    QStringList Warnings() const {
+        QStringList texts;
+        for (const auto& q : prompts_.questions)
+            if (q.caption == QStringLiteral("Предупреждение")) texts << q.text;
+        return texts;
+    }
+
     QTemporaryDir dir_;
-    QStringList errors_, warnings_;
+    test::ScriptedPrompts prompts_;
     std::vector<std::string> documents_;
     std::optional<GcodeImportTexts> saved_;
 };
@@ -87,12 +96,13 @@ TEST_F(ImportGcodeGui, ImportListsSkippedWordsThenMakesTheDocument) {
         });
         return dlg.exec();
     };
-    EXPECT_EQ(OnImportGcode(nullptr, hooks), ImportIsoOutcome::Imported);
+    EXPECT_EQ(OnImportGcode(nullptr, prompts_, hooks), ImportIsoOutcome::Imported);
     EXPECT_TRUE(fieldsFromSettings);
-    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
-    ASSERT_EQ(warnings_.size(), 1);
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+    const QStringList warnings = Warnings();
+    ASSERT_EQ(warnings.size(), 1);
     for (const char* word : {"T — ", "M6 — ", "S — ", "M3 — "})
-        EXPECT_TRUE(warnings_[0].contains(QString::fromUtf8(word))) << warnings_[0].toStdString();
+        EXPECT_TRUE(warnings[0].contains(QString::fromUtf8(word))) << warnings[0].toStdString();
 
     // The document holds what the conversion and the import make of the program.
     const iso::GcodeConversion c = iso::ConvertGcode(program.toStdString(), {100, 500, 0.05});
@@ -111,9 +121,9 @@ TEST_F(ImportGcodeGui, ImportListsSkippedWordsThenMakesTheDocument) {
 TEST_F(ImportGcodeGui, RefusedProgramNamesItsLineAndMakesNoDocument) {
     ImportGcodeHooks hooks = Hooks(Write("p.ngc", "G1 X1 F100\nG81 Z-5 R1\n"), Machine());
     hooks.runDialog = PressOk;
-    EXPECT_EQ(OnImportGcode(nullptr, hooks), ImportIsoOutcome::Refused);
-    ASSERT_EQ(errors_.size(), 1);
-    EXPECT_TRUE(errors_[0].startsWith("Строка 2: ")) << errors_[0].toStdString();
+    EXPECT_EQ(OnImportGcode(nullptr, prompts_, hooks), ImportIsoOutcome::Refused);
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors()[0].startsWith("Строка 2: ")) << Errors()[0].toStdString();
     EXPECT_TRUE(documents_.empty());
     EXPECT_TRUE(saved_.has_value());  // the fields were used: remembered
 }
@@ -122,9 +132,9 @@ TEST_F(ImportGcodeGui, ImportsOwnRefusalEndsTheDialog) {
     // 0.05 mm at 100 mm/min: more frames a second than the machine's 20.
     ImportGcodeHooks hooks = Hooks(Write("p.ngc", "G1 X0.05 F100\n"), Machine());
     hooks.runDialog = PressOk;
-    EXPECT_EQ(OnImportGcode(nullptr, hooks), ImportIsoOutcome::Refused);
-    ASSERT_EQ(errors_.size(), 1);
-    EXPECT_TRUE(errors_[0].contains("20")) << errors_[0].toStdString();
+    EXPECT_EQ(OnImportGcode(nullptr, prompts_, hooks), ImportIsoOutcome::Refused);
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors()[0].contains("20")) << Errors()[0].toStdString();
     EXPECT_TRUE(documents_.empty());
 }
 
@@ -146,14 +156,14 @@ TEST_F(ImportGcodeGui, BadFieldKeepsTheDialogOpenOnThatField) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        errors_.clear();
-        CGcodeImportDlg dlg(Write("p.ngc", "G1 X10 F100\n"), Machine(), Hooks({}, {}).prompts, nullptr);
+        prompts_.errors.clear();
+        CGcodeImportDlg dlg(Write("p.ngc", "G1 X10 F100\n"), Machine(), prompts_, nullptr);
         dlg.show();
         QApplication::setActiveWindow(&dlg);
         dlg.Edit(r.field)->clear();
         QTest::keyClicks(dlg.Edit(r.field), r.text);
         QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
-        EXPECT_EQ(errors_, QStringList{QString::fromUtf8(r.message)});
+        EXPECT_EQ(Errors(), QStringList{QString::fromUtf8(r.message)});
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_FALSE(dlg.Refused());
         EXPECT_TRUE(dlg.Edit(r.field)->hasFocus());
@@ -168,8 +178,8 @@ TEST_F(ImportGcodeGui, CancellingAtTheWarningsReturnsToTheDialog) {
         QTest::mouseClick(dlg.CancelButton(), Qt::LeftButton);
         return dlg.result();
     };
-    EXPECT_EQ(OnImportGcode(nullptr, hooks), ImportIsoOutcome::Cancelled);
-    EXPECT_EQ(warnings_.size(), 1);
+    EXPECT_EQ(OnImportGcode(nullptr, prompts_, hooks), ImportIsoOutcome::Cancelled);
+    EXPECT_EQ(Warnings().size(), 1);
     EXPECT_TRUE(documents_.empty());
     EXPECT_FALSE(saved_.has_value());
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/formats/program_text.h"
+#include "gui/scripted_prompts.h"
 #include "gui/shell/text_printer_qt.h"
 
 namespace vektrum::shell {
@@ -103,18 +104,19 @@ TEST(Print, DirectPrintAsksForAPrinterOnlyWithoutDefaultPrinter) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath("asked.pdf");
     int asked = 0;
-    const AskPrinter toPdf = [&](QPrinter& printer, QWidget*) {
+    test::ScriptedPrompts prompts;
+    prompts.askPrinter = [&](QPrinter& printer, QWidget*) {
         ++asked;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return true;
     };
-    EXPECT_EQ(PrintDirect(Program(3), QStringLiteral("new1"), nullptr, toPdf), PrintOutcome::Printed);
+    EXPECT_EQ(PrintDirect(Program(3), QStringLiteral("new1"), nullptr, prompts), PrintOutcome::Printed);
     EXPECT_EQ(asked, 1);
     ExpectLinesWhole(Program(3), PdfText(pdf));
 
-    const AskPrinter cancel = [](QPrinter&, QWidget*) { return false; };
-    EXPECT_EQ(PrintDirect(Program(3), QStringLiteral("new1"), nullptr, cancel), PrintOutcome::Cancelled);
+    prompts.askPrinter = [](QPrinter&, QWidget*) { return false; };
+    EXPECT_EQ(PrintDirect(Program(3), QStringLiteral("new1"), nullptr, prompts), PrintOutcome::Cancelled);
     EXPECT_EQ(PrintOnNamedPrinter(Program(3), QStringLiteral("new1"), QStringLiteral("no such printer")),
               PrintOutcome::Failed);
 }
