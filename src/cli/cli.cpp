@@ -28,6 +28,7 @@ int Run(const std::vector<std::string>& args, Io& io) {
     if (cmd == "hex") return CmdHex(args, io);
     if (cmd == "dnc") return CmdDnc(args, io);
     if (cmd == "import-iso") return CmdImportIso(args, io);
+    if (cmd == "import-gcode") return CmdImportGcode(args, io);
     return UsageError(io, "unknown command " + cmd);
 }
 

@@ -66,5 +66,6 @@ int CmdCode(const std::vector<std::string>& args, Io& io);
 int CmdHex(const std::vector<std::string>& args, Io& io);
 int CmdDnc(const std::vector<std::string>& args, Io& io);
 int CmdImportIso(const std::vector<std::string>& args, Io& io);
+int CmdImportGcode(const std::vector<std::string>& args, Io& io);
 
 }  // namespace vektrum::cli

@@ -30,7 +30,7 @@ check() {  # NAME LINE WANT (the offered words, sorted, one blank between) [cont
   fi
 }
 
-check commands           "vektrum-cli "                       "--help --version code dnc hex import-iso text" contains
+check commands           "vektrum-cli "                       "--help --version code dnc hex import-gcode import-iso text" contains
 check command_prefix     "vektrum-cli te"                     "text"
 check command_options    "vektrum-cli --"                     "--help --version"
 check text_options       "vektrum-cli text -"                 "--help -o"
@@ -38,6 +38,9 @@ check code_options       "vektrum-cli code --"                "--axes --help"
 check dnc_options        "vektrum-cli dnc -"                  "--axes --axis --help --records -o"
 check import_options     "vektrum-cli import-iso --m"         "--max-freq --max-jump"
 check import_more_line   "vektrum-cli import-iso --t"         "--trace"
+check gcode_options      "vektrum-cli import-gcode --"        "--brake-time --chord-tol --help --iso --max-freq --max-jump --rapid-feed --trace --units-per-mm --yes"
+check gcode_iso_file     "vektrum-cli import-gcode --iso pa"  "part.iso"
+check gcode_number       "vektrum-cli import-gcode --chord-tol " ""
 check axes_values        "vektrum-cli hex --axes "            "3 4 5"
 check axes_after_equals  "vektrum-cli hex --axes = "          "3 4 5"
 check axes_value_prefix  "vektrum-cli hex --axes = 4"         "4"

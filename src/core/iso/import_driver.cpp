@@ -110,20 +110,28 @@ std::string HeaderTrace(const ImportParams& p) {
 
 ImportResult ImportIso(const std::string& isoPath, const ImportParamTexts& params, ImportQuestions& questions,
                        const ImportOptions& options) {
+    FileBytes file = ReadWholeFile(isoPath);
+    if (!file.ok()) {
+        ImportResult result;
+        return Failure(result, ImportFailure::CannotOpenIso, MsgCannotRead(isoPath, file.error));
+    }
+    ImportResult result = ImportIsoText(file.bytes, params, questions, options);
+    if (result.failure == ImportFailure::NotIsoProgram)
+        result.message = "Файл '" + isoPath + "' не является программой в коде ISO.";
+    return result;
+}
+
+ImportResult ImportIsoText(std::string_view isoText, const ImportParamTexts& params,
+                           ImportQuestions& questions, const ImportOptions& options) {
     ImportResult result;
     auto keep = [&](std::string_view bytes) {
         if (options.keepTrace) result.trace.append(bytes);
     };
 
     // The ISO program.
-    FileBytes file = ReadWholeFile(isoPath);
-    if (!file.ok()) return Failure(result, ImportFailure::CannotOpenIso, MsgCannotRead(isoPath, file.error));
-    std::string iso = std::move(file.bytes);
-    const auto program = ReadRecords(iso);
+    const auto program = ReadRecords(isoText);
     if (!program)
-        return Failure(result, ImportFailure::NotIsoProgram,
-                       "Файл '" + isoPath + "' не является программой в коде ISO.");
-    std::string().swap(iso);
+        return Failure(result, ImportFailure::NotIsoProgram, "Текст не является программой в коде ISO.");
 
     // The parameters.
     ImportParams p;

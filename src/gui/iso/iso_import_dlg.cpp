@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/formats/open_file.h"
+#include "gui/iso/import_run.h"
 #include "gui/widgets/prompts.h"
 
 namespace vektrum {
@@ -17,46 +18,6 @@ namespace vektrum {
 namespace {
 
 constexpr int kEditMaxLength = 1000;
-
-// The wait cursor for as long as the conversion runs; lifted while a message box is up.
-class WaitCursor {
-public:
-    WaitCursor() { Set(); }
-    ~WaitCursor() { Lift(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-    void Set() {
-        if (!on_) QApplication::setOverrideCursor(Qt::WaitCursor);
-        on_ = true;
-    }
-    void Lift() {
-        if (on_) QApplication::restoreOverrideCursor();
-        on_ = false;
-    }
-
-private:
-    bool on_ = false;
-};
-
-class PromptQuestions final : public iso::ImportQuestions {
-public:
-    PromptQuestions(Prompts& prompts, QWidget* owner, WaitCursor& cursor)
-        : prompts_(prompts), owner_(owner), cursor_(cursor) {}
-    bool ContinueAboveMaxFrequency(std::string_view message) override {
-        cursor_.Lift();
-        const bool yes = prompts_.AskYesNoError(
-                             owner_, kErrorCaption,
-                             QString::fromUtf8(message.data(), qsizetype(message.size()))) == Answer::Yes;
-        cursor_.Set();
-        return yes;
-    }
-
-private:
-    Prompts& prompts_;
-    QWidget* owner_;
-    WaitCursor& cursor_;
-};
 
 }  // namespace
 

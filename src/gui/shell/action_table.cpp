@@ -118,6 +118,9 @@ ActionTable::ActionTable(QWidget* window) : QObject(window), window_(window) {
                     QAction* iso = Make(cmd::kImportIso, MenuText({cmd::kImportIso}), window);
                     import->addAction(iso);
                     items_[{menuId, cmd::kImportIso}] = iso;
+                    QAction* gcode = Make(cmd::kImportGcode, MenuText({cmd::kImportGcode}), window);
+                    import->addAction(gcode);
+                    items_[{menuId, cmd::kImportGcode}] = gcode;
                 } else {
                     QAction* a = Make(item.id, MenuText(item), window);
                     menu->addAction(a);

@@ -49,6 +49,7 @@ void Integration::Install() {
     QApplication::setWindowIcon(ProgramIcon());
     frame->setWindowIcon(ProgramIcon());
     frame->SetCommandHandler(cmd::kImportIso, [this] { ImportIso(); });
+    frame->SetCommandHandler(cmd::kImportGcode, [this] { ImportGcode(); });
     frame->SetCommandHandler(cmd::kFilePrint, [this] { PrintActive(); });
     InstallHelpCommands(*frame);
     if (!drops_)
@@ -66,6 +67,10 @@ void Integration::Install() {
 
 void Integration::ImportIso() {
     if (CMainFrame* frame = Frame()) RunImportCommand(*frame, newDocument_);
+}
+
+void Integration::ImportGcode() {
+    if (CMainFrame* frame = Frame()) RunImportGcodeCommand(*frame, newDocument_);
 }
 
 bool Integration::PrintActive() {

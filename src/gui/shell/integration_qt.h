@@ -66,6 +66,7 @@ public:
 
     // The commands, callable directly.
     void ImportIso();
+    void ImportGcode();
     // Prints the active document (command 57608); false when nothing was printed.
     bool PrintActive();
     // A request from a later start: "open", "print" or "printto".

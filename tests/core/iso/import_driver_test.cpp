@@ -72,6 +72,15 @@ TEST_F(IsoImport, DemoProgramGivesTheWorkedOutTextAndTrace) {
     EXPECT_TRUE(TempFilesLeft().empty());
 }
 
+TEST_F(IsoImport, TextInMemoryImportsLikeTheFile) {
+    FixedAnswer yes(true);
+    const ImportResult r = ImportIsoText(Slurp(Data("demo.iso")), kExample, yes, {true});
+    ASSERT_TRUE(r.ok()) << r.message;
+    const std::string text = std::string(kHeaderLine) + ReadIsoCodeFile(std::string_view(r.codeFile)).lines;
+    EXPECT_EQ(text, Slurp(Data("demo.tnc")));
+    EXPECT_EQ(r.trace, Slurp(Data("demo_trace.txt")));
+}
+
 TEST_F(IsoImport, TemporaryFilesAreOwnerOnlyDncFilesAndAllGo) {
     // The question comes while the second and the third file exist.
     class Inspect final : public ImportQuestions {

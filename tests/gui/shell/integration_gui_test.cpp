@@ -20,6 +20,7 @@
 #include <atomic>
 #include <thread>
 
+#include "gui/iso/gcode_import_dlg.h"
 #include "gui/iso/iso_import_dlg.h"
 #include "gui/shell/action_table.h"
 #include "gui/shell/help_window_qt.h"
@@ -124,6 +125,59 @@ TEST_F(IntegrationGui, ImportIsoCancelledOrRefusedMakesNoDocument) {
     }
     EXPECT_TRUE(main->Documents()->Frames().isEmpty());
     EXPECT_TRUE(LeftInTemp().isEmpty());
+}
+
+TEST_F(IntegrationGui, ImportGcodeCommandRemembersItsFieldsAndMakesADocument) {
+    const QString program = WriteFile("pocket.ngc", "S1000 M3\nG0 Z5\nG1 Z-1 F300\nX20\nM30\n");
+    // Each run answers the dialog as soon as it is up: records the fields it starts with, types
+    // the given ones and presses OK.
+    auto answer = [&](QStringList* seen, QStringList typed) {
+        QTimer::singleShot(0, main.get(), [=, this] {
+            auto* dlg = qobject_cast<CGcodeImportDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr) << "no G-code import dialog";
+            for (int f = 0; f < CGcodeImportDlg::kFieldCount; ++f) {
+                QLineEdit* edit = dlg->Edit(CGcodeImportDlg::Field(f));
+                *seen << edit->text();
+                if (f < typed.size()) {
+                    edit->clear();
+                    QTest::keyClicks(edit, typed[f]);
+                }
+            }
+            QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+        });
+    };
+    QStringList first, second;
+    prompts.openPath = program;
+    prompts.answers = {Answer::Yes};  // go on after the list of skipped words
+    answer(&first, {"100", "500", "0.05", "1000", "1", "999"});
+    main->OnCommand(cmd::kImportGcode);
+    EXPECT_EQ(first, QStringList({"100", "1000", "0.01", "", "", ""}));
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0].caption, QStringLiteral("Предупреждение"));
+    EXPECT_TRUE(prompts.questions[0].text.contains(QStringLiteral("S — обороты шпинделя")));
+    ASSERT_EQ(main->Documents()->Frames().size(), 1);
+    EXPECT_TRUE(Active()->GetDocument()->IsModified());
+    // Z 5 mm at 500 mm/min: 1.67 frames a second; X 20 mm at 300 mm/min: 0.25.
+    const std::string& text = Active()->GetDocument()->Text();
+    EXPECT_NE(text.find("+0000   +0000   +0500   +0000           00   216"), std::string::npos) << text;
+    EXPECT_NE(text.find("+2000   +0000   +0000   +0000           00   425"), std::string::npos) << text;
+
+    // The next import starts with the fields of the last one.
+    prompts.answers = {Answer::No};  // stop at the list: back to the dialog, then cancelled
+    QTimer::singleShot(0, main.get(), [&] {
+        auto* dlg = qobject_cast<CGcodeImportDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        for (int f = 0; f < CGcodeImportDlg::kFieldCount; ++f)
+            second << dlg->Edit(CGcodeImportDlg::Field(f))->text();
+        QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+        QTimer::singleShot(0, main.get(), [dlg] { QTest::mouseClick(dlg->CancelButton(), Qt::LeftButton); });
+    });
+    main->OnCommand(cmd::kImportGcode);
+    EXPECT_EQ(second, QStringList({"100", "500", "0.05", "1000", "1", "999"}));
+    EXPECT_EQ(main->Documents()->Frames().size(), 1);
+    EXPECT_TRUE(main->Actions()->MenuItem(cmd::kChildMenu, cmd::kImportGcode)->isEnabled());
+    EXPECT_EQ(main->Actions()->MenuItem(cmd::kChildMenu, cmd::kImportGcode)->text(),
+              QStringLiteral("G-код (CAM)..."));
 }
 
 TEST_F(IntegrationGui, PrintCommandPrintsTheActiveDocument) {
