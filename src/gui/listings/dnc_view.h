@@ -6,30 +6,32 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "core/formats/program_text.h"
 #include "core/listings/dnc_code.h"
 #include "gui/widgets/line_view_widget.h"
-#include "gui/widgets/listing_source.h"
 
 namespace vektrum {
 
 class CVektrumDoc;
 class DocPanel;
+class Prompts;
 
 class CDncView : public LineViewWidget {
     Q_OBJECT
 public:
-    CDncView(CVektrumDoc* doc, DocPanel* panel, QWidget* parent = nullptr);
+    // `prompts` asks the axis question and shows the product-limit message.
+    CDncView(CVektrumDoc* doc, DocPanel* panel, Prompts& prompts, QWidget* parent = nullptr);
 
     void BuildDncCode();
 
     AxisChoice GetAxisChoice() const { return choice_; }
     void ClearAxisChoice() { choice_ = AxisChoice(); }
     bool IsBusy() const { return busy_; }
-    // The code last built (nullptr before the first build).
-    const DncCode* Code() const { return dynamic_cast<const DncCode*>(source_.Listing()); }
+    // The code last built (an empty code before the first build).
+    const DncCode* Code() const { return code_.get(); }
     // The code last built when it holds every block of the document's text as it is now,
     // with the axis set it has now; nullptr otherwise.
     const DncCode* CompleteCode() const;
@@ -49,7 +51,8 @@ private:
     };
     CVektrumDoc* doc_;
     DocPanel* panel_;
-    ListingSource source_;
+    Prompts& prompts_;
+    std::unique_ptr<const DncCode> code_;
     AxisChoice choice_;
     bool busy_ = false;
     std::optional<Key> built_;

@@ -21,11 +21,13 @@ class CEnterDlg;
 class DocumentArea;
 class PanelDock;
 class ProgramPanels;
+class Prompts;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    explicit CMainFrame(QWidget* parent = nullptr);
+    // `prompts` asks every question of the window and its documents.
+    explicit CMainFrame(Prompts& prompts, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     DocumentArea* Documents() const { return docs_; }
@@ -34,6 +36,7 @@ public:
     // The toolpath, check and facts panels.
     ProgramPanels* Panels() const { return panels_; }
     ActionTable* Actions() const { return actions_; }
+    Prompts& UserPrompts() const { return prompts_; }
     QToolBar* ToolBar() const { return toolbar_; }
     // The active document window, nullptr when none is open.
     CChildFrame* ActiveFrame() const;
@@ -43,6 +46,9 @@ public:
     // Routes command `id` to `handler` (replacing an earlier one) and enables its items.
     void SetCommandHandler(int id, std::function<void()> handler);
     bool HasCommandHandler(int id) const { return handlers_.count(id) != 0; }
+    // Enables the commands as their rows say, for the active window as it is now; called again
+    // by whoever changes what a row depends on (the DNC code's completeness).
+    void UpdateCommandStates();
     // The bars have no context menu: the editing panel is shown and hidden only by command
     // 130, which stores "Enter", and the toolbar only by 59392.
     QMenu* createPopupMenu() override { return nullptr; }
@@ -58,7 +64,6 @@ private:
     // Sets the check marks of 130 and 131 in the current menu from "Enter" and "Dnc".
     void UpdateFrameMenu();
     void UpdateTitle();
-    void UpdateCommandStates();
     void FillRecentFiles(QMenu* file, int menuId);
     void FillWindowList(QMenu* window);
     void OnViewPanel();
@@ -66,6 +71,7 @@ private:
     void OnOpen();
     void OnAbout();
 
+    Prompts& prompts_;
     ActionTable* actions_;
     QMdiArea* mdi_;
     PanelDock* dock_;

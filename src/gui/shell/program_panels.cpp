@@ -5,11 +5,10 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDockWidget>
-#include <QFileDialog>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "core/document/program_check.h"
 #include "core/document/program_facts.h"
 #include "core/document/toolpath.h"
+#include "core/formats/file_io.h"
 #include "core/listings/dnc_code.h"
 #include "gui/document/enter_dlg.h"
 #include "gui/document/vektrum_doc.h"
@@ -72,15 +72,9 @@ QString FactsHtml(const ProgramFacts& f) {
     return html + QStringLiteral("</table>");
 }
 
-QString AskDncPathWithDialog(QWidget* owner) {
-    return QFileDialog::getSaveFileName(owner, QStringLiteral("Сохранить код DNC"), QString(),
-                                        QStringLiteral("Код DNC (*.bin);;Все файлы (*)"));
-}
-
 }  // namespace
 
-ProgramPanels::ProgramPanels(CMainFrame* frame)
-    : QObject(frame), main_(frame), askDncPath_(AskDncPathWithDialog) {
+ProgramPanels::ProgramPanels(CMainFrame* frame) : QObject(frame), main_(frame) {
     toolpath_ = new ToolpathDock(frame);
     toolpath_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     frame->addDockWidget(Qt::RightDockWidgetArea, toolpath_);
@@ -126,9 +120,6 @@ void ProgramPanels::OnActiveFrameChanged(CChildFrame* frame) {
     for (const auto& c : frameConnections_) disconnect(c);
     frameConnections_.clear();
     frame_ = frame;
-    const bool hasDoc = frame != nullptr;
-    main_->Actions()->SetEnabled(cmd::kProgramFacts, hasDoc);
-    main_->Actions()->SetEnabled(cmd::kCheckProgram, hasDoc);
     if (frame) {
         PageLink* link = frame->Link();
         ToolpathView* view = toolpath_->View();
@@ -232,23 +223,19 @@ void ProgramPanels::OnCheckEntry(QListWidgetItem* item) {
     frame_->Link()->MakeCurrent(static_cast<std::size_t>(block.toULongLong() - 1));
 }
 
-void ProgramPanels::UpdateSaveDncState() {
-    main_->Actions()->SetEnabled(cmd::kSaveDncCode, frame_ && frame_->DncView()->CompleteCode() != nullptr);
-}
+void ProgramPanels::UpdateSaveDncState() { main_->UpdateCommandStates(); }
 
 bool ProgramPanels::SaveDncCode() {
     const DncCode* code = frame_ ? frame_->DncView()->CompleteCode() : nullptr;
     if (!code) return false;
-    const QString path = askDncPath_ ? askDncPath_(main_) : QString();
+    Prompts& prompts = main_->UserPrompts();
+    const QString path = prompts.AskSaveDncFile(main_);
     if (path.isEmpty()) return false;
-    QSaveFile file(path);
-    const auto* bytes = reinterpret_cast<const char*>(code->records.data());
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes, static_cast<qint64>(code->records.size())) !=
-            static_cast<qint64>(code->records.size()) ||
-        !file.commit()) {
-        GetPrompts().ShowError(main_, kErrorCaption,
-                               QStringLiteral("Не могу сохранить файл '%1'.").arg(path));
+    const std::string_view bytes(reinterpret_cast<const char*>(code->records.data()), code->records.size());
+    const FileError error = WriteFileAtomically(QFile::encodeName(path).toStdString(), bytes);
+    if (error != FileError::None) {
+        prompts.ShowError(main_, kErrorCaption,
+                          QString::fromStdString(MsgCannotWrite(path.toStdString(), error)));
         return false;
     }
     return true;

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,10 +36,6 @@ public:
     // The facts dialog last opened (nullptr when none is open).
     QDialog* FactsDialog() const { return facts_; }
 
-    // Where "Сохранить код DNC..." writes (a file dialog in the program; tests put their own).
-    using AskPath = std::function<QString(QWidget* owner)>;
-    void SetAskDncPath(AskPath ask) { askDncPath_ = std::move(ask); }
-
     // The commands.
     void ToggleToolpath();
     void ShowFacts();
@@ -51,6 +46,7 @@ private:
     void OnActiveFrameChanged(CChildFrame* frame);
     void RefreshToolpath();
     void QueueToolpathRefresh();
+    // "Сохранить код DNC..." follows the DNC code's completeness.
     void UpdateSaveDncState();
     void OnCheckEntry(QListWidgetItem* item);
 
@@ -69,7 +65,6 @@ private:
         bool operator==(const PathKey&) const = default;
     };
     std::optional<PathKey> pathKey_;
-    AskPath askDncPath_;
     bool refreshQueued_ = false;
 };
 

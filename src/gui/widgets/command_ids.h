@@ -4,14 +4,15 @@
 namespace vektrum::cmd {
 
 // The program's own commands.
-inline constexpr int kViewPanel = 130;    // View > editing panel
-inline constexpr int kViewDnc = 131;      // View > DNC tab
-inline constexpr int kImportIso = 132;    // File > Импорт > ISO
-inline constexpr int kChangeSigns = 133;  // Правка > Изменить знаки
+inline constexpr int kViewPanel = 130;     // View > editing panel
+inline constexpr int kViewDnc = 131;       // View > DNC tab
+inline constexpr int kImportIso = 132;     // File > Импорт > ISO
+inline constexpr int kChangeSigns = 133;   // Правка > Изменить знаки
 inline constexpr int kViewToolpath = 134;  // Вид > Траектория
 inline constexpr int kProgramFacts = 135;  // Файл > Сведения о программе...
 inline constexpr int kCheckProgram = 136;  // Правка > Проверить программу
 inline constexpr int kSaveDncCode = 137;   // Файл > Сохранить код DNC...
+inline constexpr int kImportGcode = 150;   // File > Импорт > G-код (CAM)...
 
 // Standard commands, by their usual numbers.
 inline constexpr int kFileNew = 57600;

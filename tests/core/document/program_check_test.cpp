@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "document/program_test_util.h"
+#include "block_lines.h"
 
 using namespace vektrum;
 using test::Move;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "block_lines.h"
 #include "core/document/toolpath.h"
-#include "document/program_test_util.h"
 
 using namespace vektrum;
 using test::Move;

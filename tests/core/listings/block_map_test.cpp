@@ -2,12 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include "listing_test_util.h"
+#include "block_lines.h"
 
 using namespace vektrum;
-using test::Program;
+using test::BlockFields;
 
 namespace {
+
+// A program of four-axis blocks (A +0000, both sign digits 0 unless given).
+std::string Program(std::initializer_list<BlockFields> blocks) {
+    std::string t(kHeaderLine);
+    unsigned n = 1;
+    for (BlockFields b : blocks) {
+        b.number = std::to_string(n++);
+        if (!*b.a) b.a = "+0000";
+        if (std::string_view(b.signs) == "0") b.signs = "00";
+        t += test::Block(b);
+    }
+    return t;
+}
 
 TEST(BlockMap, TextOffsetsAndCodeListingLines) {
     const std::string text = Program({{}, {}});
@@ -24,7 +37,7 @@ TEST(BlockMap, TextOffsetsAndCodeListingLines) {
 TEST(BlockMap, DncRecordsOfEachBlock) {
     // p = 0, 2, 1: records 0 | 1 2 3 | 4 5.
     const DncCode code =
-        BuildDncCode(Program({{.p = '0'}, {.p = '2'}, {.p = '1'}}), AxisSet::Four, AxisChoice(), nullptr);
+        BuildDncCode(Program({{.p = "0"}, {.p = "2"}, {.p = "1"}}), AxisSet::Four, AxisChoice(), nullptr);
     const DncBlockMap map(code);
     EXPECT_EQ(map.listedBlocks(), 3u);
     EXPECT_EQ(map.RecordsOf(1), (RecordRange{1, 3}));
@@ -35,7 +48,7 @@ TEST(BlockMap, DncRecordsOfEachBlock) {
 }
 
 TEST(BlockMap, CodeStoppedAtTheLimitListsTheEarlierBlocksOnly) {
-    const DncCode code = BuildDncCode(Program({{.p = '1'}, {.x = "0100", .f = "030"}, {}}), AxisSet::Four,
+    const DncCode code = BuildDncCode(Program({{.p = "1"}, {.x = "+0100", .f = "030"}, {}}), AxisSet::Four,
                                       AxisChoice(), nullptr);
     ASSERT_EQ(code.status, DncStatus::ProductLimit);
     const DncBlockMap map(code);

@@ -177,7 +177,7 @@ TEST_F(ProgramPanelsTest, ToolpathToggleIsRemembered) {
     EXPECT_FALSE(Item(cmd::kViewToolpath)->isChecked());
     EXPECT_EQ(TestSettings().value("Toolpath").toByteArray(), QByteArray(1, 0));
 
-    CMainFrame again;
+    CMainFrame again(prompts);
     EXPECT_TRUE(again.Panels()->ToolpathPanel()->isHidden());
     EXPECT_FALSE(again.Actions()->MenuItem(cmd::kMainMenu, cmd::kViewToolpath)->isChecked());
 }
@@ -189,7 +189,7 @@ TEST_F(ProgramPanelsTest, DncCodeIsSavedOnlyWhileComplete) {
     EXPECT_TRUE(Item(cmd::kSaveDncCode)->isEnabled());
 
     const QString path = dir.filePath("code.bin");
-    Panels()->SetAskDncPath([path](QWidget*) { return path; });
+    prompts.dncPaths.push_back(path);
     main->OnCommand(cmd::kSaveDncCode);
     const DncCode* code = f->DncView()->Code();
     ASSERT_NE(code, nullptr);
