@@ -9,48 +9,13 @@
 #include "core/iso/splitter.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace vektrum::iso {
 namespace {
-
-constexpr std::string_view kMsgNoTempDir = "Не могу найти путь к TEMP директории.";
-
-// UTF-8 Cyrillic (and ASCII) to Windows-1251, for the trace lines the import writes.
-std::string ToCp1251(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80 || i + 1 >= utf8.size()) {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        const unsigned cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
-        if (cp >= 0x410 && cp <= 0x44F) out.push_back(static_cast<char>(0xC0 + (cp - 0x410)));
-        else if (cp == 0x401) out.push_back(static_cast<char>(0xA8));
-        else if (cp == 0x451) out.push_back(static_cast<char>(0xB8));
-        else out.push_back('?');
-    }
-    return out;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 bool ReadAll(int fd, std::string& bytes) {
     bytes.clear();
@@ -77,45 +42,6 @@ bool ReadFile(const std::string& path, std::string& bytes) {
     return ok;
 }
 
-// A temporary file of the import: unique, created exclusively and owner-only in the user's
-// temporary directory, named "DNC…"; removed when it goes out of scope, whatever happened.
-class TempFile {
-public:
-    static std::optional<TempFile> Create() {
-        const char* dir = std::getenv("TMPDIR");
-        std::string path = dir && *dir ? dir : "/tmp";
-        if (path.back() != '/') path += '/';
-        path += "DNCXXXXXX";
-        const int fd = ::mkostemp(path.data(), O_CLOEXEC);  // O_CREAT | O_EXCL, mode 0600
-        if (fd < 0) return std::nullopt;
-        return TempFile(std::move(path), fd);
-    }
-
-    TempFile(TempFile&& o) noexcept : path_(std::move(o.path_)), fd_(std::exchange(o.fd_, -1)) { o.path_.clear(); }
-    TempFile& operator=(TempFile&&) = delete;
-    ~TempFile() { Remove(); }
-
-    const std::string& Path() const { return path_; }
-    bool Write(std::string_view bytes) { return fd_ >= 0 && WriteAll(fd_, bytes); }
-    bool Append(std::string_view bytes) {
-        return fd_ >= 0 && ::lseek(fd_, 0, SEEK_END) >= 0 && WriteAll(fd_, bytes);
-    }
-    // The file's whole content, read again from its start.
-    bool ReadBack(std::string& bytes) { return fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0 && ReadAll(fd_, bytes); }
-    void Remove() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-        if (!path_.empty()) ::unlink(path_.c_str());
-        path_.clear();
-    }
-
-private:
-    TempFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
-
-    std::string path_;
-    int fd_ = -1;
-};
-
 ImportResult Failure(ImportResult& r, ImportFailure f, std::string message) {
     r.failure = f;
     r.message = std::move(message);
@@ -123,32 +49,18 @@ ImportResult Failure(ImportResult& r, ImportFailure f, std::string message) {
     return std::move(r);
 }
 
-std::string HeaderTrace(const ImportParams& p) {
-    static const std::string step =
-        ToCp1251("Input: Реальное значение времени отработки одной ступени разгона/торможения: ");
-    static const std::string brake = ToCp1251("\r\nInput: Реальное значение времени торможения: ");
-    return step + FixedPoint3(p.stepTime) + brake + FixedPoint3(p.brakeTime) + "\r\n";
-}
-
-}  // namespace
-
-ImportResult ImportIso(const std::string& isoPath, const ImportParamTexts& params, ImportQuestions& questions,
-                       const ImportOptions& options) {
+// The import of a program whose records are read. `name` names the program in the message
+// for a line too long ("Файл '<name>' ..."), or is empty.
+ImportResult Import(std::string_view isoText, const std::string* name, const ImportParamTexts& params,
+                    ImportQuestions& questions, const ImportOptions& options) {
     ImportResult result;
-    auto keep = [&](std::string_view bytes) {
-        if (options.keepTrace) result.trace.append(bytes);
-    };
-
-    // The ISO program.
-    std::string iso;
-    if (!ReadFile(isoPath, iso)) return Failure(result, ImportFailure::CannotOpenIso, MsgCannotOpen(isoPath));
-    const auto program = ReadRecords(iso);
-    if (!program)
+    const auto program = ReadRecords(isoText);
+    if (!program) {
         return Failure(result, ImportFailure::NotIsoProgram,
-                       "Файл '" + isoPath + "' не является программой в коде ISO.");
-    std::string().swap(iso);
+                       name ? "Файл '" + *name + "' не является программой в коде ISO."
+                            : "Файл не является программой в коде ISO.");
+    }
 
-    // The parameters.
     ImportParams p;
     switch (MakeImportParams(ParseParamText(params.maxFrequency), ParseParamText(params.brakeTime),
                              ParseParamText(params.maxJump), p)) {
@@ -161,48 +73,55 @@ ImportResult ImportIso(const std::string& isoPath, const ImportParamTexts& param
             return Failure(result, ImportFailure::MaxJump, "Неверно введен третий параметр.");
     }
 
-    // Stage 1: the planner writes the first intermediate file.
-    auto first = TempFile::Create();
-    if (!first) return Failure(result, ImportFailure::TempFile, std::string(kMsgNoTempDir));
-    std::string text = HeaderTrace(p);
-    const bool planned = PlanBlocks(*program, p.Steps(), text);
-    if (!first->Write(text)) return Failure(result, ImportFailure::TempFile, MsgCannotOpen(first->Path()));
-    if (!planned) {
-        keep(text);
+    // The planner's text and the splitter's, kept only when the trace is asked for.
+    std::string plannerText, splitterText;
+    std::string* const plannerTrace = options.keepTrace ? &plannerText : nullptr;
+    std::string* const splitterTrace = options.keepTrace ? &splitterText : nullptr;
+    if (plannerTrace) *plannerTrace = ImportHeaderTrace(p);
+
+    // A planner that stops on an invalid feed word does so before the later stages would have
+    // run: they are not started then, so that they ask no question.
+    if (!PlannerFeedsValid(*program)) {
+        if (plannerTrace) {
+            StageOutput alone(plannerTrace);
+            PlanBlocks(*program, p.Steps(), alone);
+            result.trace = std::move(plannerText);
+        }
         return Failure(result, ImportFailure::InvalidFeed, std::string(kMsgInvalidFeed));
     }
-    if (!first->ReadBack(text)) return Failure(result, ImportFailure::TempFile, MsgCannotOpen(first->Path()));
-    keep(text);
-    const auto planned1 = ReadRecords(text);
-    if (!planned1) return Failure(result, ImportFailure::TempFile, MsgCannotOpen(first->Path()));
-    first->Remove();
 
-    // Stage 2: the splitter writes the second intermediate file.
-    auto second = TempFile::Create();
-    if (!second) return Failure(result, ImportFailure::TempFile, std::string(kMsgNoTempDir));
-    text.clear();
-    SplitMoves(*planned1, text);
-    if (!second->Write(text) || !second->ReadBack(text))
-        return Failure(result, ImportFailure::TempFile, MsgCannotOpen(second->Path()));
-    const auto split = ReadRecords(text);
-    if (!split) return Failure(result, ImportFailure::TempFile, MsgCannotOpen(second->Path()));
-    keep(text);
+    // planner -> splitter -> code writer, record by record.
+    std::string code;
+    IsoCodeWriter writer(p.a, questions, code);
+    StageOutput toWriter(splitterTrace, &writer);
+    MoveSplitter splitter(toWriter);
+    StageOutput toSplitter(plannerTrace, &splitter);
+    bool cancelled = false;
+    const std::size_t blocks = program->count;
+    auto keepGoing = [&](std::size_t done) {
+        // After a refusal only the trace still needs the stages.
+        if (writer.Refused() && !options.keepTrace) return false;
+        if (options.progress && !options.progress->Continue(blocks ? double(done) / double(blocks) : 0.0)) {
+            cancelled = true;
+            return false;
+        }
+        return true;
+    };
+    const PlanStatus planned = PlanBlocks(*program, p.Steps(), toSplitter, keepGoing);
+    if (cancelled) return Failure(result, ImportFailure::Cancelled, std::string());
+    if (options.progress && !options.progress->Continue(1.0))
+        return Failure(result, ImportFailure::Cancelled, std::string());
+    if (planned == PlanStatus::InvalidFeed) {  // ruled out above
+        result.trace = std::move(plannerText);
+        return Failure(result, ImportFailure::InvalidFeed, std::string(kMsgInvalidFeed));
+    }
 
-    // Stage 3: the code writer writes the code file.
-    auto third = TempFile::Create();
-    if (!third) return Failure(result, ImportFailure::TempFile, std::string(kMsgNoTempDir));
-    text.clear();
-    const CodeWriterResult written = WriteIsoCodeFile(*split, p.a, questions, text);
-    const bool codeWritten = third->Write(text);
-
-    // The total time closes the second file's trace.
-    std::string total;
-    AppendTotalTimeLine(written.totalTime, total);
-    keep(total);
-    if (!second->Append(total)) return Failure(result, ImportFailure::TempFile, MsgCannotOpen(second->Path()));
-    second->Remove();
-
-    switch (written.status) {
+    if (options.keepTrace) {
+        AppendTotalTimeLine(writer.Result().totalTime, splitterText);
+        result.trace = std::move(plannerText);
+        result.trace += splitterText;
+    }
+    switch (writer.Result().status) {
         case CodeWriterStatus::Ok: break;
         case CodeWriterStatus::InvalidFeed:
             return Failure(result, ImportFailure::InvalidFeed, std::string(kMsgInvalidFeed));
@@ -210,9 +129,25 @@ ImportResult ImportIso(const std::string& isoPath, const ImportParamTexts& param
         case CodeWriterStatus::Above20:
             return Failure(result, ImportFailure::FrequencyAbove20, std::string(kMsgAbove20));
     }
-    if (!codeWritten || !third->ReadBack(result.codeFile))
-        return Failure(result, ImportFailure::TempFile, MsgCannotOpen(third->Path()));
+    result.codeFile = std::move(code);
     return result;
+}
+
+}  // namespace
+
+ImportResult ImportIso(const std::string& isoPath, const ImportParamTexts& params, ImportQuestions& questions,
+                       const ImportOptions& options) {
+    std::string iso;
+    if (!ReadFile(isoPath, iso)) {
+        ImportResult result;
+        return Failure(result, ImportFailure::CannotOpenIso, MsgCannotOpen(isoPath));
+    }
+    return Import(iso, &isoPath, params, questions, options);
+}
+
+ImportResult ImportIsoText(std::string_view isoText, const ImportParamTexts& params, ImportQuestions& questions,
+                           const ImportOptions& options) {
+    return Import(isoText, nullptr, params, questions, options);
 }
 
 }  // namespace vektrum::iso
