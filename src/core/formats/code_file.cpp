@@ -166,19 +166,25 @@ std::optional<CodeFile> ReadCodeFile(std::span<const std::uint8_t> file) {
 
 std::optional<CodeFile> ReadCodeFile(std::string_view data) { return ReadCodeFile(AsBytes(data)); }
 
-IsoCodeFile ReadIsoCodeFile(std::span<const std::uint8_t> file) {
-    IsoCodeFile result;
+bool AppendIsoCodeFile(std::string_view data, std::string& text) {
+    const std::span<const std::uint8_t> file = AsBytes(data);
     constexpr std::size_t len = FrameLength(AxisSet::Four);
-    if (file.size() <= len || !AllTwoDigits(file.data(), file.size())) return result;
-    result.passed = true;
+    if (file.size() <= len || !AllTwoDigits(file.data(), file.size())) return false;
     const std::size_t frames = (file.size() - 1) / len;
-    detail::LineSink out(frames * kBlockLineLength);
+    detail::LineSink out(std::move(text), frames * kBlockLineLength);
     for (std::size_t i = 0; i < frames; ++i) {
         const std::uint8_t* f = file.data() + 1 + i * len;
         if (AllZero(f, len)) break;
         AppendBlockLine(out, i + 1, f, AxisSet::Four);
     }
-    result.lines = out.Take();
+    text = out.Take();
+    return true;
+}
+
+IsoCodeFile ReadIsoCodeFile(std::span<const std::uint8_t> file) {
+    IsoCodeFile result;
+    result.passed = AppendIsoCodeFile(
+        std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), result.lines);
     return result;
 }
 

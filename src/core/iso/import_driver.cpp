@@ -8,7 +8,11 @@
 #include "core/iso/records.h"
 #include "core/iso/splitter.h"
 
+#include "core/formats/line_sink.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +44,23 @@ bool ReadFile(const std::string& path, std::string& bytes) {
     const bool ok = ReadAll(fd, bytes);
     ::close(fd);
     return ok;
+}
+
+// Room for the code file: an estimate from above of the frames the stages make of each record
+// (its pieces of at most 9999 units, and the steps of an acceleration and a braking profile,
+// bounded by the step count and by the move: step i moves k x i units). Reserving touches no
+// memory, so a generous estimate costs nothing.
+std::size_t EstimateCodeBytes(const RecordList& list, const ImportParams& p) {
+    constexpr std::size_t kLimit = std::size_t{1} << 30;
+    const double k = p.k ? p.k : 1;
+    std::size_t frames = 0;
+    for (std::size_t i = 0; i < list.count && frames < kLimit; ++i) {
+        const Record& r = list.records[i];
+        const std::uint32_t lead = std::max({AbsCoord(r.xyz[0]), AbsCoord(r.xyz[1]), AbsCoord(r.xyz[2])});
+        const double steps = std::min<double>(p.n + 1.0, std::sqrt(2.0 * lead / k) + 2.0);
+        frames += lead / 9999 + 2 + 2 * static_cast<std::size_t>(steps);
+    }
+    return 1 + std::min(frames, kLimit) * 24;
 }
 
 ImportResult Failure(ImportResult& r, ImportFailure f, std::string message) {
@@ -92,6 +113,7 @@ ImportResult Import(std::string_view isoText, const std::string* name, const Imp
 
     // planner -> splitter -> code writer, record by record.
     std::string code;
+    detail::ReserveLarge(code, EstimateCodeBytes(*program, p));
     IsoCodeWriter writer(p.a, questions, code);
     StageOutput toWriter(splitterTrace, &writer);
     MoveSplitter splitter(toWriter);
