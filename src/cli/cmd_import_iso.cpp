@@ -72,7 +72,7 @@ int CmdImportIso(const std::vector<std::string>& args, Io& io) {
         return kExitFailure;
     }
     std::string text(kHeaderLine);
-    text += ReadIsoCodeFile(std::string_view(r.codeFile)).lines;
+    AppendIsoCodeFile(r.codeFile, text);
     return WriteOutput(io, a->Value("-o"), text);
 }
 
