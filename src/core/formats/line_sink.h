@@ -57,4 +57,22 @@ private:
     std::string text_;
 };
 
+// Block numbers counted up one by one in their 8 columns (as WriteBlockNumber writes them).
+class BlockNumbers {
+public:
+    explicit BlockNumbers(std::size_t first) : value_(first) { WriteBlockNumber(text_, value_); }
+    const char* Text() const { return text_; }
+    void Next() {
+        ++value_;
+        std::size_t end = 0;
+        while (end < col::kNumberWidth && text_[end] != ' ') ++end;
+        if (end > 0 && text_[end - 1] < '9') ++text_[end - 1];  // the last digit up, unless it carries
+        else WriteBlockNumber(text_, value_);
+    }
+
+private:
+    std::size_t value_;
+    char text_[col::kNumberWidth];
+};
+
 }  // namespace vektrum::detail

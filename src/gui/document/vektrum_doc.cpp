@@ -180,14 +180,16 @@ bool CVektrumDoc::LoadCodeFile(const QString& path) {
         Error(CannotOpen(path));
         return false;
     }
-    const IsoCodeFile f =
-        ReadIsoCodeFile(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
-    if (f.passed && panel_) panel_->TurnOnAxisA(true);
+    LoadCode(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    return true;
+}
+
+void CVektrumDoc::LoadCode(std::string_view code) {
     std::string text = text_;
-    text += f.lines;
+    const bool passed = AppendIsoCodeFile(code, text);
+    if (passed && panel_) panel_->TurnOnAxisA(true);
     SetText(std::move(text));
     SetModifiedFlag(true);  // the imported program is not saved yet
-    return true;
 }
 
 bool CVektrumDoc::SaveModified() {

@@ -71,6 +71,8 @@ public:
     // existing file of that name keeps its old content.
     bool SaveAsType(const QString& path, int fileType);
     bool LoadCodeFile(const QString& path);
+    // The same with the code file's bytes in hand (the ISO import's result).
+    void LoadCode(std::string_view code);
     // Before closing: true to go on. With unsaved changes the user is asked whether to save
     // them (Yes saves, No discards, Cancel stops the closing).
     bool SaveModified();

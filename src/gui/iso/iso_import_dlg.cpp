@@ -3,6 +3,12 @@
 #include "core/formats/open_file.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <memory>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -42,19 +48,38 @@ private:
     bool on_ = false;
 };
 
+// The question, asked on the interface thread while the worker that runs the import waits.
 class PromptQuestions final : public iso::ImportQuestions {
 public:
-    PromptQuestions(const ImportPrompts& prompts, WaitCursor& cursor) : prompts_(prompts), cursor_(cursor) {}
+    PromptQuestions(QObject* gui, const ImportPrompts& prompts, WaitCursor& cursor)
+        : gui_(gui), prompts_(prompts), cursor_(cursor) {}
     bool ContinueAboveMaxFrequency(std::string_view message) override {
-        cursor_.Lift();
-        const bool yes = prompts_.askYesNo(QString::fromUtf8(message.data(), qsizetype(message.size())));
-        cursor_.Set();
+        bool yes = false;
+        auto ask = [&] {
+            cursor_.Lift();
+            yes = prompts_.askYesNo(QString::fromUtf8(message.data(), qsizetype(message.size())));
+            cursor_.Set();
+        };
+        if (QThread::currentThread() == gui_->thread()) ask();
+        else QMetaObject::invokeMethod(gui_, ask, Qt::BlockingQueuedConnection);
         return yes;
     }
 
 private:
+    QObject* gui_;
     const ImportPrompts& prompts_;
     WaitCursor& cursor_;
+};
+
+// The worker's side of the progress bar: the share done, and the cancel request.
+class SharedProgress final : public iso::ImportProgress {
+public:
+    bool Continue(double done) override {
+        permille.store(static_cast<int>(done * 1000), std::memory_order_relaxed);
+        return !cancelled.load(std::memory_order_relaxed);
+    }
+    std::atomic<int> permille{0};
+    std::atomic<bool> cancelled{false};
 };
 
 }  // namespace
@@ -142,13 +167,61 @@ void CIsoImportDlg::accept() {
     params.brakeTime = edits_[1]->text().toStdString();
     params.maxJump = edits_[2]->text().toStdString();
 
-    PromptQuestions questions(prompts_, cursor);
-    iso::ImportResult result = iso::ImportIso(isoPath_, params, questions);
+    // The conversion runs in a worker; this thread keeps the window alive, shows the progress
+    // bar after the delay and asks the question when the worker needs it.
+    PromptQuestions questions(this, prompts_, cursor);
+    SharedProgress progress;
+    iso::ImportResult result;
+    QEventLoop loop;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        iso::ImportOptions options;
+        options.progress = &progress;
+        result = iso::ImportIso(isoPath_, params, questions, options);
+    }));
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+
+    QProgressDialog bar(QStringLiteral("Импорт программы в коде ISO..."), QStringLiteral("Отмена"), 0, 1000, this);
+    bar.setWindowTitle(windowTitle());
+    bar.setWindowModality(Qt::WindowModal);
+    bar.setMinimumDuration(0);
+    bar.setAutoClose(false);
+    bar.setAutoReset(false);
+    bar.hide();
+    connect(&bar, &QProgressDialog::canceled, &bar, [&] { progress.cancelled = true; });
+    QTimer showBar;
+    showBar.setSingleShot(true);
+    connect(&showBar, &QTimer::timeout, &bar, [&] {
+        if (worker->isFinished()) return;
+        cursor.Lift();
+        bar.show();
+        emit progressShown(&bar);
+    });
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, &bar, [&] { bar.setValue(progress.permille.load(std::memory_order_relaxed)); });
+
+    for (QWidget* w : {static_cast<QWidget*>(ok_), static_cast<QWidget*>(cancel_)}) w->setEnabled(false);
+    for (QLineEdit* e : edits_) e->setReadOnly(true);
+    running_ = &progress.cancelled;
+    worker->start();
+    showBar.start(progressDelayMs_);
+    tick.start(50);
+    if (!worker->isFinished()) loop.exec();
+    worker->wait();
+    tick.stop();
+    showBar.stop();
+    bar.hide();
     cursor.Lift();
+    running_ = nullptr;
+    for (QWidget* w : {static_cast<QWidget*>(ok_), static_cast<QWidget*>(cancel_)}) w->setEnabled(true);
+    for (QLineEdit* e : edits_) e->setReadOnly(false);
 
     if (result.ok()) {
         codeFile_ = std::move(result.codeFile);
         QDialog::accept();
+        return;
+    }
+    if (result.failure == iso::ImportFailure::Cancelled) {
+        QDialog::reject();  // as if Cancel had been pressed: no document, nothing written
         return;
     }
     if (!result.message.empty()) prompts_.showError(QString::fromStdString(result.message));
@@ -161,7 +234,15 @@ void CIsoImportDlg::accept() {
         return;  // stays open for correction
     }
     refused_ = true;
-    reject();
+    QDialog::reject();
+}
+
+void CIsoImportDlg::reject() {
+    if (running_) {
+        running_->store(true);
+        return;
+    }
+    QDialog::reject();
 }
 
 ImportIsoOutcome OnImportIso(QWidget* parent, ImportIsoHooks hooks) {

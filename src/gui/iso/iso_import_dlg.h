@@ -1,16 +1,21 @@
 // Dialog 109, "Импорт программы в коде ISO": the three machine parameters of the ISO import.
-// Its OK button runs the whole conversion (iso::ImportIso) with the wait cursor; a parameter out
-// of range keeps the dialog open with its message, any other failure closes it without a result.
+// Its OK button runs the whole conversion (iso::ImportIso) in a worker thread with the wait
+// cursor; a conversion that takes longer than half a second shows a progress bar with the
+// button "Отмена". The question of the import is asked on the interface thread while the
+// worker waits. A parameter out of range keeps the dialog open with its message, any other
+// failure closes it without a result, and so does a cancel.
 #pragma once
 
 #include <QDialog>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <string>
 
 #include "core/iso/import_driver.h"
 
 class QLineEdit;
+class QProgressDialog;
 class QPushButton;
 
 class QWidget;
@@ -49,14 +54,25 @@ public:
     QPushButton* OkButton() const { return ok_; }
     QPushButton* CancelButton() const { return cancel_; }
 
+    // How long a conversion runs before its progress bar shows (500 ms).
+    void SetProgressDelay(int ms) { progressDelayMs_ = ms; }
+
     // OK: the conversion driver.
     void accept() override;
+    // Cancel; while a conversion runs, Escape and closing the window cancel the conversion.
+    void reject() override;
+
+signals:
+    // The progress bar has just been shown (its cancel button reads "Отмена").
+    void progressShown(QProgressDialog* progress);
 
 private:
     std::string isoPath_;
     ImportPrompts prompts_;
     std::string codeFile_;
     bool refused_ = false;
+    int progressDelayMs_ = 500;
+    std::atomic<bool>* running_ = nullptr;  // the cancel request of the conversion running now
     QLineEdit* edits_[3] = {};
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;

@@ -9,7 +9,6 @@
 #include <QMimeData>
 #include <QPrinterInfo>
 #include <QStatusBar>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include "gui/document/vektrum_doc.h"
@@ -198,20 +197,9 @@ void Integration::ImportIso() {
     hooks.chooseFile = [](QWidget* owner) { return GetPrompts().AskOpenFile(owner); };
     hooks.prompts = ImportPromptsFor(frame);
     hooks.newDocumentWithCode = [this](const std::string& code) {
-        // The document loads code files by path: a private temporary file, gone at the end
-        // of this block. It is written before the new document is made, so that a failure
-        // leaves no empty document behind.
-        QTemporaryFile file;
-        if (!file.open() || file.write(code.data(), qint64(code.size())) != qint64(code.size()) ||
-            !file.flush()) {
-            GetPrompts().ShowError(Frame(), kErrorCaption,
-                                   QStringLiteral("Не могу найти путь к TEMP директории."));
-            return false;
-        }
-        file.close();
         CChildFrame* child = newDocument_ ? newDocument_() : nullptr;
         if (!child) return false;
-        child->GetDocument()->LoadCodeFile(file.fileName());
+        child->GetDocument()->LoadCode(code);
         return true;
     };
     OnImportIso(frame, std::move(hooks));

@@ -126,8 +126,21 @@ TEST(ReadProgramText, ShortcutAgreesWithTheScan) {
              for (int i = 0; i < 2000; ++i) t += four;
              return t + "\xC0";
          }()},
+        {"other_byte_in_a_digit_column", with(four, 10, '\xC0') + four},
+        {"nul_and_blank_in_digit_columns", with(with(four, 10, '\0'), 18, ' ') + five},
+        {"letter_in_f", with(five, 54, 'K') + five},
+        {"number_column_holds_a_mark", with(four, 2, 'A') + four},
+        {"no_mark", with(four, 67, ' ') + four},
+        {"block_numbers_carry", [&] {
+             std::string t;
+             for (int i = 0; i < 1200; ++i) t += i == 700 ? with(three, 20, ' ') : i % 2 ? four : five;
+             return t;
+         }()},
     };
+    for (bool wide : {true, false})
     for (const auto& c : cases) {
+        SCOPED_TRACE(wide ? "wide compares" : "plain compares");
+        detail::SetWideCompares(wide);
         for (const std::string& header : {Header(), std::string()}) {
             const std::string in = header + c.body;
             auto fast = ReadProgramText(std::string_view(in));
@@ -142,6 +155,7 @@ TEST(ReadProgramText, ShortcutAgreesWithTheScan) {
             EXPECT_EQ(fast->axes.b, scanned->axes.b) << c.name;
         }
     }
+    detail::SetWideCompares(true);
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <optional>
 
@@ -40,6 +42,7 @@ protected:
         h.chooseFile = [file](QWidget*) { return file; };
         h.prompts.showError = [this](const QString& m) { errors_ << m; };
         h.prompts.askYesNo = [this, yes](const QString& q) {
+            EXPECT_EQ(QThread::currentThread(), qApp->thread()) << "the question is asked on the interface thread";
             questions_ << q;
             return yes;
         };
@@ -201,6 +204,36 @@ TEST_F(ImportIsoGui, DecliningTheMaximumFrequencyQuestionRefusesTheImport) {
     EXPECT_TRUE(questions_[0].endsWith(QStringLiteral("Продолжить?"))) << questions_[0].toStdString();
     EXPECT_TRUE(documents_.empty());
     EXPECT_TRUE(LeftInTemp().isEmpty()) << LeftInTemp().join(' ').toStdString();
+}
+
+TEST_F(ImportIsoGui, LongImportShowsProgressAndItsCancelLeavesNothing) {
+    // Long moves at one feed: every block is cut into pieces; the whole would take a while.
+    QFile big(tmp_.filePath("big.iso"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 300000; ++i) big.write(i % 2 ? "G01X+090000Y+001000F0630\r\n" : "G01X-090000F0630\r\n");
+    big.close();
+    ImportIsoHooks hooks = Hooks(big.fileName());
+    QString button;
+    hooks.runDialog = [&](CIsoImportDlg& dlg) {
+        dlg.SetProgressDelay(0);
+        QObject::connect(&dlg, &CIsoImportDlg::progressShown, &dlg, [&](QProgressDialog* bar) {
+            for (QPushButton* b : bar->findChildren<QPushButton*>()) {
+                button = b->text();
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
+        });
+        dlg.show();
+        Fill(dlg, "1000", "1", "100");
+        QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+        return dlg.result();
+    };
+    EXPECT_EQ(OnImportIso(nullptr, hooks), ImportIsoOutcome::Cancelled);
+    EXPECT_EQ(button, "Отмена");
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+    EXPECT_TRUE(documents_.empty());
+    big.remove();
+    EXPECT_TRUE(LeftInTemp().isEmpty()) << LeftInTemp().join(' ').toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ImportIsoGui, CancelAndUnopenableFileChangeNothing) {
