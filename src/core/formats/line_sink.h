@@ -60,18 +60,22 @@ private:
 // Block numbers counted up one by one in their 8 columns (as WriteBlockNumber writes them).
 class BlockNumbers {
 public:
-    explicit BlockNumbers(std::size_t first) : value_(first) { WriteBlockNumber(text_, value_); }
+    explicit BlockNumbers(std::size_t first) : value_(first) { Write(); }
     const char* Text() const { return text_; }
     void Next() {
         ++value_;
-        std::size_t end = 0;
-        while (end < col::kNumberWidth && text_[end] != ' ') ++end;
-        if (end > 0 && text_[end - 1] < '9') ++text_[end - 1];  // the last digit up, unless it carries
-        else WriteBlockNumber(text_, value_);
+        if (text_[last_] < '9') ++text_[last_];  // the last digit up, unless it carries
+        else Write();
     }
 
 private:
+    void Write() {
+        WriteBlockNumber(text_, value_);
+        last_ = 0;
+        while (last_ + 1 < col::kNumberWidth && text_[last_ + 1] != ' ') ++last_;
+    }
     std::size_t value_;
+    std::size_t last_ = 0;  // the column of the last digit
     char text_[col::kNumberWidth];
 };
 

@@ -297,21 +297,21 @@ int CanonicalAxesPlain(const unsigned char* l, char& k) {
 
 #if defined(__SSE2__)
 // The same 16 bytes at a time, for the common lines: the line as five loads at 0, 16, 32, 48
-// and 54 (the last two overlap). A column passes when (byte - lo) & mask is at most span, or
-// when it is a blank where a blank may stand: a digit, a sign, a fixed byte. This is narrower
+// and 54 (the last two overlap). A column passes when (byte - lo) & mask is at most span (a
+// digit, a sign, a fixed byte), or the block number's columns hold a blank. This is narrower
 // than the column classes (digit fields must hold digits, the block number digits and blanks);
 // a line it turns away goes the byte-by-byte way.
 constexpr std::size_t kLoads[5] = {0, 16, 32, 48, 54};
 
 struct ColumnTest {
-    std::uint8_t lo = 0, mask = 0, span = 0, blank = 0;
+    std::uint8_t lo = 0, mask = 0, span = 0;
 };
 
 constexpr std::array<ColumnTest, kBlockLineLength> MakeColumnTests(int axes) {
     std::array<ColumnTest, kBlockLineLength> t{};
-    const ColumnTest blank{' ', 0xFF, 0, 0}, digit{'0', 0xFF, 9, 0}, sign{'+', 0xFD, 0, 0};
+    const ColumnTest blank{' ', 0xFF, 0}, digit{'0', 0xFF, 9}, sign{'+', 0xFD, 0};
     for (auto& c : t) c = blank;
-    for (std::size_t i = 0; i < col::kNumberWidth; ++i) t[i] = {'0', 0xFF, 9, 0xFF};
+    for (std::size_t i = 0; i < col::kNumberWidth; ++i) t[i] = digit;  // or a blank
     const std::size_t signs[5] = {col::kX, col::kY, col::kZ, col::kA, col::kB};
     for (int a = 0; a < axes; ++a) {
         t[signs[a]] = sign;
@@ -322,14 +322,17 @@ constexpr std::array<ColumnTest, kBlockLineLength> MakeColumnTests(int axes) {
     for (std::size_t i = 0; i < 3; ++i) t[col::kF + i] = digit;
     t[col::kP] = digit;
     t[col::kK] = digit;
-    t[col::kEnd] = {0, 0, 0, 0};  // tested on its own
-    t[68] = {'\r', 0xFF, 0, 0};
-    t[69] = {'\n', 0xFF, 0, 0};
+    t[col::kEnd] = {0, 0, 0};  // tested on its own
+    t[68] = {'\r', 0xFF, 0};
+    t[69] = {'\n', 0xFF, 0};
     return t;
 }
 
+// The tests per load, on t = byte - '0': a column passes when (t - off) & mask is at most
+// span, and in the block number columns also when it holds a blank.
 struct alignas(16) WideTests {
-    std::uint8_t lo[3][5][16], mask[3][5][16], span[3][5][16], blank[3][5][16];
+    std::uint8_t off[3][5][16], mask[3][5][16], span[3][5][16];
+    std::uint8_t numberBlank[16];   // the block number columns of the first load
     std::uint8_t digits[3][4][16];  // columns 8 to 62 that hold digits: what the check digit sums
 };
 
@@ -340,17 +343,24 @@ constexpr WideTests MakeWideTests() {
         for (int j = 0; j < 5; ++j)
             for (int i = 0; i < 16; ++i) {
                 const std::size_t c = kLoads[j] + i;
-                w.lo[a][j][i] = t[c].lo;
+                w.off[a][j][i] = static_cast<std::uint8_t>(t[c].lo - '0');
                 w.mask[a][j][i] = t[c].mask;
                 w.span[a][j][i] = t[c].span;
-                w.blank[a][j][i] = t[c].blank;
                 if (j < 4)
                     w.digits[a][j][i] = c >= col::kX && c < col::kK && t[c].lo == '0' && t[c].span == 9 ? 0xFF : 0;
             }
     }
+    for (std::size_t i = 0; i < 16; ++i) w.numberBlank[i] = i < col::kNumberWidth ? 0xFF : 0;
     return w;
 }
 constexpr WideTests kWide = MakeWideTests();
+
+// The check digit character of a digit sum (at most 55 digits of 9).
+constexpr std::array<char, 512> kCheckChar = [] {
+    std::array<char, 512> t{};
+    for (std::size_t s = 0; s < t.size(); ++s) t[s] = static_cast<char>('0' + (10 - s % 10) % 10);
+    return t;
+}();
 
 inline __m128i Load(const std::uint8_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
 
@@ -359,20 +369,22 @@ int CanonicalAxesWide(const unsigned char* l, char& k) {
     if (mark != 'k' && mark != 'a') return 0;
     const int axes = AxesBySigns(l);
     const int a = axes - 3;
-    const __m128i zero = _mm_setzero_si128(), blanks = _mm_set1_epi8(' '), zeros = _mm_set1_epi8('0');
-    __m128i bad = zero, sum = zero;
+    const __m128i zero = _mm_setzero_si128(), zeros = _mm_set1_epi8('0');
+    __m128i over = zero, sum = zero;
     for (int j = 0; j < 5; ++j) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l + kLoads[j]));
-        const __m128i v = _mm_and_si128(_mm_sub_epi8(b, Load(kWide.lo[a][j])), Load(kWide.mask[a][j]));
-        const __m128i in = _mm_cmpeq_epi8(_mm_subs_epu8(v, Load(kWide.span[a][j])), zero);
-        const __m128i blank = _mm_and_si128(_mm_cmpeq_epi8(b, blanks), Load(kWide.blank[a][j]));
-        bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_or_si128(in, blank), _mm_set1_epi8(-1)));
-        if (j < 4)
-            sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_and_si128(_mm_sub_epi8(b, zeros), Load(kWide.digits[a][j])), zero));
+        const __m128i t = _mm_sub_epi8(b, zeros);
+        __m128i x = _mm_subs_epu8(_mm_and_si128(_mm_sub_epi8(t, Load(kWide.off[a][j])), Load(kWide.mask[a][j])),
+                                  Load(kWide.span[a][j]));
+        if (j == 0) {
+            const __m128i blank = _mm_and_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')), Load(kWide.numberBlank));
+            x = _mm_andnot_si128(blank, x);
+        }
+        over = _mm_or_si128(over, x);
+        if (j < 4) sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_and_si128(t, Load(kWide.digits[a][j])), zero));
     }
-    if (_mm_movemask_epi8(bad) != 0) return 0;
-    const unsigned s = static_cast<unsigned>(_mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_srli_si128(sum, 8)));
-    k = static_cast<char>('0' + (10 - s % 10) % 10);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(over, zero)) != 0xFFFF) return 0;
+    k = kCheckChar[static_cast<unsigned>(_mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_srli_si128(sum, 8)))];
     return axes;
 }
 #endif
