@@ -1,10 +1,10 @@
 #include "core/formats/code_file.h"
 
-#include "core/formats/line_sink.h"
-#include "core/formats/program_text_detail.h"
-
 #include <array>
 #include <cstring>
+
+#include "core/formats/line_sink.h"
+#include "core/formats/program_text_detail.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -32,7 +32,8 @@ bool AllTwoDigits(const std::uint8_t* p, std::size_t n) {
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             over = _mm_or_si128(over, _mm_subs_epu8(_mm_and_si128(b, hiMask), hiMax));
             over = _mm_or_si128(over, _mm_subs_epu8(_mm_and_si128(b, loMask), loMax));
-            if ((i & 4095) == 0 && _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) != 0xFFFF) return false;
+            if ((i & 4095) == 0 && _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) != 0xFFFF)
+                return false;
         }
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) != 0xFFFF) return false;
     }
@@ -52,11 +53,11 @@ constexpr std::size_t kAxisCols[5] = {col::kX + 1, col::kY + 1, col::kZ + 1, col
 // Where each byte of a frame goes in its block line, by tables: the columns of the digits,
 // the sign characters the sign bytes give, the line without its variable columns.
 struct FrameLineTables {
-    std::size_t len = 0;                        // frame length
-    std::size_t sign1 = 0, sign2 = 0;           // offsets of the sign bytes in the frame
-    std::size_t valueCols[kMaxFrameLength]{};   // frame byte i + 0x30 goes to column valueCols[i]
-    std::size_t values = 0;                     // how many frame bytes are written so: all before k
-    char blank[kBlockLineLength]{};             // blanks, the sign digits' and the axes' places
+    std::size_t len = 0;                       // frame length
+    std::size_t sign1 = 0, sign2 = 0;          // offsets of the sign bytes in the frame
+    std::size_t valueCols[kMaxFrameLength]{};  // frame byte i + 0x30 goes to column valueCols[i]
+    std::size_t values = 0;                    // how many frame bytes are written so: all before k
+    char blank[kBlockLineLength]{};            // blanks, the sign digits' and the axes' places
 };
 
 constexpr FrameLineTables MakeFrameLineTables(AxisSet axes) {
@@ -79,7 +80,8 @@ constexpr FrameLineTables MakeFrameLineTables(AxisSet axes) {
     return t;
 }
 
-constexpr FrameLineTables kFrameLines[3] = {MakeFrameLineTables(AxisSet::Three), MakeFrameLineTables(AxisSet::Four),
+constexpr FrameLineTables kFrameLines[3] = {MakeFrameLineTables(AxisSet::Three),
+                                            MakeFrameLineTables(AxisSet::Four),
                                             MakeFrameLineTables(AxisSet::Five)};
 static_assert(kFrameLines[0].values == 17 && kFrameLines[1].values == 22 && kFrameLines[2].values == 26);
 
@@ -113,9 +115,12 @@ void AppendBlockLineN(std::string& out, const char* number, const std::uint8_t* 
 
 void AppendBlockLine(std::string& out, const char* number, const std::uint8_t* f, AxisSet axes) {
     switch (axes) {
-    case AxisSet::Three: return AppendBlockLineN<3>(out, number, f);
-    case AxisSet::Four: return AppendBlockLineN<4>(out, number, f);
-    case AxisSet::Five: return AppendBlockLineN<5>(out, number, f);
+        case AxisSet::Three:
+            return AppendBlockLineN<3>(out, number, f);
+        case AxisSet::Four:
+            return AppendBlockLineN<4>(out, number, f);
+        case AxisSet::Five:
+            return AppendBlockLineN<5>(out, number, f);
     }
 }
 

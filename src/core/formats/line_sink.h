@@ -3,12 +3,12 @@
 // first); backed by huge pages where the system offers them.
 #pragma once
 
-#include "core/formats/program_text.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "core/formats/program_text.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -64,8 +64,10 @@ public:
     const char* Text() const { return text_; }
     void Next() {
         ++value_;
-        if (text_[last_] < '9') ++text_[last_];  // the last digit up, unless it carries
-        else Write();
+        if (text_[last_] < '9')
+            ++text_[last_];  // the last digit up, unless it carries
+        else
+            Write();
     }
 
 private:

@@ -1,13 +1,12 @@
 #include "core/formats/program_text.h"
 
-#include "core/formats/line_sink.h"
-
-#include "core/formats/program_text_detail.h"
-
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
+
+#include "core/formats/line_sink.h"
+#include "core/formats/program_text_detail.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -230,8 +229,15 @@ std::optional<ProgramText> ReadDigitText(std::string_view d) {
 // A byte outside the accepted set has class 0 and so matches no column: such a line goes the
 // tolerant way, whose byte check refuses it.
 enum ColumnClass : std::uint8_t {
-    kBlank = 1, kSign = 2, kDigit = 4, kMark = 8, kCr = 16, kLf = 32, kNul = 64,
-    kAny = 127, kNotSign = kAny & ~kSign,
+    kBlank = 1,
+    kSign = 2,
+    kDigit = 4,
+    kMark = 8,
+    kCr = 16,
+    kLf = 32,
+    kNul = 64,
+    kAny = 127,
+    kNotSign = kAny & ~kSign,
 };
 
 constexpr std::array<std::uint8_t, 256> kColumnClass = [] {
@@ -347,7 +353,8 @@ constexpr WideTests MakeWideTests() {
                 w.mask[a][j][i] = t[c].mask;
                 w.span[a][j][i] = t[c].span;
                 if (j < 4)
-                    w.digits[a][j][i] = c >= col::kX && c < col::kK && t[c].lo == '0' && t[c].span == 9 ? 0xFF : 0;
+                    w.digits[a][j][i] =
+                        c >= col::kX && c < col::kK && t[c].lo == '0' && t[c].span == 9 ? 0xFF : 0;
             }
     }
     for (std::size_t i = 0; i < 16; ++i) w.numberBlank[i] = i < col::kNumberWidth ? 0xFF : 0;
@@ -374,10 +381,12 @@ int CanonicalAxesWide(const unsigned char* l, char& k) {
     for (int j = 0; j < 5; ++j) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l + kLoads[j]));
         const __m128i t = _mm_sub_epi8(b, zeros);
-        __m128i x = _mm_subs_epu8(_mm_and_si128(_mm_sub_epi8(t, Load(kWide.off[a][j])), Load(kWide.mask[a][j])),
-                                  Load(kWide.span[a][j]));
+        __m128i x =
+            _mm_subs_epu8(_mm_and_si128(_mm_sub_epi8(t, Load(kWide.off[a][j])), Load(kWide.mask[a][j])),
+                          Load(kWide.span[a][j]));
         if (j == 0) {
-            const __m128i blank = _mm_and_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')), Load(kWide.numberBlank));
+            const __m128i blank =
+                _mm_and_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')), Load(kWide.numberBlank));
             x = _mm_andnot_si128(blank, x);
         }
         over = _mm_or_si128(over, x);
@@ -389,7 +398,7 @@ int CanonicalAxesWide(const unsigned char* l, char& k) {
 }
 #endif
 
-std::atomic<bool> gWideCompares{
+std::atomic<bool> gWideCompares {
 #if defined(__SSE2__)
     true
 #else
@@ -460,7 +469,8 @@ std::optional<ProgramText> ReadSignedText(std::string_view d, std::size_t firstL
             constexpr std::size_t kBatch = 256;
             std::size_t taken = 0, lines;
             do {
-                lines = CopyLaidOutLines(d, start + taken * kBlockLineLength, kBatch, out.Text(), blocks, result.axes);
+                lines = CopyLaidOutLines(d, start + taken * kBlockLineLength, kBatch, out.Text(), blocks,
+                                         result.axes);
                 taken += lines;
             } while (lines == kBatch);
             if (taken != 0) {

@@ -1,5 +1,15 @@
 #include "core/iso/import_driver.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <utility>
+
+#include "core/formats/line_sink.h"
 #include "core/formats/open_file.h"
 #include "core/iso/feed_word.h"
 #include "core/iso/import_params.h"
@@ -7,16 +17,6 @@
 #include "core/iso/planner.h"
 #include "core/iso/records.h"
 #include "core/iso/splitter.h"
-
-#include "core/formats/line_sink.h"
-
-#include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <utility>
 
 namespace vektrum::iso {
 namespace {
@@ -167,8 +167,8 @@ ImportResult ImportIso(const std::string& isoPath, const ImportParamTexts& param
     return Import(iso, &isoPath, params, questions, options);
 }
 
-ImportResult ImportIsoText(std::string_view isoText, const ImportParamTexts& params, ImportQuestions& questions,
-                           const ImportOptions& options) {
+ImportResult ImportIsoText(std::string_view isoText, const ImportParamTexts& params,
+                           ImportQuestions& questions, const ImportOptions& options) {
     return Import(isoText, nullptr, params, questions, options);
 }
 

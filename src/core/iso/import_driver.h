@@ -74,7 +74,7 @@ ImportResult ImportIso(const std::string& isoPath, const ImportParamTexts& param
 
 // The same on the program's bytes. A line of 1000 or more characters gives NotIsoProgram with
 // the message "Файл не является программой в коде ISO.".
-ImportResult ImportIsoText(std::string_view isoText, const ImportParamTexts& params, ImportQuestions& questions,
-                           const ImportOptions& options = {});
+ImportResult ImportIsoText(std::string_view isoText, const ImportParamTexts& params,
+                           ImportQuestions& questions, const ImportOptions& options = {});
 
 }  // namespace vektrum::iso

@@ -33,10 +33,14 @@ std::string ToCp1251(std::string_view utf8) {
             continue;
         }
         const unsigned cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
-        if (cp >= 0x410 && cp <= 0x44F) out.push_back(static_cast<char>(0xC0 + (cp - 0x410)));
-        else if (cp == 0x401) out.push_back(static_cast<char>(0xA8));
-        else if (cp == 0x451) out.push_back(static_cast<char>(0xB8));
-        else out.push_back('?');
+        if (cp >= 0x410 && cp <= 0x44F)
+            out.push_back(static_cast<char>(0xC0 + (cp - 0x410)));
+        else if (cp == 0x401)
+            out.push_back(static_cast<char>(0xA8));
+        else if (cp == 0x451)
+            out.push_back(static_cast<char>(0xB8));
+        else
+            out.push_back('?');
     }
     return out;
 }

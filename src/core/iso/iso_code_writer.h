@@ -3,14 +3,14 @@
 // programs whose block frequencies the machine cannot run.
 #pragma once
 
-#include "core/iso/import_questions.h"
-#include "core/iso/profiles.h"
-#include "core/iso/records.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/iso/import_questions.h"
+#include "core/iso/profiles.h"
+#include "core/iso/records.h"
 
 namespace vektrum::iso {
 

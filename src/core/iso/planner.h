@@ -4,13 +4,13 @@
 // block too short to brake far enough hands the rest of the braking to the next block.
 #pragma once
 
-#include "core/iso/profiles.h"
-#include "core/iso/records.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "core/iso/profiles.h"
+#include "core/iso/records.h"
 
 namespace vektrum::iso {
 
@@ -32,7 +32,8 @@ enum class PlanStatus { Done, InvalidFeed, Stopped };
 // The same, for a chain of stages in memory. `keepGoing`, when given, is asked before every
 // 1024th block with the number of blocks planned so far; false stops the planner (Stopped).
 PlanStatus PlanBlocks(const RecordList& list, const StepParams& p, StageOutput& out,
-                      const std::function<bool(std::size_t)>& keepGoing = {}, PlannerTotals* totals = nullptr);
+                      const std::function<bool(std::size_t)>& keepGoing = {},
+                      PlannerTotals* totals = nullptr);
 
 // Whether the planner decodes every feed word it looks at, that is whether PlanBlocks returns
 // without InvalidFeed. Cheap: looks at the feed words alone.

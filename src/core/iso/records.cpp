@@ -67,14 +67,20 @@ bool ScanLine(const char* p, const char* dataEnd, LineWords& w) {
 
 // The words of a scanned line into a record; an absent G is the one of the record before.
 void FillRecord(std::string_view line, const LineWords& w, const Field<2>& previousG, Record& r) {
-    if (w.at[0]) r.g.assign(line.substr(w.at[0], 2));
-    else r.g = previousG;
+    if (w.at[0])
+        r.g.assign(line.substr(w.at[0], 2));
+    else
+        r.g = previousG;
     for (int a = 0; a < 3; ++a) {
-        if (w.at[1 + a]) r.xyz[a].assign(line.substr(w.at[1 + a], 7));
-        else r.xyz[a].clear();
+        if (w.at[1 + a])
+            r.xyz[a].assign(line.substr(w.at[1 + a], 7));
+        else
+            r.xyz[a].clear();
     }
-    if (w.at[4]) r.f.assign(line.substr(w.at[4], 4));
-    else r.f.clear();
+    if (w.at[4])
+        r.f.assign(line.substr(w.at[4], 4));
+    else
+        r.f.clear();
 }
 
 // Bytes that make a field read back as something else: the word letters (a field holding one
@@ -100,8 +106,9 @@ bool ReadsBackAsItself(const Field<N>& f) {
 }  // namespace
 
 bool RecordReadBack::Next(const Record& written, Record& read) {
-    if (ReadsBackAsItself(written.g) && ReadsBackAsItself(written.xyz[0]) && ReadsBackAsItself(written.xyz[1]) &&
-        ReadsBackAsItself(written.xyz[2]) && ReadsBackAsItself(written.f)) {
+    if (ReadsBackAsItself(written.g) && ReadsBackAsItself(written.xyz[0]) &&
+        ReadsBackAsItself(written.xyz[1]) && ReadsBackAsItself(written.xyz[2]) &&
+        ReadsBackAsItself(written.f)) {
         read = written;
         if (read.g.empty()) read.g = lastG_;
         lastG_ = read.g;

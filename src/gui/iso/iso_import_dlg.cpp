@@ -1,14 +1,7 @@
 #include "gui/iso/iso_import_dlg.h"
 
-#include "core/formats/open_file.h"
-
 #include <QApplication>
 #include <QEventLoop>
-#include <QProgressDialog>
-#include <QThread>
-#include <QTimer>
-#include <atomic>
-#include <memory>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -16,9 +9,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <atomic>
+#include <memory>
 
+#include "core/formats/open_file.h"
 #include "gui/widgets/prompts.h"
 
 namespace vektrum {
@@ -60,8 +59,10 @@ public:
             yes = prompts_.askYesNo(QString::fromUtf8(message.data(), qsizetype(message.size())));
             cursor_.Set();
         };
-        if (QThread::currentThread() == gui_->thread()) ask();
-        else QMetaObject::invokeMethod(gui_, ask, Qt::BlockingQueuedConnection);
+        if (QThread::currentThread() == gui_->thread())
+            ask();
+        else
+            QMetaObject::invokeMethod(gui_, ask, Qt::BlockingQueuedConnection);
         return yes;
     }
 
@@ -180,7 +181,8 @@ void CIsoImportDlg::accept() {
     }));
     connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
 
-    QProgressDialog bar(QStringLiteral("Импорт программы в коде ISO..."), QStringLiteral("Отмена"), 0, 1000, this);
+    QProgressDialog bar(QStringLiteral("Импорт программы в коде ISO..."), QStringLiteral("Отмена"), 0, 1000,
+                        this);
     bar.setWindowTitle(windowTitle());
     bar.setWindowModality(Qt::WindowModal);
     bar.setMinimumDuration(0);
@@ -197,7 +199,8 @@ void CIsoImportDlg::accept() {
         emit progressShown(&bar);
     });
     QTimer tick;
-    connect(&tick, &QTimer::timeout, &bar, [&] { bar.setValue(progress.permille.load(std::memory_order_relaxed)); });
+    connect(&tick, &QTimer::timeout, &bar,
+            [&] { bar.setValue(progress.permille.load(std::memory_order_relaxed)); });
 
     for (QWidget* w : {static_cast<QWidget*>(ok_), static_cast<QWidget*>(cancel_)}) w->setEnabled(false);
     for (QLineEdit* e : edits_) e->setReadOnly(true);

@@ -14,16 +14,16 @@
 #include "gui/document/vektrum_doc.h"
 #include "gui/iso/iso_import_dlg.h"
 #include "gui/shell/child_frame.h"
-#include "gui/widgets/command_ids.h"
 #include "gui/shell/command_line_qt.h"
 #include "gui/shell/document_area.h"
 #include "gui/shell/help_window_qt.h"
 #include "gui/shell/lock_keys_qt.h"
 #include "gui/shell/main_frame.h"
-#include "gui/widgets/prompts.h"
 #include "gui/shell/resources_qt.h"
 #include "gui/shell/shell_registration_qt.h"
 #include "gui/shell/vektrum_app.h"
+#include "gui/widgets/command_ids.h"
+#include "gui/widgets/prompts.h"
 
 namespace vektrum::shell {
 

@@ -1,22 +1,22 @@
 #include "core/iso/import_driver.h"
-#include "core/iso/import_params.h"
-#include "core/iso/iso_code_writer.h"
-#include "core/iso/planner.h"
-#include "core/iso/records.h"
-#include "core/iso/splitter.h"
-
-#include "core/formats/code_file.h"
-#include "core/formats/program_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "core/formats/code_file.h"
+#include "core/formats/program_text.h"
+#include "core/iso/import_params.h"
+#include "core/iso/iso_code_writer.h"
+#include "core/iso/planner.h"
+#include "core/iso/records.h"
+#include "core/iso/splitter.h"
 
 namespace {
 
@@ -210,7 +210,8 @@ private:
     bool yes_;
 };
 
-ImportResult ImportThroughText(std::string_view iso, const ImportParamTexts& params, ImportQuestions& questions) {
+ImportResult ImportThroughText(std::string_view iso, const ImportParamTexts& params,
+                               ImportQuestions& questions) {
     ImportResult r;
     const auto program = ReadRecords(iso);
     ImportParams p;
@@ -232,10 +233,18 @@ ImportResult ImportThroughText(std::string_view iso, const ImportParamTexts& par
     AppendTotalTimeLine(w.totalTime, second);
     r.trace = first + second;
     switch (w.status) {
-        case CodeWriterStatus::Ok: r.codeFile = code; break;
-        case CodeWriterStatus::InvalidFeed: r.failure = ImportFailure::InvalidFeed; break;
-        case CodeWriterStatus::Declined: r.failure = ImportFailure::Declined; break;
-        case CodeWriterStatus::Above20: r.failure = ImportFailure::FrequencyAbove20; break;
+        case CodeWriterStatus::Ok:
+            r.codeFile = code;
+            break;
+        case CodeWriterStatus::InvalidFeed:
+            r.failure = ImportFailure::InvalidFeed;
+            break;
+        case CodeWriterStatus::Declined:
+            r.failure = ImportFailure::Declined;
+            break;
+        case CodeWriterStatus::Above20:
+            r.failure = ImportFailure::FrequencyAbove20;
+            break;
     }
     return r;
 }
@@ -244,10 +253,11 @@ ImportResult ImportThroughText(std::string_view iso, const ImportParamTexts& par
 // inside words, modal G, dwells, feeds valid and not, comments, NUL bytes, long moves.
 std::string RandomProgram(std::mt19937& rng) {
     static const char* const kWords[] = {
-        "G01", "G04", "G00", "G1", "G", "X+001000", "X-000200", "X+025000", "X-120000", "X12.5", "X", "X+0003",
-        "Y+000300", "Y-004000", "Y+5", "Y-0000200", "Z-000040", "Z+030000", "Z", "F0612", "F0560", "F0630",
-        "F0350", "F4618", "F0000", "F 612", "F0212", "F06", "F0", "N10", " ", " ", " ", "(Input)", "(X1G2)",
-        "\r", "M3", "GX", "FX+1", "IO", "Output", "\0Input", "XF0612Y",
+        "G01",   "G04",   "G00",    "G1",       "G",        "X+001000", "X-000200",  "X+025000", "X-120000",
+        "X12.5", "X",     "X+0003", "Y+000300", "Y-004000", "Y+5",      "Y-0000200", "Z-000040", "Z+030000",
+        "Z",     "F0612", "F0560",  "F0630",    "F0350",    "F4618",    "F0000",     "F 612",    "F0212",
+        "F06",   "F0",    "N10",    " ",        " ",        " ",        "(Input)",   "(X1G2)",   "\r",
+        "M3",    "GX",    "FX+1",   "IO",       "Output",   "\0Input",  "XF0612Y",
     };
     std::string t;
     const int lines = 1 + static_cast<int>(rng() % 25);
@@ -274,19 +284,24 @@ TEST(IsoImportInMemory, SameOutputsAsThroughTheIntermediateFiles) {
         {"short_words_and_letters_inside_words",
          "G1X12.5Y3F0612\r\nX+001000 (X comment)\r\nG04X+000500\r\nN5 G01 X+020000 Y-000030 F0630\r\nY+7\r\n",
          kExample},
-        {"invalid_feed_in_a_later_block", "G01X+001000F0612\r\nG01X+002000F0612\r\nG01X+002000F0212\r\n", kExample},
-        {"invalid_feed_after_a_block_that_asks", "G04X+000010\r\nG01X+001000F0612\r\nG01X+002000F0212\r\n",
-         {"2", "1", "0.5"}},
-        {"invalid_feed_seen_by_the_code_writer_only", "G01X+001000F0612\r\nG04X+000100F0912\r\nG01X+000500\r\n",
+        {"invalid_feed_in_a_later_block", "G01X+001000F0612\r\nG01X+002000F0612\r\nG01X+002000F0212\r\n",
          kExample},
-        {"frequency_above_20_after_questions", "G01X+009000F0630\r\nG01X+000300F0630\r\nG01X+000003\r\n",
+        {"invalid_feed_after_a_block_that_asks",
+         "G04X+000010\r\nG01X+001000F0612\r\nG01X+002000F0212\r\n",
+         {"2", "1", "0.5"}},
+        {"invalid_feed_seen_by_the_code_writer_only",
+         "G01X+001000F0612\r\nG04X+000100F0912\r\nG01X+000500\r\n", kExample},
+        {"frequency_above_20_after_questions",
+         "G01X+009000F0630\r\nG01X+000300F0630\r\nG01X+000003\r\n",
          {"2", "1", "0.5"}},
         {"long_moves_split", "G01X+120000Y-000300Z+025000F0630\r\nX-999999\r\n", kExample},
-        {"small_feed_step", "G01X+000900F0560\r\nG01X+000900Y+000300F0799\r\nG01X+000900F0560\r\n",
+        {"small_feed_step",
+         "G01X+000900F0560\r\nG01X+000900Y+000300F0799\r\nG01X+000900F0560\r\n",
          {"8333", "1", "0.17"}},
     };
     std::mt19937 rng(20261216);
-    for (int i = 0; i < 300; ++i) rows.push_back({"random_" + std::to_string(i), RandomProgram(rng), kExample});
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({"random_" + std::to_string(i), RandomProgram(rng), kExample});
     for (const Row& row : rows) {
         for (bool yes : {true, false}) {
             CountingAnswer oldAnswer(yes), newAnswer(yes);

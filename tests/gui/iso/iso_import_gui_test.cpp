@@ -42,7 +42,8 @@ protected:
         h.chooseFile = [file](QWidget*) { return file; };
         h.prompts.showError = [this](const QString& m) { errors_ << m; };
         h.prompts.askYesNo = [this, yes](const QString& q) {
-            EXPECT_EQ(QThread::currentThread(), qApp->thread()) << "the question is asked on the interface thread";
+            EXPECT_EQ(QThread::currentThread(), qApp->thread())
+                << "the question is asked on the interface thread";
             questions_ << q;
             return yes;
         };
@@ -210,7 +211,8 @@ TEST_F(ImportIsoGui, LongImportShowsProgressAndItsCancelLeavesNothing) {
     // Long moves at one feed: every block is cut into pieces; the whole would take a while.
     QFile big(tmp_.filePath("big.iso"));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    for (int i = 0; i < 300000; ++i) big.write(i % 2 ? "G01X+090000Y+001000F0630\r\n" : "G01X-090000F0630\r\n");
+    for (int i = 0; i < 300000; ++i)
+        big.write(i % 2 ? "G01X+090000Y+001000F0630\r\n" : "G01X-090000F0630\r\n");
     big.close();
     ImportIsoHooks hooks = Hooks(big.fileName());
     QString button;
