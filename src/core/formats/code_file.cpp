@@ -65,6 +65,8 @@ constexpr FrameLineTables MakeFrameLineTables(AxisSet axes) {
     t.len = FrameLength(axes);
     const int nAxes = static_cast<int>(axes);
     for (char& c : t.blank) c = ' ';
+    t.blank[kBlockLineLength - 2] = '\r';
+    t.blank[kBlockLineLength - 1] = '\n';
     std::size_t i = 0;
     for (int a = 0; a < nAxes; ++a)
         for (std::size_t d = 0; d < 4; ++d) t.valueCols[i++] = kAxisCols[a] + d;
@@ -85,13 +87,15 @@ constexpr FrameLineTables kFrameLines[3] = {MakeFrameLineTables(AxisSet::Three),
                                             MakeFrameLineTables(AxisSet::Five)};
 static_assert(kFrameLines[0].values == 17 && kFrameLines[1].values == 22 && kFrameLines[2].values == 26);
 
-// Appends the block line of one code frame (f points at L bytes).
+// Appends the block line of one code frame (f points at L bytes): the line's template, then
+// its variable columns written in place.
 template <int N>
 void AppendBlockLineN(std::string& out, const char* number, const std::uint8_t* f) {
     constexpr AxisSet axes = static_cast<AxisSet>(N);
     constexpr const FrameLineTables& t = kFrameLines[N - 3];
-    char line[kBlockLineLength];
-    std::memcpy(line, t.blank, sizeof line);
+    const std::size_t base = out.size();
+    out.append(t.blank, kBlockLineLength);
+    char* line = out.data() + base;
     std::memcpy(line, number, col::kNumberWidth);
     unsigned sum = 0;
     for (std::size_t i = 0; i < t.values; ++i) {
@@ -106,11 +110,13 @@ void AppendBlockLineN(std::string& out, const char* number, const std::uint8_t* 
     }
     line[col::kK] = static_cast<char>('0' + (10 - sum % 10) % 10);
     const std::uint8_t end = f[t.len - 1];
-    std::size_t n = col::kEnd;
-    if (end == kEndK || end == kEndA) line[n++] = end == kEndK ? 'K' : 'A';
-    line[n++] = '\r';
-    line[n++] = '\n';
-    out.append(line, n);
+    if (end == kEndK || end == kEndA) {
+        line[col::kEnd] = end == kEndK ? 'K' : 'A';
+    } else {  // no end mark: the line is one shorter
+        line[col::kEnd] = '\r';
+        line[col::kEnd + 1] = '\n';
+        out.pop_back();
+    }
 }
 
 void AppendBlockLine(std::string& out, const char* number, const std::uint8_t* f, AxisSet axes) {
