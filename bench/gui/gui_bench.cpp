@@ -18,18 +18,18 @@
 #include <vector>
 
 #include "../bench_common.h"
-#include "gui/document/vektrum_doc.h"
-#include "gui/document/vektrum_view.h"
 #include "core/formats/code_file.h"
 #include "core/formats/open_file.h"
 #include "core/listings/dnc_code.h"
-#include "gui/listings/dnc_view.h"
 #include "core/listings/hex_listing.h"
+#include "gui/document/vektrum_doc.h"
+#include "gui/document/vektrum_view.h"
+#include "gui/listings/dnc_view.h"
 #include "gui/listings/hex_view.h"
 #include "gui/shell/child_frame.h"
-#include "gui/widgets/command_ids.h"
 #include "gui/shell/document_area.h"
 #include "gui/shell/main_frame.h"
+#include "gui/widgets/command_ids.h"
 #include "gui/widgets/prompts.h"
 
 using namespace vektrum;
@@ -44,14 +44,17 @@ public:
         ++errors;
         std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
     }
+    void Inform(QWidget*, const QString&, const QString&) override {}
     Answer AskYesNoCancel(QWidget*, const QString&, const QString&) override { return Answer::No; }
     Answer AskYesNo(QWidget*, const QString&, const QString&) override { return Answer::No; }
+    Answer AskYesNoError(QWidget*, const QString&, const QString&) override { return Answer::No; }
     std::optional<SaveTarget> AskSaveFile(QWidget*, const QString&, const QString&) override {
         return std::nullopt;
     }
     QString AskOpenFile(QWidget*) override { return {}; }
     int AskAxisDialog(QWidget*, int) override { return 0; }
     std::optional<SignFlags> AskSigns(QWidget*) override { return std::nullopt; }
+    bool AskPrinter(QPrinter&, QWidget*) override { return false; }
 };
 
 double Ms(const std::function<void()>& f) {
@@ -148,8 +151,7 @@ int main(int argc, char** argv) {
     ResetPeak();
 
     BenchPrompts prompts;
-    SetPrompts(&prompts);
-    CMainFrame main;
+    CMainFrame main(prompts);
     main.resize(1200, 800);
     main.show();
     QApplication::processEvents();

@@ -1,16 +1,11 @@
 #include "core/iso/import_driver.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <utility>
 
+#include "core/formats/file_io.h"
 #include "core/formats/line_sink.h"
-#include "core/formats/open_file.h"
 #include "core/iso/feed_word.h"
 #include "core/iso/import_params.h"
 #include "core/iso/iso_code_writer.h"
@@ -20,31 +15,6 @@
 
 namespace vektrum::iso {
 namespace {
-
-bool ReadAll(int fd, std::string& bytes) {
-    bytes.clear();
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0) return true;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.append(buf, static_cast<std::size_t>(n));
-    }
-}
-
-bool ReadFile(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ReadAll(fd, bytes);
-    ::close(fd);
-    return ok;
-}
 
 // Room for the code file: an estimate from above of the frames the stages make of each record
 // (its pieces of at most 9999 units, and the steps of an acceleration and a braking profile,
@@ -159,12 +129,12 @@ ImportResult Import(std::string_view isoText, const std::string* name, const Imp
 
 ImportResult ImportIso(const std::string& isoPath, const ImportParamTexts& params, ImportQuestions& questions,
                        const ImportOptions& options) {
-    std::string iso;
-    if (!ReadFile(isoPath, iso)) {
+    FileBytes file = ReadWholeFile(isoPath);
+    if (!file.ok()) {
         ImportResult result;
-        return Failure(result, ImportFailure::CannotOpenIso, MsgCannotOpen(isoPath));
+        return Failure(result, ImportFailure::CannotOpenIso, MsgCannotRead(isoPath, file.error));
     }
-    return Import(iso, &isoPath, params, questions, options);
+    return Import(file.bytes, &isoPath, params, questions, options);
 }
 
 ImportResult ImportIsoText(std::string_view isoText, const ImportParamTexts& params,

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/formats/cp1251.h"
+
 namespace vektrum::iso {
 namespace {
 
@@ -22,35 +24,12 @@ std::uint32_t ToCount(double x) {
     return static_cast<std::uint32_t>(x);
 }
 
-// UTF-8 Cyrillic (and ASCII) to Windows-1251, for the trace lines.
-std::string ToCp1251(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80 || i + 1 >= utf8.size()) {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        const unsigned cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
-        if (cp >= 0x410 && cp <= 0x44F)
-            out.push_back(static_cast<char>(0xC0 + (cp - 0x410)));
-        else if (cp == 0x401)
-            out.push_back(static_cast<char>(0xA8));
-        else if (cp == 0x451)
-            out.push_back(static_cast<char>(0xB8));
-        else
-            out.push_back('?');
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string ImportHeaderTrace(const ImportParams& p) {
     static const std::string step =
-        ToCp1251("Input: Реальное значение времени отработки одной ступени разгона/торможения: ");
-    static const std::string brake = ToCp1251("\r\nInput: Реальное значение времени торможения: ");
+        Utf8ToCp1251("Input: Реальное значение времени отработки одной ступени разгона/торможения: ");
+    static const std::string brake = Utf8ToCp1251("\r\nInput: Реальное значение времени торможения: ");
     return step + FixedPoint3(p.stepTime) + brake + FixedPoint3(p.brakeTime) + "\r\n";
 }
 

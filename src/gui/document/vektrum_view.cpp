@@ -1,7 +1,6 @@
 #include "gui/document/vektrum_view.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/document/line_ops.h"
 #include "core/document/sign_change.h"
@@ -10,55 +9,19 @@
 
 namespace vektrum {
 
-void TextLines::Rebuild(const std::string& text) {
-    text_ = &text;
-    starts_.clear();
-    starts_.reserve(text.size() / kBlockLineLength + 2);
-    starts_.push_back(0);
-    const char* base = text.data();
-    const char* end = base + text.size();
-    std::size_t prev = 0, widest = 0;
-    for (const char* p = base; p < end;) {
-        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        if (!lf) break;
-        const std::size_t next = static_cast<std::size_t>(static_cast<const char*>(lf) - base) + 1;
-        widest = std::max(widest, next - prev);
-        starts_.push_back(next);
-        prev = next;
-        p = base + next;
-    }
-    widest = std::max(widest, text.size() - prev);
-    maxColumns_ = widest;
+std::size_t CVektrumView::Offset(LinePos pos) const {
+    const std::size_t line = std::min(pos.line, lines_.lineCount() - 1);
+    return std::min(lines_.LineStart(line) + pos.column, lines_.CharsEnd(line));
 }
 
-std::size_t TextLines::LineEnd(std::size_t i) const {
-    const std::string& t = *text_;
-    std::size_t e = i + 1 < starts_.size() ? starts_[i + 1] : t.size();
-    if (e > starts_[i] && t[e - 1] == '\n') --e;
-    if (e > starts_[i] && t[e - 1] == '\r') --e;
-    return e;
+LinePos CVektrumView::Position(std::size_t offset) const {
+    offset = std::min(offset, lines_.Text().size());
+    const std::size_t line = lines_.LineOf(offset);
+    return LinePos{line, std::min(offset, lines_.CharsEnd(line)) - lines_.LineStart(line)};
 }
 
-std::string TextLines::lineText(std::size_t i) const {
-    if (!text_ || i >= starts_.size()) return {};
-    return text_->substr(starts_[i], LineEnd(i) - starts_[i]);
-}
-
-std::size_t TextLines::Offset(LinePos pos) const {
-    if (!text_ || starts_.empty()) return 0;
-    const std::size_t line = std::min(pos.line, starts_.size() - 1);
-    return std::min(starts_[line] + pos.column, LineEnd(line));
-}
-
-LinePos TextLines::Position(std::size_t offset) const {
-    if (!text_ || starts_.empty()) return {};
-    offset = std::min(offset, text_->size());
-    const auto it = std::upper_bound(starts_.begin(), starts_.end(), offset);
-    const std::size_t line = static_cast<std::size_t>(it - starts_.begin()) - 1;
-    return LinePos{line, std::min(offset, LineEnd(line)) - starts_[line]};
-}
-
-CVektrumView::CVektrumView(CVektrumDoc* doc, QWidget* parent) : LineViewWidget(parent), doc_(doc) {
+CVektrumView::CVektrumView(CVektrumDoc* doc, Prompts& prompts, QWidget* parent)
+    : LineViewWidget(parent), doc_(doc), prompts_(prompts) {
     lines_.Rebuild(doc_->Text());
     SetSource(&lines_);
     connect(doc_, &CVektrumDoc::textChanged, this, &CVektrumView::OnTextChanged);
@@ -69,7 +32,7 @@ void CVektrumView::OnTextChanged() {
     SourceChanged();
 }
 
-void CVektrumView::SetCaretOffset(std::size_t offset) { SetCaret(lines_.Position(offset)); }
+void CVektrumView::SetCaretOffset(std::size_t offset) { SetCaret(Position(offset)); }
 
 template <class Op>
 void CVektrumView::RunLineOp(Op op) {
@@ -110,7 +73,7 @@ void CVektrumView::ShowTextPage() {
 void CVektrumView::FocusTextView() { setFocus(Qt::OtherFocusReason); }
 
 void CVektrumView::ChangeSigns() {
-    const auto flags = GetPrompts().AskSigns(window());
+    const auto flags = prompts_.AskSigns(window());
     if (!flags) return;
     const AxisSet axes = panel_ ? panel_->Axes() : AxisSet::Three;
     const std::size_t firstVisible = FirstVisibleLine();

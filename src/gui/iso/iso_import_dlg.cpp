@@ -1,23 +1,16 @@
 #include "gui/iso/iso_import_dlg.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
-#include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <atomic>
-#include <memory>
 
 #include "core/formats/open_file.h"
+#include "gui/iso/import_run.h"
 #include "gui/widgets/prompts.h"
 
 namespace vektrum {
@@ -26,90 +19,10 @@ namespace {
 
 constexpr int kEditMaxLength = 1000;
 
-// The wait cursor for as long as the conversion runs; lifted while a message box is up.
-class WaitCursor {
-public:
-    WaitCursor() { Set(); }
-    ~WaitCursor() { Lift(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-    void Set() {
-        if (!on_) QApplication::setOverrideCursor(Qt::WaitCursor);
-        on_ = true;
-    }
-    void Lift() {
-        if (on_) QApplication::restoreOverrideCursor();
-        on_ = false;
-    }
-
-private:
-    bool on_ = false;
-};
-
-// The question, asked on the interface thread while the worker that runs the import waits.
-class PromptQuestions final : public iso::ImportQuestions {
-public:
-    PromptQuestions(QObject* gui, const ImportPrompts& prompts, WaitCursor& cursor)
-        : gui_(gui), prompts_(prompts), cursor_(cursor) {}
-    bool ContinueAboveMaxFrequency(std::string_view message) override {
-        bool yes = false;
-        auto ask = [&] {
-            cursor_.Lift();
-            yes = prompts_.askYesNo(QString::fromUtf8(message.data(), qsizetype(message.size())));
-            cursor_.Set();
-        };
-        if (QThread::currentThread() == gui_->thread())
-            ask();
-        else
-            QMetaObject::invokeMethod(gui_, ask, Qt::BlockingQueuedConnection);
-        return yes;
-    }
-
-private:
-    QObject* gui_;
-    const ImportPrompts& prompts_;
-    WaitCursor& cursor_;
-};
-
-// The worker's side of the progress bar: the share done, and the cancel request.
-class SharedProgress final : public iso::ImportProgress {
-public:
-    bool Continue(double done) override {
-        permille.store(static_cast<int>(done * 1000), std::memory_order_relaxed);
-        return !cancelled.load(std::memory_order_relaxed);
-    }
-    std::atomic<int> permille{0};
-    std::atomic<bool> cancelled{false};
-};
-
 }  // namespace
 
-ImportPrompts MessageBoxPrompts(QWidget* owner) {
-    ImportPrompts p;
-    p.showError = [owner](const QString& message) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), MessageText(message),
-                        QMessageBox::Ok, owner);
-        FitMessageBoxText(box);
-        box.exec();
-    };
-    p.askYesNo = [owner](const QString& question) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), MessageText(question),
-                        QMessageBox::Yes | QMessageBox::No, owner);
-        FitMessageBoxText(box);
-        box.setDefaultButton(QMessageBox::Yes);
-        return box.exec() == QMessageBox::Yes;
-    };
-    return p;
-}
-
-CIsoImportDlg::CIsoImportDlg(std::string isoPath, ImportPrompts prompts, QWidget* parent)
-    : QDialog(parent), isoPath_(std::move(isoPath)), prompts_(std::move(prompts)) {
-    if (!prompts_.showError || !prompts_.askYesNo) {
-        const ImportPrompts boxes = MessageBoxPrompts(this);
-        if (!prompts_.showError) prompts_.showError = boxes.showError;
-        if (!prompts_.askYesNo) prompts_.askYesNo = boxes.askYesNo;
-    }
+CIsoImportDlg::CIsoImportDlg(std::string isoPath, Prompts& prompts, QWidget* parent)
+    : QDialog(parent), isoPath_(std::move(isoPath)), prompts_(prompts) {
     setWindowTitle(QStringLiteral("Импорт программы в коде ISO"));
     setObjectName(QStringLiteral("dlg%1").arg(kTemplateId));
 
@@ -168,55 +81,17 @@ void CIsoImportDlg::accept() {
     params.brakeTime = edits_[1]->text().toStdString();
     params.maxJump = edits_[2]->text().toStdString();
 
-    // The conversion runs in a worker; this thread keeps the window alive, shows the progress
-    // bar after the delay and asks the question when the worker needs it.
-    PromptQuestions questions(this, prompts_, cursor);
-    SharedProgress progress;
-    iso::ImportResult result;
-    QEventLoop loop;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        iso::ImportOptions options;
-        options.progress = &progress;
-        result = iso::ImportIso(isoPath_, params, questions, options);
-    }));
-    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-
-    QProgressDialog bar(QStringLiteral("Импорт программы в коде ISO..."), QStringLiteral("Отмена"), 0, 1000,
-                        this);
-    bar.setWindowTitle(windowTitle());
-    bar.setWindowModality(Qt::WindowModal);
-    bar.setMinimumDuration(0);
-    bar.setAutoClose(false);
-    bar.setAutoReset(false);
-    bar.hide();
-    connect(&bar, &QProgressDialog::canceled, &bar, [&] { progress.cancelled = true; });
-    QTimer showBar;
-    showBar.setSingleShot(true);
-    connect(&showBar, &QTimer::timeout, &bar, [&] {
-        if (worker->isFinished()) return;
-        cursor.Lift();
-        bar.show();
-        emit progressShown(&bar);
-    });
-    QTimer tick;
-    connect(&tick, &QTimer::timeout, &bar,
-            [&] { bar.setValue(progress.permille.load(std::memory_order_relaxed)); });
-
-    for (QWidget* w : {static_cast<QWidget*>(ok_), static_cast<QWidget*>(cancel_)}) w->setEnabled(false);
-    for (QLineEdit* e : edits_) e->setReadOnly(true);
-    running_ = &progress.cancelled;
-    worker->start();
-    showBar.start(progressDelayMs_);
-    tick.start(50);
-    if (!worker->isFinished()) loop.exec();
-    worker->wait();
-    tick.stop();
-    showBar.stop();
-    bar.hide();
+    QWidget* owner = parentWidget() ? parentWidget() : this;
+    PromptQuestions questions(prompts_, owner, cursor);
+    iso::ImportResult result = run_.Run(
+        cursor,
+        [&](iso::ImportProgress& progress) {
+            iso::ImportOptions options;
+            options.progress = &progress;
+            return iso::ImportIso(isoPath_, params, questions, options);
+        },
+        [this](QProgressDialog* bar) { emit progressShown(bar); });
     cursor.Lift();
-    running_ = nullptr;
-    for (QWidget* w : {static_cast<QWidget*>(ok_), static_cast<QWidget*>(cancel_)}) w->setEnabled(true);
-    for (QLineEdit* e : edits_) e->setReadOnly(false);
 
     if (result.ok()) {
         codeFile_ = std::move(result.codeFile);
@@ -227,7 +102,8 @@ void CIsoImportDlg::accept() {
         QDialog::reject();  // as if Cancel had been pressed: no document, nothing written
         return;
     }
-    if (!result.message.empty()) prompts_.showError(QString::fromStdString(result.message));
+    if (!result.message.empty())
+        prompts_.ShowError(owner, kErrorCaption, QString::fromStdString(result.message));
     if (iso::IsParameterFailure(result.failure)) {
         const int which = result.failure == iso::ImportFailure::MaxFrequency ? 0
                           : result.failure == iso::ImportFailure::BrakeTime  ? 1
@@ -241,40 +117,28 @@ void CIsoImportDlg::accept() {
 }
 
 void CIsoImportDlg::reject() {
-    if (running_) {
-        running_->store(true);
-        return;
-    }
+    if (run_.Running()) return run_.Cancel();
     QDialog::reject();
 }
 
-ImportIsoOutcome OnImportIso(QWidget* parent, ImportIsoHooks hooks) {
-    if (!hooks.prompts.showError || !hooks.prompts.askYesNo) {
-        const ImportPrompts boxes = MessageBoxPrompts(parent);
-        if (!hooks.prompts.showError) hooks.prompts.showError = boxes.showError;
-        if (!hooks.prompts.askYesNo) hooks.prompts.askYesNo = boxes.askYesNo;
-    }
-    if (!hooks.chooseFile) {
-        hooks.chooseFile = [](QWidget* owner) {
-            return QFileDialog::getOpenFileName(owner, QStringLiteral("Открыть"));
-        };
-    }
+ImportIsoOutcome OnImportIso(QWidget* parent, Prompts& prompts, ImportIsoHooks hooks) {
     if (!hooks.runDialog) hooks.runDialog = [](CIsoImportDlg& dlg) { return dlg.exec(); };
 
-    const QString path = hooks.chooseFile(parent);
+    const QString path = prompts.AskOpenFile(parent);
     if (path.isEmpty()) return ImportIsoOutcome::Cancelled;
 
     {
         QFile probe(path);
         if (!probe.open(QIODevice::ReadOnly)) {
-            hooks.prompts.showError(QString::fromStdString(MsgCannotOpen(path.toStdString())));
+            prompts.ShowError(parent, kErrorCaption,
+                              QString::fromStdString(MsgCannotOpen(path.toStdString())));
             return ImportIsoOutcome::CannotOpen;
         }
     }
 
     std::string code;
     {
-        CIsoImportDlg dlg(QFile::encodeName(path).toStdString(), hooks.prompts, parent);
+        CIsoImportDlg dlg(QFile::encodeName(path).toStdString(), prompts, parent);
         if (hooks.runDialog(dlg) != QDialog::Accepted) {
             return dlg.Refused() ? ImportIsoOutcome::Refused : ImportIsoOutcome::Cancelled;
         }

@@ -8,11 +8,11 @@
 
 #include <QDialog>
 #include <QString>
-#include <atomic>
 #include <functional>
 #include <string>
 
 #include "core/iso/import_driver.h"
+#include "gui/iso/import_run.h"
 
 class QLineEdit;
 class QProgressDialog;
@@ -22,15 +22,7 @@ class QWidget;
 
 namespace vektrum {
 
-// How the import talks to the user: error messages (caption "Ошибка", error icon, OK) and the
-// one Yes/No question. The program shows message boxes; tests script the answers.
-struct ImportPrompts {
-    std::function<void(const QString& message)> showError;
-    std::function<bool(const QString& question)> askYesNo;  // true for Yes
-};
-
-// Message boxes owned by `owner`.
-ImportPrompts MessageBoxPrompts(QWidget* owner);
+class Prompts;
 
 class CIsoImportDlg : public QDialog {
     Q_OBJECT
@@ -41,8 +33,9 @@ public:
     static constexpr int kEditMaxJump = 1003;       // J
 
     // `isoPath` is the ISO program's path as the file system spells it (local 8-bit bytes).
-    // Empty prompts fall back to message boxes owned by this dialog.
-    CIsoImportDlg(std::string isoPath, ImportPrompts prompts, QWidget* parent = nullptr);
+    // `prompts` shows the import's messages (caption "Ошибка") and asks its one question, owned
+    // by the parent (by the dialog when it has none).
+    CIsoImportDlg(std::string isoPath, Prompts& prompts, QWidget* parent = nullptr);
 
     // The produced code file's bytes, once the dialog has ended with Accepted.
     const std::string& CodeFile() const { return codeFile_; }
@@ -55,7 +48,7 @@ public:
     QPushButton* CancelButton() const { return cancel_; }
 
     // How long a conversion runs before its progress bar shows (500 ms).
-    void SetProgressDelay(int ms) { progressDelayMs_ = ms; }
+    void SetProgressDelay(int ms) { run_.SetProgressDelay(ms); }
 
     // OK: the conversion driver.
     void accept() override;
@@ -68,33 +61,27 @@ signals:
 
 private:
     std::string isoPath_;
-    ImportPrompts prompts_;
+    Prompts& prompts_;
     std::string codeFile_;
     bool refused_ = false;
-    int progressDelayMs_ = 500;
-    std::atomic<bool>* running_ = nullptr;  // the cancel request of the conversion running now
     QLineEdit* edits_[3] = {};
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    ImportRun run_{*this};
 };
 
 // File > Импорт > "ISO" (command 132): asks for the ISO program, checks that it opens, runs the
-// parameter dialog and hands the produced code file to a new document. The main window supplies
-// the steps that belong to it (the file dialog, the new document) as hooks, so the command runs
-// the same with scripted steps in tests.
+// parameter dialog and hands the produced code file to a new document. The file is chosen and
+// the messages are shown through the prompts; the main window supplies the new document as a
+// hook, so the command runs the same with scripted steps in tests.
 
 struct ImportIsoHooks {
-    // The open-file dialog; an empty result means the user cancelled. Default: a standard
-    // open-file dialog without a filter, owned by the parent.
-    std::function<QString(QWidget* parent)> chooseFile;
     // Runs the parameter dialog modally; returns its result code. Default: exec().
     std::function<int(CIsoImportDlg& dlg)> runDialog;
     // Makes a new document (the application's NewDocument) and loads the code file's bytes into
     // it (LoadCodeFile: block lines after the header line, marked modified). Returns false when
     // no document window came of it.
     std::function<bool(const std::string& codeFile)> newDocumentWithCode;
-    // Messages and the question; empty members fall back to message boxes owned by the parent.
-    ImportPrompts prompts;
 };
 
 enum class ImportIsoOutcome {
@@ -105,6 +92,6 @@ enum class ImportIsoOutcome {
     Imported,    // a new document holds the imported program
 };
 
-ImportIsoOutcome OnImportIso(QWidget* parent, ImportIsoHooks hooks);
+ImportIsoOutcome OnImportIso(QWidget* parent, Prompts& prompts, ImportIsoHooks hooks);
 
 }  // namespace vektrum

@@ -1,9 +1,14 @@
-// The program's persisted values: the two View toggles and the recent-file list.
+// The program's persisted values: the two View toggles, the recent-file list and the fields
+// of the G-code import.
 // Every value is read at the moment of use; nothing is cached.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+
+namespace vektrum {
+struct GcodeImportTexts;
+}
 
 namespace vektrum::settings {
 
@@ -24,6 +29,11 @@ void WriteRecentFiles(const QStringList& paths);
 // Puts `path` first in the list (removing an earlier entry of it) and stores the list.
 void AddRecentFile(const QString& path);
 void RemoveRecentFile(const QString& path);
+
+// The fields of the G-code import dialog, "GcodeImport/UnitsPerMm", "RapidFeed", "ChordTol",
+// "MaxFrequency", "BrakeTime", "MaxJump" (text); an absent one has the dialog's default.
+GcodeImportTexts ReadGcodeImport();
+void WriteGcodeImport(const GcodeImportTexts& texts);
 
 // A path shortened for the menu: at most `maxLength` characters, the file name kept whole,
 // leading folders kept as far as they fit, the cut shown by "...".

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QTabWidget>
 
+#include "gui/document/document_prompts.h"
 #include "gui/document/enter_dlg.h"
 #include "gui/document/vektrum_view.h"
 #include "gui/listings/dnc_view.h"
@@ -12,19 +13,25 @@
 
 namespace vektrum {
 
-CChildFrame::CChildFrame(CVektrumDoc* doc, CEnterDlg* panel, QWidget* parent)
-    : QMdiSubWindow(parent), doc_(doc), panel_(panel), saved_(StartPanelState()) {
+CChildFrame::CChildFrame(CVektrumDoc* doc, CEnterDlg* panel, Prompts& prompts, QWidget* messageOwner,
+                         QWidget* parent)
+    : QMdiSubWindow(parent),
+      doc_(doc),
+      panel_(panel),
+      prompts_(prompts),
+      messageOwner_(messageOwner),
+      saved_(StartPanelState()) {
     setAttribute(Qt::WA_DeleteOnClose);
     doc_->setParent(this);
     doc_->SetPanel(this);
     tabs_ = new QTabWidget(this);
     tabs_->setTabPosition(QTabWidget::South);
     tabs_->setDocumentMode(true);
-    text_ = new CVektrumView(doc_, tabs_);
+    text_ = new CVektrumView(doc_, prompts_, tabs_);
     text_->SetPanel(this);
     text_->SetShowPage([this] { SetActivePage(cmd::kPageText); });
     hex_ = new CHexView(doc_, this, tabs_);
-    dnc_ = new CDncView(doc_, this, tabs_);
+    dnc_ = new CDncView(doc_, this, prompts_, tabs_);
     tabs_->addTab(text_, QStringLiteral("Текст"));
     tabs_->addTab(hex_, QStringLiteral("ДЛК-9"));
     tabs_->addTab(dnc_, QStringLiteral("DNC"));
@@ -41,6 +48,8 @@ CChildFrame::CChildFrame(CVektrumDoc* doc, CEnterDlg* panel, QWidget* parent)
 // The DNC view is a child of the tab container or, while its tab is out, of the frame:
 // either way it goes with the frame.
 CChildFrame::~CChildFrame() = default;
+
+bool CChildFrame::Save(const QString& path) { return SaveDocument(*doc_, prompts_, messageOwner_, path); }
 
 void CChildFrame::UpdateTitle() { setWindowTitle(doc_->Title()); }
 
@@ -119,7 +128,7 @@ void CChildFrame::TurnOnAxisB() {
 }
 
 void CChildFrame::closeEvent(QCloseEvent* e) {
-    if (!closed_ && !doc_->SaveModified()) {
+    if (!closed_ && !SaveModified(*doc_, prompts_, messageOwner_)) {
         e->ignore();
         return;
     }

@@ -18,26 +18,25 @@
 #include "gui/shell/action_table.h"
 #include "gui/shell/app_settings.h"
 #include "gui/shell/child_frame.h"
-#include "gui/widgets/command_ids.h"
+#include "gui/shell/command_table.h"
 #include "gui/shell/document_area.h"
+#include "gui/shell/lock_keys_qt.h"
 #include "gui/shell/panel_dock.h"
-#include "gui/widgets/prompts.h"
 #include "gui/shell/resources_qt.h"
+#include "gui/widgets/command_ids.h"
+#include "gui/widgets/prompts.h"
 
 namespace vektrum {
 namespace {
 
 const QString kIdlePrompt = QStringLiteral("Для вызова справки, нажмите F1");
 const QString kContextHelpPrompt = QStringLiteral("Выбрать объект, для которого требуется вызов справки");
-// Commands that act on the active document window.
-constexpr int kDocumentCommands[] = {cmd::kFileClose, cmd::kFileSaveAs, cmd::kFilePrint, cmd::kEditCopy,
-                                     cmd::kChangeSigns};
 constexpr int kMruTag = 0x4D52;  // marks the recent-file items of a File popup
 constexpr int kWindowListTag = 0x574C;
 
 }  // namespace
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+CMainFrame::CMainFrame(Prompts& prompts, QWidget* parent) : QMainWindow(parent), prompts_(prompts) {
     setWindowTitle(kMainTitle);
     setWindowIcon(shell::ProgramIcon());
     actions_ = new ActionTable(this);
@@ -49,13 +48,17 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     addToolBar(Qt::TopToolBarArea, toolbar_);
 
     QStatusBar* status = statusBar();
+    QLabel* panes[3] = {};
+    int pane = 0;
     for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
         auto* label = new QLabel(QString::fromLatin1(indicator), status);
-        label->setEnabled(false);  // the lock keys' states are not known here
+        label->setEnabled(false);  // unknown until the lock-key service tells
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         status->addPermanentWidget(label);
+        panes[pane++] = label;
     }
+    new shell::LockKeyIndicators(panes[0], panes[1], panes[2], shell::QueryLockKeys, this);
     status->showMessage(kIdlePrompt);
     connect(status, &QStatusBar::messageChanged, this, [status](const QString& m) {
         if (m.isEmpty()) status->showMessage(kIdlePrompt);
@@ -66,7 +69,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
-    docs_ = new DocumentArea(mdi_, dock_->Panel(), this);
+    docs_ = new DocumentArea(mdi_, dock_->Panel(), prompts_, this);
     dock_->Panel()->SetTargetProvider([this]() -> PanelTarget* {
         CChildFrame* f = ActiveFrame();
         return f ? f->TextView() : nullptr;
@@ -117,7 +120,7 @@ void CMainFrame::InstallHandlers() {
     handlers_[cmd::kFileNew] = [this] { docs_->NewDocument(); };
     handlers_[cmd::kFileOpen] = [this] { OnOpen(); };
     handlers_[cmd::kFileClose] = active([](CChildFrame* f) { f->close(); });
-    handlers_[cmd::kFileSaveAs] = active([](CChildFrame* f) { f->GetDocument()->DoSave(); });
+    handlers_[cmd::kFileSaveAs] = active([](CChildFrame* f) { f->Save(); });
     handlers_[cmd::kChangeSigns] = active([](CChildFrame* f) { f->TextView()->ChangeSigns(); });
     handlers_[cmd::kEditCopy] = active([](CChildFrame* f) {
         if (LineViewWidget* page = f->ActivePage()) page->Copy();
@@ -179,12 +182,12 @@ void CMainFrame::UpdateTitle() {
 
 void CMainFrame::UpdateCommandStates() {
     const bool hasDoc = ActiveFrame() != nullptr;
-    for (int id : kDocumentCommands) actions_->SetEnabled(id, hasDoc && HasCommandHandler(id));
-    for (int id : {cmd::kImportIso, cmd::kHelpIndex, cmd::kContextHelp})
-        actions_->SetEnabled(id, HasCommandHandler(id));
-    // The pages are read-only: nothing to cut or paste.
-    actions_->SetEnabled(cmd::kEditCut, false);
-    actions_->SetEnabled(cmd::kEditPaste, false);
+    for (const CommandRow& row : Commands()) {
+        const bool usable = row.use == CommandUse::Always         ? true
+                            : row.use == CommandUse::WithDocument ? hasDoc
+                                                                  : false;
+        actions_->SetEnabled(row.id, usable && HasCommandHandler(row.id));
+    }
     for (int menuId : {cmd::kMainMenu, cmd::kChildMenu}) {
         actions_->MenuItem(menuId, cmd::kViewToolbar)->setChecked(!toolbar_->isHidden());
         actions_->MenuItem(menuId, cmd::kViewStatusBar)->setChecked(!statusBar()->isHidden());
@@ -211,7 +214,7 @@ void CMainFrame::OnViewDnc() {
 }
 
 void CMainFrame::OnOpen() {
-    const QString path = GetPrompts().AskOpenFile(this);
+    const QString path = prompts_.AskOpenFile(this);
     if (!path.isEmpty()) docs_->OpenDocumentFile(path);
 }
 

@@ -1,18 +1,18 @@
 #include "gui/shell/vektrum_app.h"
 
 #include "gui/shell/app_settings.h"
-#include "gui/widgets/command_ids.h"
 #include "gui/shell/document_area.h"
 #include "gui/shell/main_frame.h"
+#include "gui/widgets/command_ids.h"
 
 namespace vektrum {
 
-CVektrumApp::CVektrumApp() = default;
+CVektrumApp::CVektrumApp(Prompts& prompts) : prompts_(prompts) {}
 CVektrumApp::~CVektrumApp() = default;
 
 bool CVektrumApp::InitInstance(const QStringList& params) {
     settings::ReadRecentFiles();
-    main_ = std::make_unique<CMainFrame>();
+    main_ = std::make_unique<CMainFrame>(prompts_);
     main_->SetCommandHandler(cmd::kFileNew, [this] { NewDocument(); });
     main_->show();
     const shell::CommandLine line = shell::ParseCommandLine(params);

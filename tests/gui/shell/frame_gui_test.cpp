@@ -10,16 +10,16 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "core/formats/code_file.h"
+#include "core/listings/hex_listing.h"
 #include "gui/document/enter_dlg.h"
 #include "gui/document/vektrum_view.h"
-#include "core/formats/code_file.h"
-#include "gui_fixture.h"
 #include "gui/listings/dnc_view.h"
-#include "core/listings/hex_listing.h"
 #include "gui/listings/hex_view.h"
 #include "gui/shell/action_table.h"
-#include "gui/widgets/command_ids.h"
 #include "gui/shell/panel_dock.h"
+#include "gui/widgets/command_ids.h"
+#include "gui_fixture.h"
 
 namespace vektrum::test {
 namespace {
@@ -92,7 +92,7 @@ TEST_F(FrameTest, ToggleValuesAreOneByteAndAnythingUnreadableMeansOn) {
 TEST_F(FrameTest, StoredTogglesOffGiveTwoTabsAndHiddenPanel) {
     settings::WriteToggle(settings::kDnc, false);
     settings::WriteToggle(settings::kEnter, false);
-    main = std::make_unique<CMainFrame>();
+    main = std::make_unique<CMainFrame>(prompts);
     main->show();
     EXPECT_TRUE(main->Dock()->Dock()->isHidden());
     CChildFrame* f = NewDoc();
@@ -346,13 +346,12 @@ TEST_F(FrameTest, ListingsRebuildOnlyWhenWhatTheyShowChanged) {
     f->SetActivePage(cmd::kPageText);
     f->SetActivePage(cmd::kPageHex);
     EXPECT_EQ(hex->BuildCount(), 2);  // unsaved, but unchanged since built
-    prompts.saveTargets.push_back(SaveTarget{dir.filePath("x.nc"), kFileTypeCode});
-    ASSERT_TRUE(f->GetDocument()->DoSave());
+    prompts.saveTargets.push_back(SaveTarget{dir.filePath("x.nc"), FileType::Code});
+    ASSERT_TRUE(f->Save());
     f->SetActivePage(cmd::kPageText);
     f->SetActivePage(cmd::kPageHex);
     EXPECT_EQ(hex->BuildCount(), 2);
-    EXPECT_EQ(hex->Source()->lineText(1) + "\r\n",
-              HexListing(f->GetDocument()->Text(), AxisSet::Four).line(1));
+    EXPECT_EQ(hex->Source()->line(1), HexListing(f->GetDocument()->Text(), AxisSet::Four).line(1));
 }
 
 TEST_F(FrameTest, NewDocumentCommandAndRecentFiles) {
