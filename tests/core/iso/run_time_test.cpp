@@ -1,8 +1,6 @@
 // The program facts' run time of an imported program is the import's own total time.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "core/document/program_facts.h"
@@ -39,19 +37,9 @@ TEST(ImportedRunTime, EqualsTheCodeWritersTotalTime) {
 }
 
 TEST(ImportedRunTime, DemoProgramMatchesTheTraceTotalTimeLine) {
-    char tmpl[] = "/tmp/vektrum-runtime-test-XXXXXX";
-    const std::filesystem::path dir = ::mkdtemp(tmpl);
-    const char* old = std::getenv("TMPDIR");
-    const std::string oldTmp = old ? old : "";
-    ::setenv("TMPDIR", dir.c_str(), 1);
     FixedAnswer yes(true);
-    const ImportResult r =
-        ImportIso(std::string(VEKTRUM_ISO_DATA) + "/demo.iso", {"1000", "1", "100"}, yes, {true});
-    if (old)
-        ::setenv("TMPDIR", oldTmp.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
-    std::filesystem::remove_all(dir);
+    const ImportResult r = ImportIso(std::string(VEKTRUM_ISO_DATA) + "/demo.iso", {"1000", "1", "100"}, yes,
+                                     {.keepTrace = true});
     ASSERT_TRUE(r.ok()) << r.message;
 
     std::string line;
