@@ -14,10 +14,13 @@
 #include "core/iso/planner.h"
 #include "core/iso/records.h"
 #include "core/iso/splitter.h"
+#include "tests/core/iso/import_through_text.h"
 
 namespace {
 
 using namespace vektrum::iso;
+using vektrum::test::CountingAnswer;
+using vektrum::test::ImportThroughText;
 
 double Pick(const std::uint8_t* d, double lo, double hi) { return lo + (d[0] | d[1] << 8) / 65535.0 * (hi - lo); }
 
@@ -27,57 +30,6 @@ std::string Text(double v) {
     return buf;
 }
 
-class Answer final : public ImportQuestions {
-public:
-    explicit Answer(bool yes) : yes_(yes) {}
-    bool ContinueAboveMaxFrequency(std::string_view) override {
-        ++asked;
-        return yes_;
-    }
-    int asked = 0;
-
-private:
-    bool yes_;
-};
-
-// The stages chained through the text of their intermediate files, each read back whole.
-ImportResult ThroughText(std::string_view iso, const ImportParamTexts& params, ImportQuestions& questions) {
-    ImportResult r;
-    const auto program = ReadRecords(iso);
-    ImportParams p;
-    if (!program || MakeImportParams(ParseParamText(params.maxFrequency), ParseParamText(params.brakeTime),
-                                     ParseParamText(params.maxJump), p) != ParamCheck::Ok) {
-        r.failure = ImportFailure::NotIsoProgram;
-        return r;
-    }
-    std::string first = ImportHeaderTrace(p);
-    if (!PlanBlocks(*program, p.Steps(), first)) {
-        r.failure = ImportFailure::InvalidFeed;
-        r.trace = first;
-        return r;
-    }
-    std::string second;
-    SplitMoves(*ReadRecords(first), second);
-    std::string code;
-    const CodeWriterResult w = WriteIsoCodeFile(*ReadRecords(second), p.a, questions, code);
-    AppendTotalTimeLine(w.totalTime, second);
-    r.trace = first + second;
-    switch (w.status) {
-        case CodeWriterStatus::Ok:
-            r.codeFile = code;
-            break;
-        case CodeWriterStatus::InvalidFeed:
-            r.failure = ImportFailure::InvalidFeed;
-            break;
-        case CodeWriterStatus::Declined:
-            r.failure = ImportFailure::Declined;
-            break;
-        case CodeWriterStatus::Above20:
-            r.failure = ImportFailure::FrequencyAbove20;
-            break;
-    }
-    return r;
-}
 
 }  // namespace
 
@@ -87,12 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ImportParamTexts params{Text(a), Text(Pick(data + 2, 0.1, 4)), Text(Pick(data + 4, 0.17, a))};
     const std::string_view iso(reinterpret_cast<const char*>(data + 6), size - 6);
     const bool yes = (data[5] & 1) != 0;
-    Answer answer(yes);
+    CountingAnswer answer(yes);
     const ImportResult r = ImportIsoText(iso, params, answer, {true});
     if (r.failure == ImportFailure::None || r.failure == ImportFailure::InvalidFeed ||
         r.failure == ImportFailure::Declined || r.failure == ImportFailure::FrequencyAbove20) {
-        Answer oldAnswer(yes);
-        const ImportResult old = ThroughText(iso, params, oldAnswer);
+        CountingAnswer oldAnswer(yes);
+        const ImportResult old = ImportThroughText(iso, params, oldAnswer);
         if (old.failure != r.failure || old.codeFile != r.codeFile || old.trace != r.trace ||
             oldAnswer.asked != answer.asked)
             std::abort();

@@ -5,7 +5,7 @@
 
 #include "core/formats/program_text.h"
 
-namespace vektrum {
+namespace vektrum::inline core::inline document {
 namespace {
 
 constexpr std::size_t kNoPos = std::string_view::npos;
@@ -144,4 +144,4 @@ std::string ExtractLine(std::string_view text, Caret caret) {
     return std::string(text.substr(start, std::min(end - start, kMaxLine)));
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::core::document

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace vektrum {
+namespace vektrum::inline core::inline document {
 
 // The caret (the start of the selection) in the program text, as a byte offset from the
 // start of the text: 0 .. text.size(). The text view converts it to and from its own
@@ -75,4 +75,4 @@ std::string ExtractLine(std::string_view text, Caret caret);
 // kept, limited to the new end of the text.
 LineEditResult RenumberLines(std::string& text, Caret caret);
 
-}  // namespace vektrum
+}  // namespace vektrum::core::document

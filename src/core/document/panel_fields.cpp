@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vektrum {
+namespace vektrum::inline core::inline document {
 namespace {
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -248,4 +248,4 @@ void FillFromLine(PanelState& s, std::string_view line) {
     s.Field(PanelField::K) = Columns(line, col::kK, 1);
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::core::document

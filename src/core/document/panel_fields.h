@@ -13,7 +13,7 @@
 
 #include "core/formats/program_text.h"
 
-namespace vektrum {
+namespace vektrum::inline core::inline document {
 
 // The panel's ten fields in template order; field i has control id 1001 + i and the check
 // box above it id 1011 + i.
@@ -103,4 +103,4 @@ std::string BuildLine(const PanelState& s);
 // and k are taken as they stand in the line, also when they are wrong.
 void FillFromLine(PanelState& s, std::string_view line);
 
-}  // namespace vektrum
+}  // namespace vektrum::core::document

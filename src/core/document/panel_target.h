@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace vektrum {
+namespace vektrum::inline core::inline document {
 
 class PanelTarget {
 public:
@@ -35,4 +35,4 @@ public:
     virtual void FocusTextView() = 0;
 };
 
-}  // namespace vektrum
+}  // namespace vektrum::core::document

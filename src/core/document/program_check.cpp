@@ -4,7 +4,7 @@
 #include "core/formats/code_file.h"
 #include "core/listings/dnc_code.h"
 
-namespace vektrum {
+namespace vektrum::inline core::inline document {
 namespace {
 
 // A column's character, blank beyond the end of the text.
@@ -86,4 +86,4 @@ std::vector<ProgramProblem> CheckProgram(std::string_view text, AxisSet axes) {
     return out;
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::core::document

@@ -17,7 +17,7 @@
 
 #include "core/formats/program_text.h"
 
-namespace vektrum {
+namespace vektrum::inline core::inline document {
 
 enum class ProblemKind { CheckDigit, Sign, Product, Frequency };
 
@@ -40,4 +40,4 @@ struct ProgramProblem {
 // One pass over the text; problems in block order, and within a block in the order above.
 std::vector<ProgramProblem> CheckProgram(std::string_view text, AxisSet axes);
 
-}  // namespace vektrum
+}  // namespace vektrum::core::document

@@ -4,7 +4,7 @@
 
 #include "core/formats/code_file.h"
 
-namespace vektrum {
+namespace vektrum::inline core::inline document {
 
 bool BlockMotion::Moves() const {
     return std::any_of(move.begin(), move.end(), [](std::int64_t m) { return m != 0; });
@@ -58,4 +58,4 @@ ProgramFacts ComputeProgramFacts(std::string_view text, AxisSet axes) {
     return r;
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::core::document

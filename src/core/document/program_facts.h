@@ -16,7 +16,7 @@
 
 #include "core/formats/program_text.h"
 
-namespace vektrum {
+namespace vektrum::inline core::inline document {
 
 inline constexpr int kMaxAxes = 5;
 // Axis letters in frame order: X, Y, Z, A, B.
@@ -57,4 +57,4 @@ struct ProgramFacts {
 // One pass over the text.
 ProgramFacts ComputeProgramFacts(std::string_view text, AxisSet axes);
 
-}  // namespace vektrum
+}  // namespace vektrum::core::document

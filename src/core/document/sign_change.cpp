@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace vektrum {
+namespace vektrum::inline core::inline document {
 namespace {
 
 struct Coordinate {
@@ -79,4 +79,4 @@ bool ChangeSigns(std::string& text, SignFlags flags, AxisSet panelAxes) {
     return changed;
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::core::document

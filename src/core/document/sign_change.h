@@ -5,7 +5,7 @@
 
 #include "core/formats/program_text.h"
 
-namespace vektrum {
+namespace vektrum::inline core::inline document {
 
 // The coordinates whose sign is to change (the check boxes of the sign dialog).
 struct SignFlags {
@@ -25,4 +25,4 @@ struct SignFlags {
 // Returns whether the text changed.
 bool ChangeSigns(std::string& text, SignFlags flags, AxisSet panelAxes);
 
-}  // namespace vektrum
+}  // namespace vektrum::core::document

@@ -5,7 +5,7 @@
 #include "core/document/program_facts.h"
 #include "core/formats/code_file.h"
 
-namespace vektrum {
+namespace vektrum::inline core::inline document {
 
 std::optional<Plane> ParsePlane(std::string_view s) {
     if (s == "XY" || s == "xy") return Plane::XY;
@@ -74,4 +74,4 @@ std::string WriteToolpathSvg(const Toolpath& path, Plane plane) {
     return out;
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::core::document

@@ -13,7 +13,7 @@
 
 #include "core/formats/program_text.h"
 
-namespace vektrum {
+namespace vektrum::inline core::inline document {
 
 enum class Plane { XY, XZ, YZ };
 
@@ -54,4 +54,4 @@ private:
 // axis pointing up (SVG's y is its negation).
 std::string WriteToolpathSvg(const Toolpath& path, Plane plane);
 
-}  // namespace vektrum
+}  // namespace vektrum::core::document

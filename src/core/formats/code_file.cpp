@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace vektrum {
+namespace vektrum::inline core::inline formats {
 namespace {
 
 // Both 4-bit halves at most 9: the byte reads as two decimal digits in hexadecimal.
@@ -263,4 +263,4 @@ IsoCodeFile ReadIsoCodeFile(std::span<const std::uint8_t> file) {
 
 IsoCodeFile ReadIsoCodeFile(std::string_view data) { return ReadIsoCodeFile(AsBytes(data)); }
 
-}  // namespace vektrum
+}  // namespace vektrum::core::formats

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace vektrum {
+namespace vektrum::inline core::inline formats {
 
 inline constexpr std::uint8_t kLeadByte = 0x10;
 inline constexpr std::uint8_t kEndK = 0x10;
@@ -67,4 +67,4 @@ IsoCodeFile ReadIsoCodeFile(std::string_view data);
 // returns whether the file passed the test.
 bool AppendIsoCodeFile(std::string_view data, std::string& text);
 
-}  // namespace vektrum
+}  // namespace vektrum::core::formats

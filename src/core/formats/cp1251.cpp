@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vektrum {
+namespace vektrum::inline core::inline formats {
 
 const std::array<char16_t, 128> kCp1251High = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
@@ -101,4 +101,4 @@ std::string Utf8ToCp1251(std::string_view utf8, char replacement) {
     return out;
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::core::formats

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace vektrum {
+namespace vektrum::inline core::inline formats {
 
 // The characters of bytes 0x80-0xFF; U+FFFD for 0x98, which has none.
 extern const std::array<char16_t, 128> kCp1251High;
@@ -23,4 +23,4 @@ std::string Cp1251ToUtf8(std::string_view bytes);
 // Characters outside Windows-1251 and malformed UTF-8 become `replacement`.
 std::string Utf8ToCp1251(std::string_view utf8, char replacement = '?');
 
-}  // namespace vektrum
+}  // namespace vektrum::core::formats

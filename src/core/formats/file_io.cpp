@@ -11,7 +11,7 @@
 
 #include "core/formats/open_file.h"
 
-namespace vektrum {
+namespace vektrum::inline core::inline formats {
 namespace {
 
 FileError FromErrno(int e, FileError otherwise) {
@@ -306,4 +306,4 @@ std::string MsgCannotWrite(std::string_view path, FileError error) {
     }
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::core::formats

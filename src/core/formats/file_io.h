@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace vektrum {
+namespace vektrum::inline core::inline formats {
 
 // No program comes near this: a million blocks of text are about 70 MB.
 inline constexpr std::uint64_t kMaxFileSize = std::uint64_t{1} << 30;
@@ -50,4 +50,4 @@ std::string MsgCannotRead(std::string_view path, FileError error);
 // it helps, why.
 std::string MsgCannotWrite(std::string_view path, FileError error);
 
-}  // namespace vektrum
+}  // namespace vektrum::core::formats

@@ -14,7 +14,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace vektrum::detail {
+namespace vektrum::inline core::inline formats::detail {
 
 // Asks the system to back a large, freshly reserved buffer with huge pages: faulting a
 // hundred megabytes in 4 KiB pages costs more than writing them. Only a hint; nothing
@@ -81,4 +81,4 @@ private:
     char text_[col::kNumberWidth];
 };
 
-}  // namespace vektrum::detail
+}  // namespace vektrum::core::formats::detail

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace vektrum {
+namespace vektrum::inline core::inline formats {
 
 class LineSource {
 public:
@@ -49,4 +49,4 @@ constexpr std::string_view WithoutLineEnd(std::string_view line) {
     return line;
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::core::formats

@@ -1,6 +1,6 @@
 #include "core/formats/open_file.h"
 
-namespace vektrum {
+namespace vektrum::inline core::inline formats {
 
 OpenedFile RecognizeFile(std::span<const std::uint8_t> data) {
     OpenedFile f;
@@ -40,4 +40,4 @@ std::string MsgCannotOpen(std::string_view path) {
     return m;
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::core::formats

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace vektrum {
+namespace vektrum::inline core::inline formats {
 
 enum class FileType { Code = 1, Text = 2 };
 
@@ -35,4 +35,4 @@ AxisSet DefaultAxisSet(const OpenedFile& f);
 // "Не могу открыть файл '<path>'." (UTF-8).
 std::string MsgCannotOpen(std::string_view path);
 
-}  // namespace vektrum
+}  // namespace vektrum::core::formats

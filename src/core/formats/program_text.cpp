@@ -12,7 +12,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace vektrum {
+namespace vektrum::inline core::inline formats {
 namespace {
 
 constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -589,4 +589,4 @@ std::optional<ProgramText> ReadProgramText(std::span<const std::uint8_t> data) {
     return ReadProgramText(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::core::formats

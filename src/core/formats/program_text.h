@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace vektrum {
+namespace vektrum::inline core::inline formats {
 
 // The three axis sets a program can have. B never comes without A.
 enum class AxisSet { Three = 3, Four = 4, Five = 5 };
@@ -60,4 +60,4 @@ struct ProgramText {
 std::optional<ProgramText> ReadProgramText(std::span<const std::uint8_t> data);
 std::optional<ProgramText> ReadProgramText(std::string_view data);
 
-}  // namespace vektrum
+}  // namespace vektrum::core::formats

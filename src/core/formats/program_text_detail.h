@@ -5,7 +5,7 @@
 
 #include "core/formats/program_text.h"
 
-namespace vektrum::detail {
+namespace vektrum::inline core::inline formats::detail {
 
 std::optional<ProgramText> ReadProgramTextScanned(std::string_view data);
 
@@ -13,4 +13,4 @@ std::optional<ProgramText> ReadProgramTextScanned(std::string_view data);
 bool WideCompares();
 void SetWideCompares(bool on);
 
-}  // namespace vektrum::detail
+}  // namespace vektrum::core::formats::detail

@@ -5,7 +5,7 @@
 
 #include "core/formats/program_text.h"
 
-namespace vektrum {
+namespace vektrum::inline core::inline formats {
 
 void TextLines::Rebuild(std::string_view text) {
     text_ = text;
@@ -45,4 +45,4 @@ std::size_t TextLines::DoAppendLine(std::size_t i, std::string& out) const {
     return n;
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::core::formats

@@ -10,7 +10,7 @@
 
 #include "core/formats/line_source.h"
 
-namespace vektrum {
+namespace vektrum::inline core::inline formats {
 
 class TextLines final : public LineSource {
 public:
@@ -42,4 +42,4 @@ private:
     std::size_t widest_ = 0;
 };
 
-}  // namespace vektrum
+}  // namespace vektrum::core::formats

@@ -3,7 +3,7 @@
 #include <iterator>
 #include <string_view>
 
-namespace vektrum::ipc {
+namespace vektrum::inline core::ipc {
 namespace {
 
 std::size_t MaxExtra(std::string_view verb) {
@@ -67,4 +67,4 @@ std::string EncodeInstanceFrame(const InstanceRequest& request) {
     return frame + body;
 }
 
-}  // namespace vektrum::ipc
+}  // namespace vektrum::core::ipc

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace vektrum::ipc {
+namespace vektrum::inline core::ipc {
 
 // Nothing legitimate comes near it: a path and three short names.
 inline constexpr std::size_t kMaxRequestBody = 64 * 1024;
@@ -46,4 +46,4 @@ ParsedFrame ParseInstanceFrame(std::span<const std::uint8_t> bytes);
 // or too long as a whole).
 std::string EncodeInstanceFrame(const InstanceRequest& request);
 
-}  // namespace vektrum::ipc
+}  // namespace vektrum::core::ipc

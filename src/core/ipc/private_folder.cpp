@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-namespace vektrum::ipc {
+namespace vektrum::inline core::ipc {
 
 bool IsPrivateFolder(const std::string& path, uid_t uid) {
     struct stat st {};
@@ -20,4 +20,4 @@ std::string PrivateRuntimeFolder(const char* runtimeDir, const char* tmpDir, uid
     return IsPrivateFolder(folder, uid) ? folder : std::string();
 }
 
-}  // namespace vektrum::ipc
+}  // namespace vektrum::core::ipc

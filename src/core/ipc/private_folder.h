@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace vektrum::ipc {
+namespace vektrum::inline core::ipc {
 
 // A folder of `uid`'s own: a folder itself (no link), owned by `uid`, no access for group or
 // others.
@@ -19,4 +19,4 @@ bool IsPrivateFolder(const std::string& path, uid_t uid);
 // socket and runs on its own.
 std::string PrivateRuntimeFolder(const char* runtimeDir, const char* tmpDir, uid_t uid);
 
-}  // namespace vektrum::ipc
+}  // namespace vektrum::core::ipc

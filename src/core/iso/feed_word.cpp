@@ -1,6 +1,6 @@
 #include "core/iso/feed_word.h"
 
-namespace vektrum::iso {
+namespace vektrum::inline core::iso {
 
 std::optional<std::uint32_t> DecodeFeedWord(std::string_view word) {
     if (word.size() < 2) return std::nullopt;
@@ -36,4 +36,4 @@ Field<4> EncodeFeedWord(std::uint32_t v) {
     return f;
 }
 
-}  // namespace vektrum::iso
+}  // namespace vektrum::core::iso

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-namespace vektrum::iso {
+namespace vektrum::inline core::iso {
 
 inline constexpr std::string_view kMsgInvalidFeed =
     "Программа обнаружила неверную запись скорости подачи.\r\nПреобразование прервано.";
@@ -25,4 +25,4 @@ inline bool HasCapMode(const Field<4>& f) { return f.front() == '4'; }
 // as 99999.
 Field<4> EncodeFeedWord(std::uint32_t v);
 
-}  // namespace vektrum::iso
+}  // namespace vektrum::core::iso

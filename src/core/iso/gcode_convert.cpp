@@ -10,7 +10,7 @@
 #include "core/iso/feed_word.h"
 #include "core/iso/gcode_reader.h"
 
-namespace vektrum::iso {
+namespace vektrum::inline core::iso {
 namespace {
 
 // Positions as written are kept exactly, in ticks of 1e-7 mm (an inch is 254,000,000 ticks),
@@ -641,4 +641,4 @@ GcodeConversion ConvertGcode(std::string_view gcode, const GcodeParams& params) 
     return result;
 }
 
-}  // namespace vektrum::iso
+}  // namespace vektrum::core::iso

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vektrum::iso {
+namespace vektrum::inline core::iso {
 
 struct GcodeParams {
     double unitsPerMm = 100;  // machine units per millimetre (100: a unit is 0.01 mm)
@@ -51,4 +51,4 @@ struct GcodeConversion {
 // the program's origin: the first move's increments are its absolute target.
 GcodeConversion ConvertGcode(std::string_view gcode, const GcodeParams& params);
 
-}  // namespace vektrum::iso
+}  // namespace vektrum::core::iso

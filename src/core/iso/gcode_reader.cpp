@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace vektrum::iso {
+namespace vektrum::inline core::iso {
 namespace {
 
 constexpr int kMaxIntegerDigits = 11;
@@ -163,4 +163,4 @@ std::string GcodeSyntaxText(GcodeSyntax s, std::string_view line, std::size_t at
     return {};
 }
 
-}  // namespace vektrum::iso
+}  // namespace vektrum::core::iso

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace vektrum::iso {
+namespace vektrum::inline core::iso {
 
 // A decimal number exactly as written: mantissa x 10^-decimals.
 struct GcodeNumber {
@@ -61,4 +61,4 @@ GcodeSyntax ReadGcodeLine(std::string_view line, GcodeLine& out, std::size_t& at
 // The text of a syntax fault for the user (UTF-8), naming the offending character.
 std::string GcodeSyntaxText(GcodeSyntax s, std::string_view line, std::size_t at);
 
-}  // namespace vektrum::iso
+}  // namespace vektrum::core::iso

@@ -13,7 +13,7 @@
 #include "core/iso/records.h"
 #include "core/iso/splitter.h"
 
-namespace vektrum::iso {
+namespace vektrum::inline core::iso {
 namespace {
 
 // Room for the code file: an estimate from above of the frames the stages make of each record
@@ -142,4 +142,4 @@ ImportResult ImportIsoText(std::string_view isoText, const ImportParamTexts& par
     return Import(isoText, nullptr, params, questions, options);
 }
 
-}  // namespace vektrum::iso
+}  // namespace vektrum::core::iso

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace vektrum::iso {
+namespace vektrum::inline core::iso {
 
 // The three machine parameters as the user typed them (the dialog's edits 1001-1003).
 // Each is read as a leading decimal number in the C locale; any other text gives 0.
@@ -77,4 +77,4 @@ ImportResult ImportIso(const std::string& isoPath, const ImportParamTexts& param
 ImportResult ImportIsoText(std::string_view isoText, const ImportParamTexts& params,
                            ImportQuestions& questions, const ImportOptions& options = {});
 
-}  // namespace vektrum::iso
+}  // namespace vektrum::core::iso

@@ -6,7 +6,7 @@
 
 #include "core/formats/cp1251.h"
 
-namespace vektrum::iso {
+namespace vektrum::inline core::iso {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -84,4 +84,4 @@ std::string FixedPoint3(double v) {
     return buf;
 }
 
-}  // namespace vektrum::iso
+}  // namespace vektrum::core::iso

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace vektrum::iso {
+namespace vektrum::inline core::iso {
 
 // A parameter text as a number: a leading decimal number in the C locale (blanks, sign,
 // digits, fraction, exponent); any other text gives 0.
@@ -41,4 +41,4 @@ std::string FixedPoint3(double v);
 // time (Windows-1251, CR LF).
 std::string ImportHeaderTrace(const ImportParams& p);
 
-}  // namespace vektrum::iso
+}  // namespace vektrum::core::iso

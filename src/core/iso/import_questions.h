@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace vektrum::iso {
+namespace vektrum::inline core::iso {
 
 // The question the code writer asks once per run when a block frequency exceeds A.
 class ImportQuestions {
@@ -24,4 +24,4 @@ private:
     bool yes_;
 };
 
-}  // namespace vektrum::iso
+}  // namespace vektrum::core::iso

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <optional>
 
-namespace vektrum::iso {
+namespace vektrum::inline core::iso {
 namespace {
 
 constexpr std::uint8_t kLead = 0x10;
@@ -143,4 +143,4 @@ void AppendTotalTimeLine(double t, std::string& out) {
     out.append(")");
 }
 
-}  // namespace vektrum::iso
+}  // namespace vektrum::core::iso

@@ -12,7 +12,7 @@
 #include "core/iso/profiles.h"
 #include "core/iso/records.h"
 
-namespace vektrum::iso {
+namespace vektrum::inline core::iso {
 
 inline constexpr std::string_view kMsgAboveMaxFrequency =
     "Программа обнаружила, что в одном из кадров частота кадра превышает\r\n"
@@ -67,4 +67,4 @@ FrequencyDigits EncodeFrequency(double v);
 // "\r\nOutput: GlobalF=<s> (<min>.<ss>)" for a total time in seconds.
 void AppendTotalTimeLine(double totalSeconds, std::string& out);
 
-}  // namespace vektrum::iso
+}  // namespace vektrum::core::iso

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-namespace vektrum::iso {
+namespace vektrum::inline core::iso {
 namespace {
 
 constexpr std::uint32_t kUnset = 65535;
@@ -365,4 +365,4 @@ bool PlannerFeedsValid(const RecordList& list) {
     return true;
 }
 
-}  // namespace vektrum::iso
+}  // namespace vektrum::core::iso

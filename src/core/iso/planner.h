@@ -12,7 +12,7 @@
 #include "core/iso/profiles.h"
 #include "core/iso/records.h"
 
-namespace vektrum::iso {
+namespace vektrum::inline core::iso {
 
 // The sums the planner traces.
 struct PlannerTotals {
@@ -39,4 +39,4 @@ PlanStatus PlanBlocks(const RecordList& list, const StepParams& p, StageOutput& 
 // without InvalidFeed. Cheap: looks at the feed words alone.
 bool PlannerFeedsValid(const RecordList& list);
 
-}  // namespace vektrum::iso
+}  // namespace vektrum::core::iso

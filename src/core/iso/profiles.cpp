@@ -7,7 +7,7 @@
 #include <limits>
 #include <optional>
 
-namespace vektrum::iso {
+namespace vektrum::inline core::iso {
 namespace {
 
 // The axis with the largest rest; on a tie the earlier of X, Y, Z.
@@ -248,4 +248,4 @@ bool BrakeFits(std::uint32_t a, std::uint32_t b, const StepParams& p, std::uint6
     return StepSum(i0, q - 1, p.k) == lead;
 }
 
-}  // namespace vektrum::iso
+}  // namespace vektrum::core::iso

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace vektrum::iso {
+namespace vektrum::inline core::iso {
 
 // The two derived import parameters the profiles use.
 struct StepParams {
@@ -74,4 +74,4 @@ bool BrakeFits(std::uint32_t a, std::uint32_t b, const StepParams& p, std::uint6
 // at which the steps use the move up exactly (a partial sum of the steps); no other length does.
 std::uint64_t BrakeLength(std::uint32_t a, std::uint32_t b, const StepParams& p);
 
-}  // namespace vektrum::iso
+}  // namespace vektrum::core::iso

@@ -4,7 +4,7 @@
 #include <array>
 #include <charconv>
 
-namespace vektrum::iso {
+namespace vektrum::inline core::iso {
 namespace {
 
 constexpr std::size_t kMaxLine = 999;
@@ -204,4 +204,4 @@ void AppendInputTrace(const Record& s, std::string& out) {
     out.append("  Z=").append(s.xyz[2].view()).append("\r\n");
 }
 
-}  // namespace vektrum::iso
+}  // namespace vektrum::core::iso

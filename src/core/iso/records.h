@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vektrum::iso {
+namespace vektrum::inline core::iso {
 
 // A word's text of at most N characters; empty means the word is absent.
 template <std::size_t N>
@@ -127,4 +127,4 @@ void AppendNumber(std::string& out, std::int64_t v);
 // "Input: X=<x>  Y=<y>  Z=<z>\r\n" with the source record's fields as text.
 void AppendInputTrace(const Record& source, std::string& out);
 
-}  // namespace vektrum::iso
+}  // namespace vektrum::core::iso

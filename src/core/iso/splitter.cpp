@@ -1,6 +1,6 @@
 #include "core/iso/splitter.h"
 
-namespace vektrum::iso {
+namespace vektrum::inline core::iso {
 
 void MoveSplitter::Take(const Record& src) {
     std::uint32_t rest[3];
@@ -35,4 +35,4 @@ void SplitMoves(const RecordList& list, std::string& out) {
     for (std::size_t i = 0; i < list.count; ++i) splitter.Take(list.records[i]);
 }
 
-}  // namespace vektrum::iso
+}  // namespace vektrum::core::iso

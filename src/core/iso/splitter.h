@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace vektrum::iso {
+namespace vektrum::inline core::iso {
 
 inline constexpr std::uint32_t kMaxFrameMove = 9999;
 
@@ -25,4 +25,4 @@ private:
 // The same over the counted records of a list, appending the second intermediate file's body.
 void SplitMoves(const RecordList& list, std::string& out);
 
-}  // namespace vektrum::iso
+}  // namespace vektrum::core::iso

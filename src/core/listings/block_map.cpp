@@ -4,7 +4,7 @@
 
 #include "core/formats/code_file.h"
 
-namespace vektrum {
+namespace vektrum::inline core::inline listings {
 
 std::optional<std::size_t> BlockAtOffset(std::string_view text, std::size_t offset) {
     const BlockLayout layout = LayoutOf(text);
@@ -36,4 +36,4 @@ std::optional<std::size_t> DncBlockMap::BlockOfRecord(std::size_t record) const 
     return static_cast<std::size_t>(it - starts_.begin()) - 1;
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::core::listings

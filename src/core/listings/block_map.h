@@ -11,7 +11,7 @@
 
 #include "core/listings/dnc_code.h"
 
-namespace vektrum {
+namespace vektrum::inline core::inline listings {
 
 // The block whose step holds text offset `offset`; nullopt in the header line or past the
 // last block.
@@ -48,4 +48,4 @@ private:
     std::size_t records_ = 0;
 };
 
-}  // namespace vektrum
+}  // namespace vektrum::core::listings

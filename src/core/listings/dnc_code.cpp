@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace vektrum {
+namespace vektrum::inline core::inline listings {
 namespace {
 
 // Cells of the four-axis frame.
@@ -269,4 +269,4 @@ std::string DncCode::DoText() const {
     return out;
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::core::listings

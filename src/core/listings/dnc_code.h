@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vektrum {
+namespace vektrum::inline core::inline listings {
 
 // An axis of the code frame; the numbers are those of the axis choice.
 enum class Axis : std::uint8_t { X = 1, Y = 2, Z = 3, A = 4, B = 5 };
@@ -148,4 +148,4 @@ bool AppendDncRecords(const std::uint8_t* frame4, std::size_t ordinal, bool last
 // made for that axis count); `out` receives 24 bytes.
 void ToFourAxisFrame(const std::uint8_t* frame, AxisSet axes, AxisChoice choice, std::uint8_t* out);
 
-}  // namespace vektrum
+}  // namespace vektrum::core::listings

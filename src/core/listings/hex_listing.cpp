@@ -7,7 +7,7 @@
 #include <array>
 #include <cstring>
 
-namespace vektrum {
+namespace vektrum::inline core::inline listings {
 namespace {
 
 constexpr std::string_view kLeadLine = "         0000  10   \r\n";
@@ -204,4 +204,4 @@ std::string HexListing::DoText() const {
     return out;
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::core::listings

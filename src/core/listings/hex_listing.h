@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vektrum {
+namespace vektrum::inline core::inline listings {
 
 inline constexpr std::size_t kHexLeadLineLength = 22;    // 20 characters + CR LF
 inline constexpr std::size_t kHexBlockLineWidth = 110;   // characters before CR LF
@@ -60,4 +60,4 @@ private:
 // that is not a digit; 0 when there is none.
 std::uint32_t ReadBlockNumber(std::string_view text, std::size_t start);
 
-}  // namespace vektrum
+}  // namespace vektrum::core::listings

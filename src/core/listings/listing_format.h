@@ -7,7 +7,7 @@
 
 #include "core/formats/line_sink.h"
 
-namespace vektrum::listing {
+namespace vektrum::inline core::inline listings::listing {
 
 // Two upper-case hex digits for every byte value.
 struct HexPairs {
@@ -82,4 +82,4 @@ inline std::size_t PutHex(char* out, std::uint64_t v, std::size_t minDigits) {
     return n;
 }
 
-}  // namespace vektrum::listing
+}  // namespace vektrum::core::listings::listing

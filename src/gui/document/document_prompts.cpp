@@ -3,7 +3,7 @@
 #include "gui/document/vektrum_doc.h"
 #include "gui/widgets/prompts.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline document {
 
 void ShowFailure(Prompts& prompts, QWidget* owner, const DocOutcome& outcome) {
     if (!outcome.ok) prompts.ShowError(owner, outcome.caption, outcome.message);
@@ -34,4 +34,4 @@ bool SaveModified(CVektrumDoc& doc, Prompts& prompts, QWidget* owner) {
     }
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::document

@@ -6,10 +6,13 @@
 
 class QWidget;
 
-namespace vektrum {
+namespace vektrum::inline gui::inline widgets {
+class Prompts;
+}  // namespace vektrum::gui::widgets
+
+namespace vektrum::inline gui::inline document {
 
 class CVektrumDoc;
-class Prompts;
 struct DocOutcome;
 
 // Shows the message of a failed outcome (nothing for a success).
@@ -23,4 +26,4 @@ bool SaveDocument(CVektrumDoc& doc, Prompts& prompts, QWidget* owner, const QStr
 // (Yes saves, No discards, Cancel stops the closing).
 bool SaveModified(CVektrumDoc& doc, Prompts& prompts, QWidget* owner);
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::document

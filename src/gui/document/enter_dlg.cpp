@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
-namespace vektrum {
+namespace vektrum::inline gui::inline document {
 namespace {
 
 constexpr std::array<const char*, kPanelFieldCount> kCheckTexts = {"X",   "Y", "Z", "A", "B",
@@ -267,4 +267,4 @@ void CEnterDlg::OnExtract() {
     Show(s);
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::document

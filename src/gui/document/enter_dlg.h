@@ -20,7 +20,7 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
-namespace vektrum {
+namespace vektrum::inline gui::inline document {
 
 enum class PanelButton : int { Insert = 1021, Extract = 1022, Replace = 1023, Delete = 1024 };
 
@@ -89,4 +89,4 @@ private:
     bool syncing_ = false;
 };
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::document

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace vektrum {
+namespace vektrum::inline gui::inline document {
 
 CSignDlg::CSignDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("134"));
@@ -43,4 +43,4 @@ void CSignDlg::accept() {
     QDialog::accept();
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::document

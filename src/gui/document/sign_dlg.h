@@ -8,7 +8,7 @@
 
 class QCheckBox;
 
-namespace vektrum {
+namespace vektrum::inline gui::inline document {
 
 class CSignDlg : public QDialog {
     Q_OBJECT
@@ -27,4 +27,4 @@ private:
     SignFlags flags_;
 };
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::document

@@ -9,7 +9,7 @@
 #include "core/formats/file_io.h"
 #include "gui/widgets/prompts.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline document {
 namespace {
 
 // The wait cursor for the length of a scope.
@@ -152,4 +152,4 @@ void CVektrumDoc::LoadCode(std::string_view code) {
     SetModifiedFlag(true);  // the imported program is not saved yet
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::document

@@ -17,7 +17,7 @@
 #include "core/formats/open_file.h"
 #include "core/formats/program_text.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline document {
 
 // What the document needs of the editing panel: the axis set of its check boxes A and B and
 // the two ways the document turns an axis on. The document window answers for its own panel
@@ -110,4 +110,4 @@ QString SaveChangesQuestion(const QString& title);
 // Strips a final ".nc" or ".tnc" (any case) from a file name.
 QString StripProgramExtension(const QString& name);
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::document

@@ -7,7 +7,7 @@
 #include "gui/document/vektrum_doc.h"
 #include "gui/widgets/prompts.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline document {
 
 std::size_t CVektrumView::Offset(LinePos pos) const {
     const std::size_t line = std::min(pos.line, lines_.lineCount() - 1);
@@ -83,4 +83,4 @@ void CVektrumView::ChangeSigns() {
     ScrollToLine(firstVisible);
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::document

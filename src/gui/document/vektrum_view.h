@@ -11,11 +11,14 @@
 #include "core/formats/text_lines.h"
 #include "gui/widgets/line_view_widget.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline widgets {
+class Prompts;
+}  // namespace vektrum::gui::widgets
+
+namespace vektrum::inline gui::inline document {
 
 class CVektrumDoc;
 class DocPanel;
-class Prompts;
 
 class CVektrumView : public LineViewWidget, public PanelTarget {
     Q_OBJECT
@@ -66,4 +69,4 @@ private:
     std::function<void()> showPage_;
 };
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::document

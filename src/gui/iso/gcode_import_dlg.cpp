@@ -18,7 +18,7 @@
 #include "gui/iso/import_run.h"
 #include "gui/widgets/prompts.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline import_ui {
 namespace {
 
 constexpr int kEditMaxLength = 1000;
@@ -217,4 +217,4 @@ ImportIsoOutcome OnImportGcode(QWidget* parent, Prompts& prompts, ImportGcodeHoo
     return ImportIsoOutcome::Imported;
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::import_ui

@@ -18,9 +18,11 @@ class QProgressDialog;
 class QPushButton;
 class QWidget;
 
-namespace vektrum {
-
+namespace vektrum::inline gui::inline widgets {
 class Prompts;
+}  // namespace vektrum::gui::widgets
+
+namespace vektrum::inline gui::inline import_ui {
 
 // The six fields as the user typed them; remembered between imports by the caller.
 struct GcodeImportTexts {
@@ -87,4 +89,4 @@ struct ImportGcodeHooks {
 
 ImportIsoOutcome OnImportGcode(QWidget* parent, Prompts& prompts, ImportGcodeHooks hooks);
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::import_ui

@@ -12,7 +12,7 @@
 
 #include "gui/widgets/prompts.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline import_ui {
 
 namespace {
 
@@ -100,4 +100,4 @@ iso::ImportResult ImportRun::Run(WaitCursor& cursor,
     return result;
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::import_ui

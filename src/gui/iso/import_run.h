@@ -16,9 +16,11 @@ class QDialog;
 class QProgressDialog;
 class QWidget;
 
-namespace vektrum {
-
+namespace vektrum::inline gui::inline widgets {
 class Prompts;
+}  // namespace vektrum::gui::widgets
+
+namespace vektrum::inline gui::inline import_ui {
 
 // The wait cursor for as long as the conversion runs; lifted while a message box is up.
 class WaitCursor {
@@ -85,4 +87,4 @@ private:
     std::atomic<bool>* cancel_ = nullptr;  // the cancel request of the import running now
 };
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::import_ui

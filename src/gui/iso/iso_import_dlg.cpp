@@ -13,7 +13,7 @@
 #include "gui/iso/import_run.h"
 #include "gui/widgets/prompts.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline import_ui {
 
 namespace {
 
@@ -148,4 +148,4 @@ ImportIsoOutcome OnImportIso(QWidget* parent, Prompts& prompts, ImportIsoHooks h
     return ImportIsoOutcome::Imported;
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::import_ui

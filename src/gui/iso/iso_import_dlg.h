@@ -20,9 +20,11 @@ class QPushButton;
 
 class QWidget;
 
-namespace vektrum {
-
+namespace vektrum::inline gui::inline widgets {
 class Prompts;
+}  // namespace vektrum::gui::widgets
+
+namespace vektrum::inline gui::inline import_ui {
 
 class CIsoImportDlg : public QDialog {
     Q_OBJECT
@@ -94,4 +96,4 @@ enum class ImportIsoOutcome {
 
 ImportIsoOutcome OnImportIso(QWidget* parent, Prompts& prompts, ImportIsoHooks hooks);
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::import_ui

@@ -7,7 +7,7 @@
 
 #include "gui/widgets/command_ids.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline listings {
 
 CAxisDlg::CAxisDlg(QWidget* parent, const QString& text, std::initializer_list<Button> buttons)
     : QDialog(parent) {
@@ -44,4 +44,4 @@ CRemoveAxisDlg::CRemoveAxisDlg(QWidget* parent)
                 {"A", cmd::kRemoveAxisA},
                 {"B", cmd::kRemoveAxisB}}) {}
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::listings

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-namespace vektrum {
+namespace vektrum::inline gui::inline listings {
 
 class CAxisDlg : public QDialog {
     Q_OBJECT
@@ -35,4 +35,4 @@ public:
 
 inline const QString kAxisDlgCaption = QStringLiteral("Преобразование в код DNC");
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::listings

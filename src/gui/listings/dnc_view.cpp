@@ -6,7 +6,7 @@
 #include "gui/widgets/command_ids.h"
 #include "gui/widgets/prompts.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline listings {
 namespace {
 
 // The axis question through the program's prompts, with the arrow cursor while it is open.
@@ -82,4 +82,4 @@ const DncCode* CDncView::CompleteCode() const {
     return code->status == DncStatus::Done ? code : nullptr;
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::listings

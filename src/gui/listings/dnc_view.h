@@ -13,11 +13,15 @@
 #include "core/listings/dnc_code.h"
 #include "gui/widgets/line_view_widget.h"
 
-namespace vektrum {
-
+namespace vektrum::inline gui::inline document {
 class CVektrumDoc;
 class DocPanel;
+}  // namespace vektrum::gui::document
+namespace vektrum::inline gui::inline widgets {
 class Prompts;
+}  // namespace vektrum::gui::widgets
+
+namespace vektrum::inline gui::inline listings {
 
 class CDncView : public LineViewWidget {
     Q_OBJECT
@@ -59,4 +63,4 @@ private:
     int builds_ = 0;
 };
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::listings

@@ -5,7 +5,7 @@
 #include "core/listings/hex_listing.h"
 #include "gui/document/vektrum_doc.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline listings {
 
 CHexView::CHexView(CVektrumDoc* doc, DocPanel* panel, QWidget* parent)
     : LineViewWidget(parent), doc_(doc), panel_(panel), listing_(std::make_unique<HexListing>()) {
@@ -25,4 +25,4 @@ void CHexView::BuildHexListing() {
     QApplication::restoreOverrideCursor();
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::listings

@@ -11,10 +11,12 @@
 #include "core/listings/hex_listing.h"
 #include "gui/widgets/line_view_widget.h"
 
-namespace vektrum {
-
+namespace vektrum::inline gui::inline document {
 class CVektrumDoc;
 class DocPanel;
+}  // namespace vektrum::gui::document
+
+namespace vektrum::inline gui::inline listings {
 
 class CHexView : public LineViewWidget {
     Q_OBJECT
@@ -39,4 +41,4 @@ private:
     int builds_ = 0;
 };
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::listings

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-namespace vektrum {
+namespace vektrum::inline gui::inline shell {
 namespace {
 
 // Template 108 is laid out in dialog units: a quarter of the average character width
@@ -50,4 +50,4 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setFixedSize(width, std::max(du.Y(61), okRect.bottom() + du.Y(7)));
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

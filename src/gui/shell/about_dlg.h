@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-namespace vektrum {
+namespace vektrum::inline gui::inline shell {
 
 class CAboutDlg : public QDialog {
     Q_OBJECT
@@ -11,4 +11,4 @@ public:
     explicit CAboutDlg(QWidget* parent = nullptr);
 };
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

@@ -9,7 +9,7 @@
 #include "gui/shell/command_table.h"
 #include "gui/widgets/command_ids.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline shell {
 namespace {
 
 constexpr int kSeparator = 0;
@@ -200,4 +200,4 @@ void ActionTable::SetEnabled(int id, bool enabled) {
     }
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

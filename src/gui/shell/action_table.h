@@ -14,7 +14,7 @@ class QMenuBar;
 class QToolBar;
 class QWidget;
 
-namespace vektrum {
+namespace vektrum::inline gui::inline shell {
 
 class ActionTable : public QObject {
     Q_OBJECT
@@ -59,4 +59,4 @@ private:
     int current_ = 0;
 };
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

@@ -5,7 +5,7 @@
 
 #include "gui/iso/gcode_import_dlg.h"
 
-namespace vektrum::settings {
+namespace vektrum::inline gui::inline shell::settings {
 namespace {
 
 QSettings Store() {
@@ -115,4 +115,4 @@ QString AbbreviatePath(const QString& path, int maxLength) {
     return shortened.size() <= maxLength ? shortened : QStringLiteral(".../") + name;
 }
 
-}  // namespace vektrum::settings
+}  // namespace vektrum::gui::shell::settings

@@ -6,11 +6,14 @@
 #include <QString>
 #include <QStringList>
 
-namespace vektrum {
+namespace vektrum::inline gui::inline import_ui {
 struct GcodeImportTexts;
+}  // namespace vektrum::gui::import_ui
+
+namespace vektrum::inline gui::inline shell {
 }
 
-namespace vektrum::settings {
+namespace vektrum::inline gui::inline shell::settings {
 
 inline constexpr char kOrganisation[] = "Brolvik";
 inline constexpr char kApplication[] = "Vektrum";
@@ -40,4 +43,4 @@ void WriteGcodeImport(const GcodeImportTexts& texts);
 // leading folders kept as far as they fit, the cut shown by "...".
 QString AbbreviatePath(const QString& path, int maxLength = kRecentShownLength);
 
-}  // namespace vektrum::settings
+}  // namespace vektrum::gui::shell::settings

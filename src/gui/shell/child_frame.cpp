@@ -12,7 +12,7 @@
 #include "gui/shell/page_link.h"
 #include "gui/widgets/command_ids.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline shell {
 
 CChildFrame::CChildFrame(CVektrumDoc* doc, CEnterDlg* panel, Prompts& prompts, QWidget* messageOwner,
                          QWidget* parent)
@@ -140,4 +140,4 @@ void CChildFrame::closeEvent(QCloseEvent* e) {
     QMdiSubWindow::closeEvent(e);
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

@@ -11,15 +11,22 @@
 
 class QTabWidget;
 
-namespace vektrum {
-
+namespace vektrum::inline gui::inline document {
 class CEnterDlg;
 class CVektrumView;
+}  // namespace vektrum::gui::document
+namespace vektrum::inline gui::inline listings {
 class CHexView;
 class CDncView;
+}  // namespace vektrum::gui::listings
+namespace vektrum::inline gui::inline widgets {
 class LineViewWidget;
-class PageLink;
 class Prompts;
+}  // namespace vektrum::gui::widgets
+
+namespace vektrum::inline gui::inline shell {
+
+class PageLink;
 
 class CChildFrame : public QMdiSubWindow, public DocPanel {
     Q_OBJECT
@@ -91,4 +98,4 @@ private:
     bool closed_ = false;
 };
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

@@ -1,6 +1,6 @@
 #include "gui/shell/command_line_qt.h"
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 namespace {
 
@@ -71,4 +71,4 @@ CommandLine ParseCommandLine(const QStringList& params) {
     return cl;
 }
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

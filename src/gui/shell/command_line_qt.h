@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 enum class StartAction {
     NewDocument,   // no parameter: a new, empty document
@@ -29,4 +29,4 @@ struct CommandLine {
 // file; after "pt" the next three are the printer, the driver and the port.
 CommandLine ParseCommandLine(const QStringList& params);
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

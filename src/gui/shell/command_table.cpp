@@ -8,7 +8,7 @@
 
 #include "gui/widgets/command_ids.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline shell {
 namespace {
 
 using K = QKeyCombination;
@@ -361,4 +361,4 @@ QIcon CommandIcon(int id) {
     return {};
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-namespace vektrum {
+namespace vektrum::inline gui::inline shell {
 
 // When a command can be used (besides having a handler).
 enum class CommandUse {
@@ -45,4 +45,4 @@ QString CommandToolTip(int id);
 QString CommandHelpText(int id);
 QIcon CommandIcon(int id);
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

@@ -14,7 +14,7 @@
 #include "gui/listings/axis_dlg.h"
 #include "gui/widgets/command_ids.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline shell {
 namespace {
 
 Answer FromButton(int b) {
@@ -146,4 +146,4 @@ bool QtPrompts::AskPrinter(QPrinter& printer, QWidget* owner) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

@@ -6,7 +6,7 @@
 
 class QMessageBox;
 
-namespace vektrum {
+namespace vektrum::inline gui::inline shell {
 
 class QtPrompts final : public Prompts {
 public:
@@ -31,4 +31,4 @@ QString MessageText(const QString& text);
 // the program's messages break their lines where they mean to.
 void FitMessageBoxText(QMessageBox& box);
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

@@ -8,7 +8,7 @@
 #include "gui/listings/dnc_view.h"
 #include "gui/shell/child_frame.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline shell {
 
 DocumentArea::DocumentArea(QMdiArea* area, CEnterDlg* panel, Prompts& prompts, QWidget* messageOwner)
     : QObject(area), area_(area), panel_(panel), prompts_(prompts), owner_(messageOwner) {
@@ -92,4 +92,4 @@ bool DocumentArea::CloseAll() {
     return true;
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

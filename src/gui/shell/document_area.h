@@ -11,12 +11,17 @@ class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
 
-namespace vektrum {
-
-class CChildFrame;
+namespace vektrum::inline gui::inline document {
 class CEnterDlg;
 class CVektrumDoc;
+}  // namespace vektrum::gui::document
+namespace vektrum::inline gui::inline widgets {
 class Prompts;
+}  // namespace vektrum::gui::widgets
+
+namespace vektrum::inline gui::inline shell {
+
+class CChildFrame;
 
 class DocumentArea : public QObject {
     Q_OBJECT
@@ -62,4 +67,4 @@ private:
     int untitled_ = 0;
 };
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <QWidget>
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 namespace {
 
 // Local files among dropped URLs.
@@ -51,4 +51,4 @@ bool FileDropOpener::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

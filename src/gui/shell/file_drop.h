@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 class FileDropOpener : public QObject {
     Q_OBJECT
@@ -24,4 +24,4 @@ private:
     std::function<void(const QString&)> open_;
 };
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

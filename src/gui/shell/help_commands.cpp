@@ -4,7 +4,7 @@
 #include "gui/shell/main_frame.h"
 #include "gui/widgets/command_ids.h"
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 void InstallHelpCommands(CMainFrame& frame) {
     CMainFrame* f = &frame;
@@ -14,4 +14,4 @@ void InstallHelpCommands(CMainFrame& frame) {
     InstallContextHelp(f);
 }
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

@@ -2,12 +2,12 @@
 // 57670 (F1, the topic of the focused control), with the help texts set on the window.
 #pragma once
 
-namespace vektrum {
+namespace vektrum::inline gui::inline shell {
 class CMainFrame;
 }
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 void InstallHelpCommands(CMainFrame& frame);
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

@@ -22,7 +22,7 @@
 #include "gui/shell/command_table.h"
 #include "gui/shell/resources_qt.h"
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 namespace {
 
@@ -251,4 +251,4 @@ void ShowHelpForFocus(QMainWindow* frame) {
 
 void InstallContextHelp(QMainWindow* frame) { ApplyContextHelp(frame); }
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

@@ -9,7 +9,7 @@
 class QMainWindow;
 class QTextBrowser;
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 class HelpWindow : public QWidget {
     Q_OBJECT
@@ -50,4 +50,4 @@ void ShowHelpForFocus(QMainWindow* frame);
 // rest.
 void InstallContextHelp(QMainWindow* frame);
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

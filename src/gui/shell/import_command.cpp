@@ -9,7 +9,7 @@
 #include "gui/shell/main_frame.h"
 #include "gui/widgets/prompts.h"
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 namespace {
 
@@ -40,4 +40,4 @@ void RunImportGcodeCommand(CMainFrame& frame, const std::function<CChildFrame*()
     OnImportGcode(&frame, frame.UserPrompts(), std::move(hooks));
 }
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

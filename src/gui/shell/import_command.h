@@ -4,16 +4,16 @@
 
 #include <functional>
 
-namespace vektrum {
+namespace vektrum::inline gui::inline shell {
 class CChildFrame;
 class CMainFrame;
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 // `newDocument` makes the new document window (the application's new-document command).
 void RunImportCommand(CMainFrame& frame, const std::function<CChildFrame*()>& newDocument);
 // The G-code import starts with the fields of the last one (the settings) and remembers them.
 void RunImportGcodeCommand(CMainFrame& frame, const std::function<CChildFrame*()>& newDocument);
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

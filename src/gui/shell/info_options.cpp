@@ -2,7 +2,7 @@
 
 #include "vektrum_version.h"
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::string InfoText(InfoRequest request) {
     return {};
 }
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 enum class InfoRequest { None, Help, Version };
 
@@ -17,4 +17,4 @@ InfoRequest FindInfoRequest(const std::vector<std::string>& params);
 // What the request prints: the command-line forms, or the program's name and version.
 std::string InfoText(InfoRequest request);
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

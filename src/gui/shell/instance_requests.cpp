@@ -9,7 +9,7 @@
 #include "gui/shell/main_frame.h"
 #include "gui/shell/print_service.h"
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 bool HandOverToRunningInstance(const QStringList& params, const QString& socketPath) {
     const CommandLine line = ParseCommandLine(params);
@@ -55,4 +55,4 @@ void CarryOutRequest(CMainFrame& frame, const InstanceRequest& request) {
     if (!wasOpen) child->close();
 }
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

@@ -8,11 +8,11 @@
 
 #include "gui/shell/single_instance_qt.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline shell {
 class CMainFrame;
 }
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 // Before start-up: when the command line names a file to open or print and another instance
 // listens on `socketPath` (empty: the default), hands it over. True: handed over, this start
@@ -23,4 +23,4 @@ bool HandOverToRunningInstance(const QStringList& params, const QString& socketP
 // A document opened just for printing is closed again.
 void CarryOutRequest(CMainFrame& frame, const InstanceRequest& request);
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

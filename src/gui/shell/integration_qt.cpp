@@ -16,7 +16,7 @@
 #include "gui/shell/vektrum_app.h"
 #include "gui/widgets/command_ids.h"
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 Integration::Integration(CVektrumApp& app, QObject* parent) : QObject(parent), app_(&app) {
     newDocument_ = [this] { return app_->NewDocument(); };
@@ -82,4 +82,4 @@ void Integration::OnRequest(const InstanceRequest& request) {
     if (CMainFrame* frame = Frame()) CarryOutRequest(*frame, request);
 }
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

@@ -22,13 +22,13 @@
 
 #include "gui/shell/single_instance_qt.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline shell {
 class CChildFrame;
 class CMainFrame;
 class CVektrumApp;
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 struct CommandLine;
 class FileDropOpener;
@@ -85,4 +85,4 @@ private:
     QPointer<FileDropOpener> drops_;
 };
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

@@ -13,7 +13,7 @@
 
 #include <dlfcn.h>
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 namespace {
 
@@ -108,4 +108,4 @@ bool LockKeyIndicators::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

@@ -9,7 +9,7 @@
 class QLabel;
 class QTimer;
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 enum class KeyState { Unknown, Off, On };
 
@@ -43,4 +43,4 @@ private:
     QTimer* timer_;
 };
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

@@ -27,7 +27,7 @@
 #include "gui/widgets/command_ids.h"
 #include "gui/widgets/prompts.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline shell {
 namespace {
 
 const QString kIdlePrompt = QStringLiteral("Для вызова справки, нажмите F1");
@@ -297,4 +297,4 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

@@ -13,15 +13,20 @@ class QMdiArea;
 class QMenu;
 class QToolBar;
 
-namespace vektrum {
+namespace vektrum::inline gui::inline document {
+class CEnterDlg;
+}  // namespace vektrum::gui::document
+namespace vektrum::inline gui::inline widgets {
+class Prompts;
+}  // namespace vektrum::gui::widgets
+
+namespace vektrum::inline gui::inline shell {
 
 class ActionTable;
 class CChildFrame;
-class CEnterDlg;
 class DocumentArea;
 class PanelDock;
 class ProgramPanels;
-class Prompts;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -84,4 +89,4 @@ private:
 
 inline const QString kMainTitle = QStringLiteral("Текст-ДЛК-9 конвертер");
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

@@ -5,7 +5,7 @@
 #include "gui/listings/dnc_view.h"
 #include "gui/listings/hex_view.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline shell {
 
 PageLink::PageLink(CVektrumView* text, CHexView* hex, CDncView* dnc, QObject* parent)
     : QObject(parent), text_(text), hex_(hex), dnc_(dnc) {
@@ -65,4 +65,4 @@ void PageLink::MarkListings(bool scroll) {
     }
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

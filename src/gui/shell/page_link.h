@@ -11,12 +11,18 @@
 
 #include "core/listings/block_map.h"
 
-namespace vektrum {
-
+namespace vektrum::inline gui::inline listings {
 class CHexView;
 class CDncView;
+}  // namespace vektrum::gui::listings
+namespace vektrum::inline gui::inline document {
 class CVektrumView;
+}  // namespace vektrum::gui::document
+namespace vektrum::inline gui::inline widgets {
 class LineViewWidget;
+}  // namespace vektrum::gui::widgets
+
+namespace vektrum::inline gui::inline shell {
 
 class PageLink : public QObject {
     Q_OBJECT
@@ -45,4 +51,4 @@ private:
     bool dncMapStale_ = true;
 };
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

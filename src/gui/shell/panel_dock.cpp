@@ -9,7 +9,7 @@
 #include "gui/shell/app_settings.h"
 #include "gui/widgets/command_ids.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline shell {
 namespace {
 
 // The docked panel's handle: a gripper along its left side, no title.
@@ -60,4 +60,4 @@ void PanelDock::Toggle(bool wasChecked) {
     }
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

@@ -7,9 +7,11 @@
 class QDockWidget;
 class QMainWindow;
 
-namespace vektrum {
-
+namespace vektrum::inline gui::inline document {
 class CEnterDlg;
+}  // namespace vektrum::gui::document
+
+namespace vektrum::inline gui::inline shell {
 
 class PanelDock : public QObject {
     Q_OBJECT
@@ -29,4 +31,4 @@ private:
     CEnterDlg* panel_;
 };
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

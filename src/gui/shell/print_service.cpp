@@ -7,7 +7,7 @@
 #include "gui/shell/main_frame.h"
 #include "gui/widgets/prompts.h"
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 PrintOutcome PrintDocument(CMainFrame& frame, CChildFrame& child, const QString& printerName) {
     static const QString kPrintFailed = QStringLiteral("Не удалось напечатать документ.");
@@ -29,4 +29,4 @@ bool PrintActiveDocument(CMainFrame& frame) {
     return child && PrintDocument(frame, *child) == PrintOutcome::Printed;
 }
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

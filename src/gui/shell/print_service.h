@@ -7,16 +7,16 @@
 
 #include "gui/shell/text_printer_qt.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline shell {
 class CChildFrame;
 class CMainFrame;
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 PrintOutcome PrintDocument(CMainFrame& frame, CChildFrame& child, const QString& printerName = {});
 
 // Command 57608: prints the active document; false when nothing was printed.
 bool PrintActiveDocument(CMainFrame& frame);
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

@@ -32,7 +32,7 @@
 #include "gui/widgets/command_ids.h"
 #include "gui/widgets/prompts.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline shell {
 namespace {
 
 // Entries beyond this many are summed up in one last line: the list is for reading.
@@ -241,4 +241,4 @@ bool ProgramPanels::SaveDncCode() {
     return true;
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

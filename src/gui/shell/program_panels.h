@@ -18,12 +18,17 @@ class QDockWidget;
 class QListWidget;
 class QListWidgetItem;
 
-namespace vektrum {
+namespace vektrum::inline core::inline document {
+class Toolpath;
+}  // namespace vektrum::core::document
+namespace vektrum::inline gui::inline toolpath {
+class ToolpathDock;
+}  // namespace vektrum::gui::toolpath
+
+namespace vektrum::inline gui::inline shell {
 
 class CChildFrame;
 class CMainFrame;
-class Toolpath;
-class ToolpathDock;
 
 class ProgramPanels : public QObject {
     Q_OBJECT
@@ -68,4 +73,4 @@ private:
     bool refreshQueued_ = false;
 };
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

@@ -7,7 +7,7 @@
 // Q_INIT_RESOURCE must be used outside a namespace.
 static void InitVektrumQrc() { Q_INIT_RESOURCE(vektrum); }
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 void InitResources() {
     static const bool done = (InitVektrumQrc(), true);
@@ -21,4 +21,4 @@ QIcon ProgramIcon() {
     return icon;
 }
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

@@ -3,7 +3,7 @@
 
 class QIcon;
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 // Makes the resources compiled into the program's library available; safe to call repeatedly.
 void InitResources();
@@ -11,4 +11,4 @@ void InitResources();
 // The program's icon (window, about box) in the sizes bundled.
 QIcon ProgramIcon();
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

@@ -10,7 +10,7 @@
 
 #include "gui/shell/resources_qt.h"
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 namespace {
 
@@ -163,4 +163,4 @@ QString UnregisterReport(const RegistrationResult& result, const XdgPlaces& plac
     return text;
 }
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

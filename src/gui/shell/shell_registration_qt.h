@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 // Where the desktop looks for entries: the user's data directory and the system's.
 struct XdgPlaces {
@@ -48,4 +48,4 @@ RegistrationResult UnregisterForUser(const XdgPlaces& places, CacheRefresh refre
 // The text of the message box that reports the outcome of "-Unregister".
 QString UnregisterReport(const RegistrationResult& result, const XdgPlaces& places);
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

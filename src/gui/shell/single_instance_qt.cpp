@@ -15,7 +15,7 @@
 #include "core/ipc/instance_request.h"
 #include "core/ipc/private_folder.h"
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 namespace {
 
@@ -181,4 +181,4 @@ bool SingleInstance::Send(const InstanceRequest& request, int timeoutMs) const {
     return socket.read(1) == QByteArray(1, kAck);
 }
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

@@ -17,7 +17,7 @@
 class QLocalServer;
 class QTimer;
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 // A request from a later start: verb "open", "print" or "printto", the file as an absolute
 // path, and for "printto" the printer, driver and port.
@@ -82,4 +82,4 @@ private:
     QList<QPointer<QLocalSocket>> connections_;
 };
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

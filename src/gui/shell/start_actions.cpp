@@ -8,7 +8,7 @@
 #include "gui/shell/shell_registration_qt.h"
 #include "gui/widgets/prompts.h"
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 StartActionResult RunStartAction(const CommandLine& line, CMainFrame& frame) {
     switch (line.action) {
@@ -39,4 +39,4 @@ StartActionResult RunStartAction(const CommandLine& line, CMainFrame& frame) {
     }
 }
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

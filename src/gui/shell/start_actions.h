@@ -3,11 +3,11 @@
 // "-pt").
 #pragma once
 
-namespace vektrum {
+namespace vektrum::inline gui::inline shell {
 class CMainFrame;
 }
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 struct CommandLine;
 
@@ -19,4 +19,4 @@ struct StartActionResult {
 // Carries out the start action of `line` in `frame`, reporting through its prompts.
 StartActionResult RunStartAction(const CommandLine& line, CMainFrame& frame);
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

@@ -12,7 +12,7 @@
 #include "gui/widgets/line_view_widget.h"
 #include "gui/widgets/prompts.h"
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 namespace {
 
@@ -122,4 +122,4 @@ PrintOutcome PrintOnNamedPrinter(std::string_view text, const QString& docName, 
     return PrintProgramText(text, printer);
 }
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

@@ -10,11 +10,14 @@
 class QPrinter;
 class QWidget;
 
-namespace vektrum {
+namespace vektrum::inline gui::inline widgets {
 class Prompts;
+}  // namespace vektrum::gui::widgets
+
+namespace vektrum::inline gui::inline shell {
 }
 
-namespace vektrum::shell {
+namespace vektrum::inline gui::inline shell {
 
 enum class PrintOutcome { Printed, Cancelled, Failed };
 
@@ -38,4 +41,4 @@ PrintOutcome PrintDirect(std::string_view text, const QString& docName, QWidget*
 // no printer of that name is set up.
 PrintOutcome PrintOnNamedPrinter(std::string_view text, const QString& docName, const QString& printerName);
 
-}  // namespace vektrum::shell
+}  // namespace vektrum::gui::shell

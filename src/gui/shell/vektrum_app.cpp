@@ -5,7 +5,7 @@
 #include "gui/shell/main_frame.h"
 #include "gui/widgets/command_ids.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline shell {
 
 CVektrumApp::CVektrumApp(Prompts& prompts) : prompts_(prompts) {}
 CVektrumApp::~CVektrumApp() = default;
@@ -32,4 +32,4 @@ CChildFrame* CVektrumApp::OpenDocumentFile(const QString& path) {
     return main_->Documents()->OpenDocumentFile(path);
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

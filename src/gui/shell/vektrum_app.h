@@ -9,11 +9,14 @@
 
 #include "gui/shell/command_line_qt.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline widgets {
+class Prompts;
+}  // namespace vektrum::gui::widgets
+
+namespace vektrum::inline gui::inline shell {
 
 class CChildFrame;
 class CMainFrame;
-class Prompts;
 
 class CVektrumApp : public QObject {
     Q_OBJECT
@@ -44,4 +47,4 @@ private:
     StartActionHandler startHandler_;
 };
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::shell

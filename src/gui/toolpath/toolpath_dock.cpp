@@ -7,7 +7,7 @@
 
 #include "gui/toolpath/toolpath_view.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline toolpath {
 
 ToolpathDock::ToolpathDock(QWidget* parent) : QDockWidget(QString::fromUtf8(kToolpathTitle), parent) {
     setObjectName(QStringLiteral("toolpathDock"));
@@ -36,4 +36,4 @@ ToolpathDock::ToolpathDock(QWidget* parent) : QDockWidget(QString::fromUtf8(kToo
     connect(fit_, &QToolButton::clicked, view_, &ToolpathView::FitAll);
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::toolpath

@@ -7,7 +7,7 @@
 class QComboBox;
 class QToolButton;
 
-namespace vektrum {
+namespace vektrum::inline gui::inline toolpath {
 
 class ToolpathView;
 
@@ -28,4 +28,4 @@ private:
 
 inline constexpr char kToolpathTitle[] = "Траектория";
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::toolpath

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-namespace vektrum {
+namespace vektrum::inline gui::inline toolpath {
 namespace {
 
 constexpr double kMargin = 12;    // pixels around the fitted path
@@ -223,4 +223,4 @@ void ToolpathView::resizeEvent(QResizeEvent* e) {
     if (fitPending_) FitAll();
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::toolpath

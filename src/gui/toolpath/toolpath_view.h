@@ -13,7 +13,7 @@
 
 #include "core/document/toolpath.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline toolpath {
 
 class ToolpathView : public QWidget {
     Q_OBJECT
@@ -65,4 +65,4 @@ private:
     std::size_t lastStrokes_ = 0;
 };
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::toolpath

@@ -1,7 +1,7 @@
 // Command, control and resource numbers of the program, in one place.
 #pragma once
 
-namespace vektrum::cmd {
+namespace vektrum::inline gui::inline widgets::cmd {
 
 // The program's own commands.
 inline constexpr int kViewPanel = 130;     // View > editing panel
@@ -59,4 +59,4 @@ inline constexpr int kPageText = 0;
 inline constexpr int kPageHex = 1;
 inline constexpr int kPageDnc = 2;
 
-}  // namespace vektrum::cmd
+}  // namespace vektrum::gui::widgets::cmd

@@ -2,7 +2,7 @@
 
 #include "core/formats/cp1251.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline widgets {
 
 QString DecodeCp1251(std::string_view bytes) {
     QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
@@ -18,4 +18,4 @@ std::string EncodeCp1251(const QString& text) {
     return out;
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::widgets

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-namespace vektrum {
+namespace vektrum::inline gui::inline widgets {
 
 QString DecodeCp1251(std::string_view bytes);
 // Characters outside Windows-1251 become '?'.
 std::string EncodeCp1251(const QString& text);
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::widgets

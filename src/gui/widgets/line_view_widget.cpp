@@ -13,7 +13,7 @@
 
 #include "gui/widgets/cp1251_qt.h"
 
-namespace vektrum {
+namespace vektrum::inline gui::inline widgets {
 
 QFont FixedPitchFont() {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -332,4 +332,4 @@ void LineViewWidget::keyPressEvent(QKeyEvent* e) {
     EnsureCaretVisible();
 }
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::widgets

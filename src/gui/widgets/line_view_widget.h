@@ -17,7 +17,7 @@
 
 class QPainter;
 
-namespace vektrum {
+namespace vektrum::inline gui::inline widgets {
 
 struct LinePos {
     std::size_t line = 0;
@@ -114,4 +114,4 @@ private:
 // The program's fixed-pitch font for every page.
 QFont FixedPitchFont();
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::widgets

@@ -12,7 +12,7 @@
 class QPrinter;
 class QWidget;
 
-namespace vektrum {
+namespace vektrum::inline gui::inline widgets {
 
 enum class Answer { Ok, Yes, No, Cancel };
 
@@ -53,4 +53,4 @@ public:
 
 inline const QString kErrorCaption = QStringLiteral("Ошибка");
 
-}  // namespace vektrum
+}  // namespace vektrum::gui::widgets

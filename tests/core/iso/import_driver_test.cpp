@@ -17,12 +17,15 @@
 #include "core/iso/planner.h"
 #include "core/iso/records.h"
 #include "core/iso/splitter.h"
+#include "tests/core/iso/import_through_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace vektrum;
 using namespace vektrum::iso;
+using vektrum::test::CountingAnswer;
+using vektrum::test::ImportThroughText;
 
 std::string Data(const std::string& name) { return std::string(VEKTRUM_TEST_DATA) + "/" + name; }
 
@@ -206,57 +209,7 @@ TEST(IsoImportProgress, RunsFromZeroToOneAndCancels) {
 
 // The stages chained through the text of their intermediate files, each file read back
 // whole, as the import ran them over temporary files.
-class CountingAnswer final : public ImportQuestions {
-public:
-    explicit CountingAnswer(bool yes) : yes_(yes) {}
-    bool ContinueAboveMaxFrequency(std::string_view) override {
-        ++asked;
-        return yes_;
-    }
-    int asked = 0;
 
-private:
-    bool yes_;
-};
-
-ImportResult ImportThroughText(std::string_view iso, const ImportParamTexts& params,
-                               ImportQuestions& questions) {
-    ImportResult r;
-    const auto program = ReadRecords(iso);
-    ImportParams p;
-    if (!program || MakeImportParams(ParseParamText(params.maxFrequency), ParseParamText(params.brakeTime),
-                                     ParseParamText(params.maxJump), p) != ParamCheck::Ok) {
-        r.failure = ImportFailure::NotIsoProgram;  // not what this comparison is about
-        return r;
-    }
-    std::string first = ImportHeaderTrace(p);
-    if (!PlanBlocks(*program, p.Steps(), first)) {
-        r.failure = ImportFailure::InvalidFeed;
-        r.trace = first;
-        return r;
-    }
-    std::string second;
-    SplitMoves(*ReadRecords(first), second);
-    std::string code;
-    const CodeWriterResult w = WriteIsoCodeFile(*ReadRecords(second), p.a, questions, code);
-    AppendTotalTimeLine(w.totalTime, second);
-    r.trace = first + second;
-    switch (w.status) {
-        case CodeWriterStatus::Ok:
-            r.codeFile = code;
-            break;
-        case CodeWriterStatus::InvalidFeed:
-            r.failure = ImportFailure::InvalidFeed;
-            break;
-        case CodeWriterStatus::Declined:
-            r.failure = ImportFailure::Declined;
-            break;
-        case CodeWriterStatus::Above20:
-            r.failure = ImportFailure::FrequencyAbove20;
-            break;
-    }
-    return r;
-}
 
 // Programs with words of every shape: short and overlong coordinates, letters and trace words
 // inside words, modal G, dwells, feeds valid and not, comments, NUL bytes, long moves.
