@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vektrum {
 
@@ -21,11 +22,24 @@ struct Caret {
     friend constexpr bool operator==(Caret, Caret) = default;
 };
 
+// One replacement in the text: `removed` (the bytes that stood at `offset`) gave way to
+// `inserted`.
+struct TextEdit {
+    std::size_t offset = 0;
+    std::string removed;
+    std::string inserted;
+};
+
 // What an editing operation did: where the caret stands afterwards, and whether any byte of
 // the text changed (the view raises its revision and sets the modified flag when it did).
+// The line operations also say which replacement they made before renumbering, and what the
+// renumbering cut off (a last line without line end): enough to take the operation back
+// when renumbering is recomputed.
 struct LineEditResult {
     Caret caret;
     bool changed = false;
+    TextEdit edit;
+    std::string dropped;
 };
 
 // The offset of the target line's start for extraction, replacement and deletion:
@@ -57,6 +71,11 @@ LineEditResult InsertLine(std::string& text, Caret caret, std::string_view line)
 // the right length always results. The caret ends at the start of the following line.
 LineEditResult ReplaceLine(std::string& text, Caret caret, std::string_view line);
 
+// Deletes every line from the target line of `from` through the target line of `to` (the
+// selection's start and end) with their line ends, in one piece, then renumbers. The caret
+// ends at the start of the line that took their place. With from == to it is DeleteLine.
+LineEditResult DeleteLines(std::string& text, Caret from, Caret to);
+
 // Deletes the target line with its line end, then renumbers. With the header line alone
 // nothing is deleted. The caret ends at the start of the line that took the deleted line's
 // place.
@@ -74,5 +93,18 @@ std::string ExtractLine(std::string_view text, Caret caret);
 // line end is never overwritten. A last line without line end is dropped. The caret is
 // kept, limited to the new end of the text.
 LineEditResult RenumberLines(std::string& text, Caret caret);
+
+// The number columns alone: what RenumberLines writes, the last line without line end
+// included (when it has room), nothing dropped. True when a byte changed.
+bool RenumberColumns(std::string& text);
+
+// A line's number columns as they stood before renumbering wrote over them.
+struct NumberColumns {
+    std::size_t offset = 0;
+    char bytes[8] = {};
+};
+// The lines whose number columns RenumberColumns would change, with their present bytes
+// (empty for a program numbered as renumbering numbers it).
+std::vector<NumberColumns> NumberingDifferences(std::string_view text);
 
 }  // namespace vektrum

@@ -58,6 +58,10 @@ void CVektrumDoc::SaveError(int fileType) const {
 }
 
 void CVektrumDoc::SetModifiedFlag(bool modified) {
+    if (modified)
+        undo_.ForgetSaved();
+    else
+        undo_.MarkSaved();
     if (modified_ == modified) return;
     modified_ = modified;
     emit modifiedChanged(modified);
@@ -70,16 +74,43 @@ void CVektrumDoc::SetTitle(const QString& title) {
 
 void CVektrumDoc::SetText(std::string text) {
     text_ = std::move(text);
+    undo_.Clear();
     ++revision_;
     emit textChanged();
 }
 
-bool CVektrumDoc::EditText(const std::function<bool(std::string&)>& edit) {
-    if (!edit(text_)) return false;
+void CVektrumDoc::Changed() {
     ++revision_;
-    SetModifiedFlag(true);
+    const bool modified = !undo_.AtSaved();
+    if (modified_ != modified) {
+        modified_ = modified;
+        emit modifiedChanged(modified);
+    }
     emit textChanged();
+}
+
+bool CVektrumDoc::EditText(const std::function<bool(std::string&)>& edit, Caret caret) {
+    if (!undo_.RunWholeEdit(text_, caret, edit)) return false;
+    Changed();
     return true;
+}
+
+LineEditResult CVektrumDoc::EditLines(Caret before, const std::function<LineEditResult(std::string&)>& op) {
+    LineEditResult r = undo_.RunLineOp(text_, before, op);
+    if (r.changed) Changed();
+    return r;
+}
+
+std::optional<Caret> CVektrumDoc::Undo() {
+    const std::optional<Caret> caret = undo_.Undo(text_);
+    if (caret) Changed();
+    return caret;
+}
+
+std::optional<Caret> CVektrumDoc::Redo() {
+    const std::optional<Caret> caret = undo_.Redo(text_);
+    if (caret) Changed();
+    return caret;
 }
 
 bool CVektrumDoc::OnNewDocument() {

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "core/document/line_ops.h"
 #include "core/document/panel_target.h"
 #include "gui/widgets/line_view_widget.h"
 
@@ -44,6 +46,9 @@ public:
     void SetPanel(DocPanel* panel) { panel_ = panel; }
     // How the view brings its page to the front (set by the document window).
     void SetShowPage(std::function<void()> show) { showPage_ = std::move(show); }
+    // How the view has the editing panel extract the line at the caret (set by the document
+    // window): a double click on a block line and the context menu's Извлечь use it.
+    void SetExtract(std::function<void()> extract) { extract_ = std::move(extract); }
 
     std::size_t CaretOffset() const { return lines_.Offset(Caret()); }
     // The start of the selection (the caret when nothing is selected): the line operations
@@ -51,6 +56,10 @@ public:
     std::size_t SelectionStartOffset() const { return lines_.Offset(SelectionStart()); }
     void SetCaretOffset(std::size_t offset);
     const TextLines& Lines() const { return lines_; }
+
+    // Undo and redo of the document's last change; the caret goes where the change was.
+    void Undo();
+    void Redo();
 
     // Command 133: asks for the coordinates and changes their signs over the whole program.
     void ChangeSigns();
@@ -64,8 +73,13 @@ public:
     void ShowTextPage() override;
     void FocusTextView() override;
 
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void AddContextActions(QMenu* menu) override;
+
 private:
     void OnTextChanged();
+    void ShowStep(std::optional<vektrum::Caret> caret);
     // Runs a line operation on the document's text; afterwards the caret goes where the
     // operation says and the first visible line stays at the top.
     template <class Op>
@@ -75,6 +89,7 @@ private:
     DocPanel* panel_ = nullptr;
     TextLines lines_;
     std::function<void()> showPage_;
+    std::function<void()> extract_;
 };
 
 }  // namespace vektrum

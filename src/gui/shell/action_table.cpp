@@ -61,11 +61,17 @@ const std::vector<Popup>& MenuResource(int menuId) {
           {kSeparator, nullptr},
           {cmd::kAppExit, "Вы&ход"}}},
         {"&Правка",
-         {{cmd::kChangeSigns, "&Изменить знаки"},
+         {{cmd::kEditUndo, "&Отменить\tCtrl+Z"},
+          {cmd::kEditRedo, "&Повторить\tCtrl+Y"},
+          {kSeparator, nullptr},
+          {cmd::kChangeSigns, "&Изменить знаки"},
           {kSeparator, nullptr},
           {cmd::kEditCut, "Вы&резать\tCtrl+X"},
           {cmd::kEditCopy, "&Копировать\tCtrl+C"},
-          {cmd::kEditPaste, "&Вставить\tCtrl+V"}}},
+          {cmd::kEditPaste, "&Вставить\tCtrl+V"},
+          {kSeparator, nullptr},
+          {cmd::kEditFind, "&Найти...\tCtrl+F"},
+          {cmd::kGoToBlock, "Перейти к кадру...\tCtrl+G"}}},
         {"&Вид",
          {{cmd::kViewToolbar, "&Панель инструментов"},
           {cmd::kViewStatusBar, "&Строка состояния"},
@@ -86,6 +92,8 @@ constexpr int kToolbar[] = {cmd::kFileNew,    cmd::kFileOpen,
                             cmd::kFileSaveAs, 0,
                             cmd::kEditCut,    cmd::kEditCopy,
                             cmd::kEditPaste,  0,
+                            cmd::kEditUndo,   cmd::kEditRedo,
+                            0,
                             cmd::kFilePrint,  0,
                             cmd::kAppAbout,   cmd::kContextHelp};
 
@@ -102,6 +110,10 @@ const Accel kAccelerators[] = {
     {Qt::CTRL | Qt::Key_Insert, cmd::kEditCopy},   {Qt::SHIFT | Qt::Key_Insert, cmd::kEditPaste},
     {QKeyCombination(Qt::Key_F6), cmd::kNextPane}, {Qt::SHIFT | Qt::Key_F6, cmd::kPrevPane},
     {Qt::SHIFT | Qt::Key_F1, cmd::kContextHelp},   {QKeyCombination(Qt::Key_F1), cmd::kHelp},
+    {Qt::CTRL | Qt::Key_Z, cmd::kEditUndo},        {Qt::ALT | Qt::Key_Backspace, cmd::kEditUndo},
+    {Qt::CTRL | Qt::Key_Y, cmd::kEditRedo},        {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, cmd::kEditRedo},
+    {Qt::CTRL | Qt::Key_F, cmd::kEditFind},        {QKeyCombination(Qt::Key_F3), cmd::kEditRepeat},
+    {Qt::SHIFT | Qt::Key_F3, cmd::kFindPrevious},  {Qt::CTRL | Qt::Key_G, cmd::kGoToBlock},
 };
 
 // The string table: status prompt, line feed, tool tip.
@@ -118,6 +130,12 @@ const std::map<int, const char*>& Strings() {
         {cmd::kEditCopy, "Копировать выделенную область и поместить в Clipboard\nКопировать"},
         {cmd::kEditCut, "Вырезать выделенную область и поместить в Clipboard\nCut"},
         {cmd::kEditPaste, "Вставить содержимое Clipboard\nВставить"},
+        {cmd::kEditUndo, "Отменить последнее действие\nОтменить"},
+        {cmd::kEditRedo, "Повторить отменённое действие\nПовторить"},
+        {cmd::kEditFind, "Найти текст на странице\nНайти"},
+        {cmd::kEditRepeat, "Найти следующее совпадение\nНайти далее"},
+        {cmd::kFindPrevious, "Найти предыдущее совпадение\nНайти назад"},
+        {cmd::kGoToBlock, "Поставить курсор на кадр с заданным номером\nПерейти к кадру"},
         {cmd::kWindowArrange, "Упорядочить иконки внизу окна\nУпорядочить иконки"},
         {cmd::kWindowCascade, "Упорядочить окна\nКаскад"},
         {cmd::kWindowTile, "Упорядочить окна\nМозаика"},
@@ -135,7 +153,7 @@ const std::map<int, const char*>& Strings() {
 }
 
 // Button images drawn here, for when the icon theme has none.
-enum class Glyph { Copy, Paste, Print, Help };
+enum class Glyph { Copy, Paste, Print, Help, Undo, Redo };
 QIcon DrawnIcon(Glyph g) {
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
@@ -162,6 +180,20 @@ QIcon DrawnIcon(Glyph g) {
             p.setBrush(Qt::white);
             p.drawRect(4, 10, 8, 5);
             break;
+        case Glyph::Undo:
+        case Glyph::Redo: {
+            // A curved arrow, to the left for undo, mirrored for redo.
+            if (g == Glyph::Redo) p.setTransform(QTransform(-1, 0, 0, 1, 16, 0));
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(QColor(20, 60, 160), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(3, 4, 10, 9), 90 * 16, -200 * 16);
+            p.setBrush(QColor(20, 60, 160));
+            p.setPen(Qt::NoPen);
+            const QPointF head[] = {{1, 5}, {7, 1}, {7, 9}};
+            p.drawPolygon(head, 3);
+            break;
+        }
         case Glyph::Help: {
             QFont f = p.font();
             f.setPixelSize(14);
@@ -193,6 +225,10 @@ QIcon ButtonIcon(int id) {
             return QIcon::fromTheme(QStringLiteral("edit-copy"), DrawnIcon(Glyph::Copy));
         case cmd::kEditPaste:
             return QIcon::fromTheme(QStringLiteral("edit-paste"), DrawnIcon(Glyph::Paste));
+        case cmd::kEditUndo:
+            return QIcon::fromTheme(QStringLiteral("edit-undo"), DrawnIcon(Glyph::Undo));
+        case cmd::kEditRedo:
+            return QIcon::fromTheme(QStringLiteral("edit-redo"), DrawnIcon(Glyph::Redo));
         case cmd::kFilePrint:
             return QIcon::fromTheme(QStringLiteral("document-print"), DrawnIcon(Glyph::Print));
         case cmd::kAppAbout:

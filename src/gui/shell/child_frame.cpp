@@ -1,6 +1,7 @@
 #include "gui/shell/child_frame.h"
 
 #include <QCloseEvent>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include "gui/document/enter_dlg.h"
@@ -23,6 +24,9 @@ CChildFrame::CChildFrame(CVektrumDoc* doc, CEnterDlg* panel, QWidget* parent)
     text_ = new CVektrumView(doc_, tabs_);
     text_->SetPanel(this);
     text_->SetShowPage([this] { SetActivePage(cmd::kPageText); });
+    text_->SetExtract([this] {
+        if (panel_ && active_) panel_->Button(PanelButton::Extract)->click();
+    });
     hex_ = new CHexView(doc_, this, tabs_);
     dnc_ = new CDncView(doc_, this, tabs_);
     tabs_->addTab(text_, QStringLiteral("Текст"));
@@ -35,6 +39,7 @@ CChildFrame::CChildFrame(CVektrumDoc* doc, CEnterDlg* panel, QWidget* parent)
     // A listing in front follows the text it shows.
     connect(doc_, &CVektrumDoc::textChanged, this, [this] { OnPageChanged(tabs_->currentIndex()); });
     connect(doc_, &CVektrumDoc::titleChanged, this, &CChildFrame::UpdateTitle);
+    connect(doc_, &CVektrumDoc::modifiedChanged, this, &CChildFrame::UpdateTitle);
     UpdateTitle();
 }
 
@@ -42,7 +47,11 @@ CChildFrame::CChildFrame(CVektrumDoc* doc, CEnterDlg* panel, QWidget* parent)
 // either way it goes with the frame.
 CChildFrame::~CChildFrame() = default;
 
-void CChildFrame::UpdateTitle() { setWindowTitle(doc_->Title()); }
+QString CChildFrame::ShownTitle() const {
+    return doc_->IsModified() ? doc_->Title() + QLatin1Char('*') : doc_->Title();
+}
+
+void CChildFrame::UpdateTitle() { setWindowTitle(ShownTitle()); }
 
 int CChildFrame::PageCount() const { return tabs_->count(); }
 int CChildFrame::ActivePageIndex() const { return tabs_->currentIndex(); }
@@ -116,6 +125,11 @@ void CChildFrame::TurnOnAxisB() {
         return;
     }
     saved_.Check(PanelField::B) = true;
+}
+
+void CChildFrame::CloseAnswered() {
+    closed_ = true;
+    close();
 }
 
 void CChildFrame::closeEvent(QCloseEvent* e) {

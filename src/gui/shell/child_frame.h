@@ -27,6 +27,8 @@ public:
     ~CChildFrame() override;
 
     CVektrumDoc* GetDocument() const { return doc_; }
+    // The document's title as the window shows it: "*" after it while there are unsaved changes.
+    QString ShownTitle() const;
     CVektrumView* TextView() const { return text_; }
     CHexView* HexView() const { return hex_; }
     // The DNC view: alive for the whole life of the window, on a tab or hidden.
@@ -51,6 +53,9 @@ public:
     void Deactivate();
     bool IsActiveFrame() const { return active_; }
     const PanelState& SavedPanelState() const { return saved_; }
+
+    // Closes the window without asking about its document: the question has been answered.
+    void CloseAnswered();
 
     // DocPanel
     AxisSet Axes() const override;

@@ -1,7 +1,6 @@
 #include "gui/widgets/prompts.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -30,6 +29,31 @@ Answer FromButton(int b) {
             return Answer::Cancel;
     }
 }
+
+// The save dialog: the selected type's extension is the default suffix when the name is
+// accepted, before the dialog checks whether the file exists.
+class SaveDialog : public QFileDialog {
+public:
+    SaveDialog(QWidget* owner, const QString& title, QStringList filters, QStringList suffixes)
+        : QFileDialog(owner, title), filters_(std::move(filters)), suffixes_(std::move(suffixes)) {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        setNameFilters(filters_);
+        selectNameFilter(filters_.front());
+        connect(this, &QFileDialog::filterSelected, this, [this] { FollowType(); });
+        FollowType();
+    }
+    int Type() const { return std::max<int>(0, static_cast<int>(filters_.indexOf(selectedNameFilter()))); }
+    void accept() override {
+        FollowType();
+        QFileDialog::accept();
+    }
+
+private:
+    void FollowType() { setDefaultSuffix(suffixes_[Type()]); }
+    QStringList filters_, suffixes_;
+};
 
 }  // namespace
 
@@ -80,23 +104,15 @@ Answer QtPrompts::AskYesNo(QWidget* owner, const QString& caption, const QString
 
 std::optional<SaveTarget> QtPrompts::AskSaveFile(QWidget* owner, const QString& title,
                                                  const QString& proposedName) {
-    static const QStringList kFilters = {QStringLiteral("Файл в коде ДЛК-9 (*.nc)"),
-                                         QStringLiteral("Текстовый файл (*.tnc)")};
-    static const QString kExtensions[] = {QStringLiteral(".nc"), QStringLiteral(".tnc")};
-    QFileDialog dlg(owner, title);
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setNameFilters(kFilters);
-    dlg.selectNameFilter(kFilters[0]);  // always the code file first
-    dlg.setDefaultSuffix(QString());
+    // The code file first; the extension of the chosen type is part of the name before the
+    // dialog asks about replacing an existing file.
+    SaveDialog dlg(owner, title, {QStringLiteral("Файл в коде ДЛК-9 (*.nc)"), QStringLiteral("Текстовый файл (*.tnc)")},
+                   {QStringLiteral("nc"), QStringLiteral("tnc")});
     if (!proposedName.isEmpty()) dlg.selectFile(proposedName.left(260));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     SaveTarget t;
-    t.fileType = static_cast<int>(kFilters.indexOf(dlg.selectedNameFilter())) + 1;
-    if (t.fileType < 1) t.fileType = 1;
+    t.fileType = dlg.Type() + 1;
     t.path = dlg.selectedFiles().first();
-    if (QFileInfo(t.path).fileName().indexOf(QLatin1Char('.')) < 0) t.path += kExtensions[t.fileType - 1];
     return t;
 }
 

@@ -119,6 +119,8 @@ void CMainFrame::InstallHandlers() {
     handlers_[cmd::kFileClose] = active([](CChildFrame* f) { f->close(); });
     handlers_[cmd::kFileSaveAs] = active([](CChildFrame* f) { f->GetDocument()->DoSave(); });
     handlers_[cmd::kChangeSigns] = active([](CChildFrame* f) { f->TextView()->ChangeSigns(); });
+    handlers_[cmd::kEditUndo] = active([](CChildFrame* f) { f->TextView()->Undo(); });
+    handlers_[cmd::kEditRedo] = active([](CChildFrame* f) { f->TextView()->Redo(); });
     handlers_[cmd::kEditCopy] = active([](CChildFrame* f) {
         if (LineViewWidget* page = f->ActivePage()) page->Copy();
     });
@@ -144,6 +146,10 @@ void CMainFrame::OnActiveFrameChanged(CChildFrame* frame) {
     if (frame && !frame->property(kCaptionWatched).toBool()) {
         frame->setProperty(kCaptionWatched, true);
         connect(frame, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::UpdateTitle);
+        // Undo and redo are enabled as the document's steps allow.
+        connect(frame->GetDocument(), &CVektrumDoc::textChanged, this, [this, frame] {
+            if (frame == ActiveFrame()) UpdateCommandStates();
+        });
     }
     actions_->ShowMenus(menuBar(), frame ? cmd::kChildMenu : cmd::kMainMenu);
     UpdateFrameMenu();
@@ -170,9 +176,9 @@ void CMainFrame::UpdateTitle() {
         CChildFrame* f = ActiveFrame();
         QString title = kMainTitle;
         if (f && f->isMaximized())
-            title += QStringLiteral(" - [%1]").arg(f->GetDocument()->Title());
+            title += QStringLiteral(" - [%1]").arg(f->ShownTitle());
         else if (f)
-            title += QStringLiteral(" - %1").arg(f->GetDocument()->Title());
+            title += QStringLiteral(" - %1").arg(f->ShownTitle());
         if (windowTitle() != title) setWindowTitle(title);
     });
 }
@@ -182,6 +188,9 @@ void CMainFrame::UpdateCommandStates() {
     for (int id : kDocumentCommands) actions_->SetEnabled(id, hasDoc && HasCommandHandler(id));
     for (int id : {cmd::kImportIso, cmd::kHelpIndex, cmd::kContextHelp})
         actions_->SetEnabled(id, HasCommandHandler(id));
+    CVektrumDoc* doc = hasDoc ? ActiveFrame()->GetDocument() : nullptr;
+    actions_->SetEnabled(cmd::kEditUndo, doc && doc->CanUndo());
+    actions_->SetEnabled(cmd::kEditRedo, doc && doc->CanRedo());
     // The pages are read-only: nothing to cut or paste.
     actions_->SetEnabled(cmd::kEditCut, false);
     actions_->SetEnabled(cmd::kEditPaste, false);

@@ -8,6 +8,8 @@ inline constexpr int kViewPanel = 130;    // View > editing panel
 inline constexpr int kViewDnc = 131;      // View > DNC tab
 inline constexpr int kImportIso = 132;    // File > Импорт > ISO
 inline constexpr int kChangeSigns = 133;  // Правка > Изменить знаки
+inline constexpr int kGoToBlock = 134;    // Правка > Перейти к кадру
+inline constexpr int kFindPrevious = 135; // Shift+F3: the previous match of the search
 
 // Standard commands, by their usual numbers.
 inline constexpr int kFileNew = 57600;
@@ -18,7 +20,12 @@ inline constexpr int kFilePrint = 57608;
 inline constexpr int kFileMru1 = 57616;  // 57616..57623: recent files 1..8
 inline constexpr int kEditCopy = 57634;
 inline constexpr int kEditCut = 57635;
+inline constexpr int kEditFind = 57636;
 inline constexpr int kEditPaste = 57637;
+inline constexpr int kEditRepeat = 57640;  // F3: the next match of the search
+inline constexpr int kEditSelectAll = 57642;
+inline constexpr int kEditUndo = 57643;
+inline constexpr int kEditRedo = 57644;
 inline constexpr int kWindowArrange = 57649;
 inline constexpr int kWindowCascade = 57650;
 inline constexpr int kWindowTile = 57651;
