@@ -196,4 +196,24 @@ std::string ExtractLine(std::string_view text, Caret caret) {
     return std::string(text.substr(start, std::min(end - start, kMaxLine)));
 }
 
+std::optional<std::size_t> BlockNumber(std::string_view line) {
+    if (line.size() < col::kNumberWidth) return std::nullopt;
+    std::size_t value = 0, digits = 0;
+    while (digits < col::kNumberWidth && line[digits] >= '0' && line[digits] <= '9')
+        value = value * 10 + static_cast<std::size_t>(line[digits++] - '0');
+    if (digits == 0) return std::nullopt;
+    for (std::size_t i = digits; i < col::kNumberWidth; ++i)
+        if (line[i] != ' ') return std::nullopt;
+    return value;
+}
+
+std::optional<std::size_t> BlockLineStart(std::string_view text, std::size_t number) {
+    for (std::size_t lf = FindLf(text, 0); lf != kNoPos; lf = FindLf(text, lf + 1)) {
+        const std::size_t start = lf + 1;
+        const std::size_t end = std::min(text.size(), start + col::kNumberWidth);
+        if (BlockNumber(text.substr(start, end - start)) == number) return start;
+    }
+    return std::nullopt;
+}
+
 }  // namespace vektrum

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,13 @@ LineEditResult DeleteLine(std::string& text, Caret caret);
 // most 99 characters), or the default block line when the text has fewer than three lines
 // (two LFs). Columns beyond the returned string count as empty.
 std::string ExtractLine(std::string_view text, Caret caret);
+
+// The block number a line's columns 0-7 hold (digits from column 0, then blanks up to column
+// 8, the line long enough to hold them), nullopt for any other line.
+std::optional<std::size_t> BlockNumber(std::string_view line);
+// The offset of the first line after the header line whose block number is `number`; nullopt
+// when there is none. One pass at most.
+std::optional<std::size_t> BlockLineStart(std::string_view text, std::size_t number);
 
 // Renumbers the blocks in one pass: after every LF whose line is longer than 10 characters
 // the following line's columns 0-7 receive the running count (decimal, left-aligned, padded

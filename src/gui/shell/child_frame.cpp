@@ -36,6 +36,12 @@ CChildFrame::CChildFrame(CVektrumDoc* doc, CEnterDlg* panel, QWidget* parent)
     tabs_->setCurrentIndex(cmd::kPageText);
     setWidget(tabs_);
     connect(tabs_, &QTabWidget::currentChanged, this, &CChildFrame::OnPageChanged);
+    connect(tabs_, &QTabWidget::currentChanged, this, &CChildFrame::caretMoved);
+    for (LineViewWidget* page : {static_cast<LineViewWidget*>(text_), static_cast<LineViewWidget*>(hex_),
+                                 static_cast<LineViewWidget*>(dnc_)})
+        connect(page, &LineViewWidget::caretMoved, this, [this, page] {
+            if (page == ActivePage()) emit caretMoved();
+        });
     // A listing in front follows the text it shows.
     connect(doc_, &CVektrumDoc::textChanged, this, [this] { OnPageChanged(tabs_->currentIndex()); });
     connect(doc_, &CVektrumDoc::titleChanged, this, &CChildFrame::UpdateTitle);

@@ -63,6 +63,8 @@ public:
     void TurnOnAxisB() override;
 
 signals:
+    // The caret or the selection of the shown page moved, or another page came to the front.
+    void caretMoved();
     // The window has agreed to close (its document's unsaved work was dealt with).
     void closing(CChildFrame* frame);
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -20,6 +21,8 @@
 #include "gui/shell/child_frame.h"
 #include "gui/widgets/command_ids.h"
 #include "gui/shell/document_area.h"
+#include "gui/shell/find_dlg.h"
+#include "core/document/line_ops.h"
 #include "gui/shell/panel_dock.h"
 #include "gui/widgets/prompts.h"
 #include "gui/shell/resources_qt.h"
@@ -49,6 +52,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     addToolBar(Qt::TopToolBarArea, toolbar_);
 
     QStatusBar* status = statusBar();
+    caretPos_ = new QLabel(status);
+    caretPos_->setObjectName(QStringLiteral("caretPosition"));
+    status->addPermanentWidget(caretPos_);
     for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
         auto* label = new QLabel(QString::fromLatin1(indicator), status);
         label->setEnabled(false);  // the lock keys' states are not known here
@@ -85,9 +91,15 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
         if (QMenu* window = actions_->WindowPopup(menuId))
             connect(window, &QMenu::aboutToShow, this, [this, window] { FillWindowList(window); });
     }
+    search_ = new SearchCommands(this, status, [this] { return ActiveFrame(); });
     InstallHandlers();
     OnActiveFrameChanged(nullptr);
     resize(1000, 700);
+    // Where the window and the panel were when the program last closed.
+    restoreGeometry(settings::ReadBytes(settings::kWindowGeometry));
+    restoreState(settings::ReadBytes(settings::kWindowState));
+    toolbar_->show();
+    dock_->Dock()->setVisible(settings::ReadToggle(settings::kEnter));
 }
 
 CMainFrame::~CMainFrame() {
@@ -119,6 +131,10 @@ void CMainFrame::InstallHandlers() {
     handlers_[cmd::kFileClose] = active([](CChildFrame* f) { f->close(); });
     handlers_[cmd::kFileSaveAs] = active([](CChildFrame* f) { f->GetDocument()->DoSave(); });
     handlers_[cmd::kChangeSigns] = active([](CChildFrame* f) { f->TextView()->ChangeSigns(); });
+    handlers_[cmd::kEditFind] = [this] { search_->Find(); };
+    handlers_[cmd::kEditRepeat] = [this] { search_->FindAgain(false); };
+    handlers_[cmd::kFindPrevious] = [this] { search_->FindAgain(true); };
+    handlers_[cmd::kGoToBlock] = [this] { search_->GoToBlock(); };
     handlers_[cmd::kEditUndo] = active([](CChildFrame* f) { f->TextView()->Undo(); });
     handlers_[cmd::kEditRedo] = active([](CChildFrame* f) { f->TextView()->Redo(); });
     handlers_[cmd::kEditCopy] = active([](CChildFrame* f) {
@@ -150,11 +166,35 @@ void CMainFrame::OnActiveFrameChanged(CChildFrame* frame) {
         connect(frame->GetDocument(), &CVektrumDoc::textChanged, this, [this, frame] {
             if (frame == ActiveFrame()) UpdateCommandStates();
         });
+        connect(frame, &CChildFrame::caretMoved, this, [this, frame] {
+            if (frame != ActiveFrame()) return;
+            UpdateCaretPosition();
+            actions_->SetEnabled(cmd::kEditCopy, frame->ActivePage() && frame->ActivePage()->HasSelection());
+        });
     }
     actions_->ShowMenus(menuBar(), frame ? cmd::kChildMenu : cmd::kMainMenu);
     UpdateFrameMenu();
     UpdateCommandStates();
+    UpdateCaretPosition();
     UpdateTitle();
+}
+
+void CMainFrame::UpdateCaretPosition() {
+    CChildFrame* f = ActiveFrame();
+    LineViewWidget* page = f ? f->ActivePage() : nullptr;
+    if (!page) {
+        caretPos_->clear();
+        return;
+    }
+    const LinePos at = page->Caret();
+    const QString column = QStringLiteral("столбец %1").arg(at.column + 1);
+    if (page != f->TextView()) {
+        caretPos_->setText(QStringLiteral("Строка %1, %2").arg(at.line + 1).arg(column));
+        return;
+    }
+    const std::optional<std::size_t> block = BlockNumber(f->TextView()->Lines().lineText(at.line));
+    caretPos_->setText(block && at.line > 0 ? QStringLiteral("Кадр %1, %2").arg(*block).arg(column)
+                                            : QStringLiteral("Кадр -, %1").arg(column));
 }
 
 void CMainFrame::UpdateFrameMenu() {
@@ -189,6 +229,10 @@ void CMainFrame::UpdateCommandStates() {
     for (int id : {cmd::kImportIso, cmd::kHelpIndex, cmd::kContextHelp})
         actions_->SetEnabled(id, HasCommandHandler(id));
     CVektrumDoc* doc = hasDoc ? ActiveFrame()->GetDocument() : nullptr;
+    // Copy needs something selected on the shown page.
+    LineViewWidget* page = hasDoc ? ActiveFrame()->ActivePage() : nullptr;
+    actions_->SetEnabled(cmd::kEditCopy, page && page->HasSelection() && HasCommandHandler(cmd::kEditCopy));
+    for (int id : {cmd::kEditFind, cmd::kGoToBlock}) actions_->SetEnabled(id, hasDoc);
     actions_->SetEnabled(cmd::kEditUndo, doc && doc->CanUndo());
     actions_->SetEnabled(cmd::kEditRedo, doc && doc->CanRedo());
     // The pages are read-only: nothing to cut or paste.
@@ -285,6 +329,8 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
+    settings::WriteBytes(settings::kWindowGeometry, saveGeometry());
+    settings::WriteBytes(settings::kWindowState, saveState());
     e->accept();
 }
 

@@ -20,6 +20,7 @@ class CChildFrame;
 class CEnterDlg;
 class DocumentArea;
 class PanelDock;
+class SearchCommands;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -32,6 +33,9 @@ public:
     PanelDock* Dock() const { return dock_; }
     ActionTable* Actions() const { return actions_; }
     QToolBar* ToolBar() const { return toolbar_; }
+    SearchCommands* Search() const { return search_; }
+    // The status bar's caret position: "Кадр 12, столбец 5" on the text page.
+    QLabel* CaretPosition() const { return caretPos_; }
     // The active document window, nullptr when none is open.
     CChildFrame* ActiveFrame() const;
 
@@ -56,6 +60,7 @@ private:
     void UpdateFrameMenu();
     void UpdateTitle();
     void UpdateCommandStates();
+    void UpdateCaretPosition();
     void FillRecentFiles(QMenu* file, int menuId);
     void FillWindowList(QMenu* window);
     void OnViewPanel();
@@ -68,6 +73,8 @@ private:
     PanelDock* dock_;
     DocumentArea* docs_;
     QToolBar* toolbar_;
+    SearchCommands* search_;
+    QLabel* caretPos_;
     std::map<int, std::function<void()>> handlers_;
     bool titleQueued_ = false;
 };
