@@ -51,6 +51,10 @@ protected:
     }
     CEnterDlg* Panel() const { return main->Panel(); }
     QString Status() const { return main->statusBar()->currentMessage(); }
+    // Alt with the key of the Cyrillic letter В.
+    static void AltV(QWidget* w) {
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key(0x0412), QStringLiteral("в"), Qt::AltModifier);
+    }
 };
 
 // Ctrl+F asks for the text and selects it in the shown page; F3 and Shift+F3 go on; what is
@@ -185,7 +189,7 @@ TEST_F(ComfortsTest, AltVInsertsInThePanelAndOpensTheViewMenuElsewhere) {
     CChildFrame* f = OpenProgram();
     Activate();
     Panel()->Field(PanelField::X)->setFocus();
-    QTest::keyClick(Panel()->Field(PanelField::X), Qt::Key(0x0412), Qt::AltModifier);
+    AltV(Panel()->Field(PanelField::X));
     QTest::qWait(200);  // the button's click is animated
     EXPECT_EQ(f->GetDocument()->Text().size(), kProgram.size() + kBlockLineLength);
 
@@ -195,7 +199,7 @@ TEST_F(ComfortsTest, AltVInsertsInThePanelAndOpensTheViewMenuElsewhere) {
         shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (shown) shown->close();
     });
-    QTest::keyClick(f->TextView(), Qt::Key(0x0412), Qt::AltModifier);
+    AltV(f->TextView());
     QTest::qWait(100);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->title(), "&Вид");
