@@ -7,6 +7,7 @@ VEKTRUM_PACKAGES=(
   clang libclang-rt-14-dev                 # sanitizer build and libFuzzer targets
   poppler-utils                            # pdftotext, to read back printed pages in the tests
   fonts-dejavu-core                        # a fixed-pitch font with Cyrillic letters
+  qt6-translations-l10n                    # Qt's own Russian texts (file dialogs, standard buttons, printing)
 )
 
 vektrum_install_deps() {

@@ -18,18 +18,18 @@
 #include <vector>
 
 #include "../bench_common.h"
-#include "gui/document/vektrum_doc.h"
-#include "gui/document/vektrum_view.h"
 #include "core/formats/code_file.h"
 #include "core/formats/open_file.h"
 #include "core/listings/dnc_code.h"
-#include "gui/listings/dnc_view.h"
 #include "core/listings/hex_listing.h"
+#include "gui/document/vektrum_doc.h"
+#include "gui/document/vektrum_view.h"
+#include "gui/listings/dnc_view.h"
 #include "gui/listings/hex_view.h"
 #include "gui/shell/child_frame.h"
-#include "gui/widgets/command_ids.h"
 #include "gui/shell/document_area.h"
 #include "gui/shell/main_frame.h"
+#include "gui/widgets/command_ids.h"
 #include "gui/widgets/prompts.h"
 
 using namespace vektrum;

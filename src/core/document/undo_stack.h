@@ -29,10 +29,10 @@ struct UndoStep {
     // repeated (skip, length, old bytes, new bytes), skip and length as variable-length
     // numbers; skip counts from the end of the previous run.
     std::string runs;
-    TextEdit edit;               // then this replacement
-    bool renumbered = false;     // then renumbering of the number columns
+    TextEdit edit;                       // then this replacement
+    bool renumbered = false;             // then renumbering of the number columns
     std::vector<NumberColumns> numbers;  // number columns renumbering cannot give back
-    std::string dropped;         // and this last line, cut off at the end
+    std::string dropped;                 // and this last line, cut off at the end
 
     std::size_t Bytes() const;
 };
@@ -73,8 +73,8 @@ private:
     void Push(UndoStep step);
 
     std::deque<UndoStep> steps_;
-    std::size_t done_ = 0;     // steps_[0, done_) are applied
-    long long saved_ = 0;      // done_ at the saved state; -1 when it cannot come back
+    std::size_t done_ = 0;  // steps_[0, done_) are applied
+    long long saved_ = 0;   // done_ at the saved state; -1 when it cannot come back
     std::size_t bytes_ = 0;
     std::size_t limit_;
 };

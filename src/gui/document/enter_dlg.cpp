@@ -3,9 +3,9 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -125,7 +125,8 @@ CEnterDlg::~CEnterDlg() = default;
 bool CEnterDlg::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (QKeySequence(k->keyCombination()) == QKeySequence::mnemonic(Button(PanelButton::Insert)->text())) {
+        if (QKeySequence(k->keyCombination()) ==
+            QKeySequence::mnemonic(Button(PanelButton::Insert)->text())) {
             e->accept();
             if (e->type() == QEvent::KeyPress) Button(PanelButton::Insert)->animateClick();
             return true;

@@ -137,7 +137,8 @@ bool CVektrumDoc::OnOpenDocument(const QString& path) {
             if (HasA(f.codeAxes)) panel_->TurnOnAxisA(true);
             if (HasB(f.codeAxes)) panel_->TurnOnAxisB();
         } else {
-            if (f.report.a) panel_->TurnOnAxisA(false);
+            // As for a code file: A on, and "+/-" with its second digit.
+            if (f.report.a) panel_->TurnOnAxisA(true);
             if (f.report.b) panel_->TurnOnAxisB();
         }
     }
@@ -162,7 +163,7 @@ bool CVektrumDoc::DoSave(const QString& path) {
     QString target = path;
     int type = m_nFileType;
     if (target.isEmpty()) {
-        const auto answer = GetPrompts().AskSaveFile(owner_, QStringLiteral("Save As"),
+        const auto answer = GetPrompts().AskSaveFile(owner_, QStringLiteral("Сохранить как"),
                                                      StripProgramExtension(ProposedSaveName()));
         if (!answer) return false;
         target = answer->path;

@@ -68,8 +68,8 @@ private:
 // the same with scripted steps in tests.
 
 struct ImportIsoHooks {
-    // The open-file dialog; an empty result means the user cancelled. Default: a standard
-    // open-file dialog without a filter, owned by the parent.
+    // The open-file dialog; an empty result means the user cancelled. Default: the open-file
+    // dialog titled for the import, ISO programs offered before all files, owned by the parent.
     std::function<QString(QWidget* parent)> chooseFile;
     // Runs the parameter dialog modally; returns its result code. Default: exec().
     std::function<int(CIsoImportDlg& dlg)> runDialog;

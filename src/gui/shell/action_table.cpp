@@ -88,14 +88,21 @@ const std::vector<Popup>& MenuResource(int menuId) {
 }
 
 // Toolbar 128; 0 is a separator.
-constexpr int kToolbar[] = {cmd::kFileNew,    cmd::kFileOpen,
-                            cmd::kFileSaveAs, 0,
-                            cmd::kEditCut,    cmd::kEditCopy,
-                            cmd::kEditPaste,  0,
-                            cmd::kEditUndo,   cmd::kEditRedo,
+constexpr int kToolbar[] = {cmd::kFileNew,
+                            cmd::kFileOpen,
+                            cmd::kFileSaveAs,
                             0,
-                            cmd::kFilePrint,  0,
-                            cmd::kAppAbout,   cmd::kContextHelp};
+                            cmd::kEditCut,
+                            cmd::kEditCopy,
+                            cmd::kEditPaste,
+                            0,
+                            cmd::kEditUndo,
+                            cmd::kEditRedo,
+                            0,
+                            cmd::kFilePrint,
+                            0,
+                            cmd::kAppAbout,
+                            cmd::kContextHelp};
 
 // Accelerator table 128.
 struct Accel {

@@ -11,8 +11,8 @@ namespace vektrum::settings {
 
 inline constexpr char kOrganisation[] = "Brolvik";
 inline constexpr char kApplication[] = "Vektrum";
-inline constexpr char kDnc[] = "Dnc";      // the "DNC" tab is shown
-inline constexpr char kEnter[] = "Enter";  // the editing panel is shown
+inline constexpr char kDnc[] = "Dnc";                         // the "DNC" tab is shown
+inline constexpr char kEnter[] = "Enter";                     // the editing panel is shown
 inline constexpr char kWindowGeometry[] = "Window/Geometry";  // the main window's size and place
 inline constexpr char kWindowState[] = "Window/State";        // where its bars and the panel are
 inline constexpr int kRecentCount = 8;

@@ -1,5 +1,3 @@
-#include "gui/widgets/prompts.h"
-
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -10,6 +8,7 @@
 #include "gui/document/sign_dlg.h"
 #include "gui/listings/axis_dlg.h"
 #include "gui/widgets/command_ids.h"
+#include "gui/widgets/prompts.h"
 
 namespace vektrum {
 namespace {
@@ -106,7 +105,8 @@ std::optional<SaveTarget> QtPrompts::AskSaveFile(QWidget* owner, const QString& 
                                                  const QString& proposedName) {
     // The code file first; the extension of the chosen type is part of the name before the
     // dialog asks about replacing an existing file.
-    SaveDialog dlg(owner, title, {QStringLiteral("Файл в коде ДЛК-9 (*.nc)"), QStringLiteral("Текстовый файл (*.tnc)")},
+    SaveDialog dlg(owner, title,
+                   {QStringLiteral("Файл в коде ДЛК-9 (*.nc)"), QStringLiteral("Текстовый файл (*.tnc)")},
                    {QStringLiteral("nc"), QStringLiteral("tnc")});
     if (!proposedName.isEmpty()) dlg.selectFile(proposedName.left(260));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
@@ -117,9 +117,9 @@ std::optional<SaveTarget> QtPrompts::AskSaveFile(QWidget* owner, const QString& 
 }
 
 QString QtPrompts::AskOpenFile(QWidget* owner) {
-    return QFileDialog::getOpenFileName(owner, QStringLiteral("Open"), QString(),
-                                        QStringLiteral("All Files (*)"), nullptr,
-                                        QFileDialog::DontUseNativeDialog);
+    return QFileDialog::getOpenFileName(owner, QStringLiteral("Открыть"), QString(),
+                                        QStringLiteral("Программы ДЛК-9 (*.nc *.tnc);;Все файлы (*)"),
+                                        nullptr, QFileDialog::DontUseNativeDialog);
 }
 
 int QtPrompts::AskAxisDialog(QWidget* owner, int dialogId) {

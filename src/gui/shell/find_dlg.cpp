@@ -47,7 +47,8 @@ CFindDlg::CFindDlg(QWidget* parent, const QString& last) : QDialog(parent) {
 CGoToDlg::CGoToDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Перейти к кадру"));
     edit_ = AddQuestion(this, QStringLiteral("&Номер кадра:"), QStringLiteral("Перейти"));
-    edit_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,8}")), edit_));
+    edit_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,8}")), edit_));
 }
 
 SearchCommands::SearchCommands(QWidget* window, QStatusBar* status, std::function<CChildFrame*()> active)

@@ -44,7 +44,7 @@ public:
     // `active` answers the active document window (nullptr when none).
     SearchCommands(QWidget* window, QStatusBar* status, std::function<CChildFrame*()> active);
 
-    void Find();                   // asks, then looks forward from the selection
+    void Find();                    // asks, then looks forward from the selection
     void FindAgain(bool backward);  // the last text again; asks when there is none yet
     void GoToBlock();
 

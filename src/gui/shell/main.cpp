@@ -2,12 +2,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include "gui/shell/app_settings.h"
 #include "gui/shell/integration_qt.h"
+#include "gui/shell/translation_qt.h"
 #include "gui/shell/vektrum_app.h"
 
 int main(int argc, char** argv) {
@@ -24,10 +22,7 @@ int main(int argc, char** argv) {
             }
     }
     // The interface is Russian: the standard buttons and the file dialogs speak it too.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    vektrum::shell::InstallQtRussian(app);
     const QStringList params = QApplication::arguments().mid(1);
     vektrum::CVektrumApp vektrumApp;
     vektrum::shell::Integration integration(vektrumApp);

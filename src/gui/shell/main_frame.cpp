@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "core/document/line_ops.h"
 #include "gui/document/enter_dlg.h"
 #include "gui/document/vektrum_doc.h"
 #include "gui/document/vektrum_view.h"
@@ -19,13 +20,12 @@
 #include "gui/shell/action_table.h"
 #include "gui/shell/app_settings.h"
 #include "gui/shell/child_frame.h"
-#include "gui/widgets/command_ids.h"
 #include "gui/shell/document_area.h"
 #include "gui/shell/find_dlg.h"
-#include "core/document/line_ops.h"
 #include "gui/shell/panel_dock.h"
-#include "gui/widgets/prompts.h"
 #include "gui/shell/resources_qt.h"
+#include "gui/widgets/command_ids.h"
+#include "gui/widgets/prompts.h"
 
 namespace vektrum {
 namespace {

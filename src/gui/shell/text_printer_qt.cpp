@@ -57,6 +57,16 @@ struct Layout {
     int linesPerPage = 0;
 };
 
+// The printer's own margins, but never less than 10 mm: the text keeps clear of the paper's
+// edge also where the printer could print right up to it.
+void KeepMargins(QPrinter& printer) {
+    constexpr qreal kLeast = 10;
+    const QMarginsF now = printer.pageLayout().margins(QPageLayout::Millimeter);
+    printer.setPageMargins(QMarginsF(std::max(now.left(), kLeast), std::max(now.top(), kLeast),
+                                     std::max(now.right(), kLeast), std::max(now.bottom(), kLeast)),
+                           QPageLayout::Millimeter);
+}
+
 Layout LayoutFor(QPrinter& printer) {
     Layout l;
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
@@ -78,12 +88,14 @@ bool RunPrintDialog(QPrinter& printer, QWidget* parent) {
 }
 
 PageMetrics MeasurePage(QPrinter& printer) {
+    KeepMargins(printer);
     const Layout l = LayoutFor(printer);
     return {l.linesPerPage, l.font.pointSizeF()};
 }
 
 PrintOutcome PrintProgramText(std::string_view text, QPrinter& printer) {
     const QStringList lines = SplitLines(text);
+    KeepMargins(printer);
     QPainter painter;
     if (!painter.begin(&printer)) return PrintOutcome::Failed;
     const Layout l = LayoutFor(printer);

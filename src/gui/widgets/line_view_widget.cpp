@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -193,7 +193,8 @@ bool LineViewWidget::FindText(const std::string& needle, bool backward) {
             if (from.column >= needle.size()) at = text.rfind(needle, from.column - needle.size());
         } else {
             at = text.rfind(needle);
-            if (k == n && at != std::string::npos && at + needle.size() <= from.column) at = std::string::npos;
+            if (k == n && at != std::string::npos && at + needle.size() <= from.column)
+                at = std::string::npos;
         }
         if (at == std::string::npos) continue;
         SetCaret(LinePos{line, at});

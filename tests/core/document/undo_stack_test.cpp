@@ -36,7 +36,8 @@ Op Insert(std::size_t caret, const char* x) {
 }
 Op Replace(std::size_t caret, const char* x) {
     return [=](UndoStack& u, std::string& t) {
-        u.RunLineOp(t, Caret{caret}, [&](std::string& s) { return ReplaceLine(s, Caret{caret}, NewLine(x)); });
+        u.RunLineOp(t, Caret{caret},
+                    [&](std::string& s) { return ReplaceLine(s, Caret{caret}, NewLine(x)); });
     };
 }
 Op Delete(std::size_t from, std::size_t to) {
@@ -46,9 +47,8 @@ Op Delete(std::size_t from, std::size_t to) {
 }
 Op Signs() {
     return [](UndoStack& u, std::string& t) {
-        u.RunWholeEdit(t, Caret{0}, [](std::string& s) {
-            return ChangeSigns(s, SignFlags{.x = true}, AxisSet::Three);
-        });
+        u.RunWholeEdit(t, Caret{0},
+                       [](std::string& s) { return ChangeSigns(s, SignFlags{.x = true}, AxisSet::Three); });
     };
 }
 
@@ -61,18 +61,23 @@ TEST(UndoStack, UndoAndRedoGiveBackEveryTextExactly) {
         std::vector<Op> ops;
     };
     const Case cases[] = {
-        {"insert_replace_delete", kNumbered, {Insert(line2, "+0009"), Replace(line2, "-0008"), Delete(line2, line2)}},
+        {"insert_replace_delete",
+         kNumbered,
+         {Insert(line2, "+0009"), Replace(line2, "-0008"), Delete(line2, line2)}},
         {"delete_several_lines", kNumbered, {Delete(kHeader.size() + 3, line2 + 70 + 5)}},
         {"delete_then_insert_at_end", kNumbered, {Delete(0, 0), Insert(std::string::npos, "+0007")}},
         {"numbers_out_of_order",
          kHeader + Block("7", "+0001") + Block("x1", "+0002") + Block("1", "+0003"),
          {Insert(line2, "+0009"), Delete(line2, line2)}},
-        {"last_line_without_line_end", kNumbered + "12345678901234",
+        {"last_line_without_line_end",
+         kNumbered + "12345678901234",
          {Replace(kHeader.size(), "+0005"), Insert(kHeader.size(), "+0006")}},
-        {"short_and_empty_lines", kHeader + "\r\n" + Block("1", "+0001") + "abc\r\n" + Block("2", "+0002"),
+        {"short_and_empty_lines",
+         kHeader + "\r\n" + Block("1", "+0001") + "abc\r\n" + Block("2", "+0002"),
          {Delete(kHeader.size() + 2, kHeader.size() + 2), Insert(0, "+0004")}},
         {"sign_change", kNumbered, {Signs(), Signs()}},
-        {"sign_change_mends_header_and_tail", "header\r\n" + Block("1", "-0001") + "tail",
+        {"sign_change_mends_header_and_tail",
+         "header\r\n" + Block("1", "-0001") + "tail",
          {Signs(), Insert(0, "+0003")}},
         {"header_alone", kHeader, {Insert(kHeader.size(), "+0001"), Delete(0, 0), Delete(0, 0)}},
     };
@@ -103,8 +108,8 @@ TEST(UndoStack, CaretGoesBackAndForthWithTheStep) {
     UndoStack undo;
     std::string text = kNumbered;
     const std::size_t line2 = kHeader.size() + 70;
-    const LineEditResult r = undo.RunLineOp(
-        text, Caret{line2 + 12}, [&](std::string& s) { return DeleteLine(s, Caret{line2 + 12}); });
+    const LineEditResult r = undo.RunLineOp(text, Caret{line2 + 12},
+                                            [&](std::string& s) { return DeleteLine(s, Caret{line2 + 12}); });
     EXPECT_EQ(undo.Undo(text), Caret{line2 + 12});
     EXPECT_EQ(undo.Redo(text), r.caret);
 }

@@ -1,10 +1,10 @@
 // Start-up, the command table (menus, toolbar) and the real dialogs behind the prompts.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCompleter>
 #include <QDir>
 #include <QDockWidget>
-#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,13 +18,13 @@
 #include <QToolBar>
 #include <QWhatsThis>
 
-#include "gui_fixture.h"
 #include "gui/listings/axis_dlg.h"
 #include "gui/shell/about_dlg.h"
 #include "gui/shell/action_table.h"
-#include "gui/widgets/command_ids.h"
 #include "gui/shell/panel_dock.h"
 #include "gui/shell/vektrum_app.h"
+#include "gui/widgets/command_ids.h"
+#include "gui_fixture.h"
 
 namespace vektrum::test {
 namespace {
@@ -111,8 +111,9 @@ TEST_F(AppTest, MenusAndToolbarFollowTheResources) {
 
     QStringList tips;
     for (QAction* a : main.ToolBar()->actions()) tips << (a->isSeparator() ? QString("-") : a->toolTip());
-    EXPECT_EQ(tips, QStringList({"Создать", "Открыть", "Сохранить как", "-", "Cut", "Копировать", "Вставить",
-                                 "-", "Отменить", "Повторить", "-", "Печать", "-", "О программе", "Справка"}));
+    EXPECT_EQ(tips,
+              QStringList({"Создать", "Открыть", "Сохранить как", "-", "Cut", "Копировать", "Вставить", "-",
+                           "Отменить", "Повторить", "-", "Печать", "-", "О программе", "Справка"}));
     EXPECT_EQ(t->MenuItem(cmd::kChildMenu, cmd::kViewDnc)->statusTip(),
               "Показать или скрыть страницу с  кодом DNC");
     // The toolbar's images stand beside the menu items of the same commands.

@@ -129,7 +129,8 @@ TEST_F(EditHistoryTest, UnsavedMarkFollowsUndoAndSaving) {
 
 // Удалить with several lines selected deletes them all as one step; one undo brings them back.
 TEST_F(EditHistoryTest, DeleteTakesEverySelectedLineInOneStep) {
-    const std::string five = kProgram + Block({.number = "4", .x = "+0004"}) + Block({.number = "5", .x = "+0005"});
+    const std::string five =
+        kProgram + Block({.number = "4", .x = "+0004"}) + Block({.number = "5", .x = "+0005"});
     CChildFrame* f = OpenProgram(five);
     CVektrumView* view = f->TextView();
     view->SetCaret(LinePos{2, 4});

@@ -10,16 +10,16 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "core/formats/code_file.h"
+#include "core/listings/hex_listing.h"
 #include "gui/document/enter_dlg.h"
 #include "gui/document/vektrum_view.h"
-#include "core/formats/code_file.h"
-#include "gui_fixture.h"
 #include "gui/listings/dnc_view.h"
-#include "core/listings/hex_listing.h"
 #include "gui/listings/hex_view.h"
 #include "gui/shell/action_table.h"
-#include "gui/widgets/command_ids.h"
 #include "gui/shell/panel_dock.h"
+#include "gui/widgets/command_ids.h"
+#include "gui_fixture.h"
 
 namespace vektrum::test {
 namespace {

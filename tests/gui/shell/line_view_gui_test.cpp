@@ -6,13 +6,13 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMenu>
+#include <QTest>
 #include <memory>
 #include <vector>
-#include <QTest>
 
+#include "core/formats/program_text.h"
 #include "gui/document/vektrum_doc.h"
 #include "gui/document/vektrum_view.h"
-#include "core/formats/program_text.h"
 #include "gui/widgets/line_view_widget.h"
 
 namespace vektrum::test {
