@@ -72,6 +72,13 @@ std::size_t UndoStep::Bytes() const {
            numbers.capacity() * sizeof(NumberColumns) + dropped.capacity();
 }
 
+std::optional<LineSpan> UndoStep::Span(bool undo) const {
+    // Renumbering writes digits and blanks only; runs and a cut-off last line may move lines.
+    if (!runs.empty() || !dropped.empty()) return std::nullopt;
+    if (undo) return LineSpan{edit.offset, edit.inserted.size(), edit.removed.size()};
+    return LineSpan{edit.offset, edit.removed.size(), edit.inserted.size()};
+}
+
 LineEditResult UndoStack::RunLineOp(std::string& text, Caret before,
                                     const std::function<LineEditResult(std::string&)>& op) {
     std::vector<NumberColumns> numbers = NumberingDifferences(text);

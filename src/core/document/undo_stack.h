@@ -23,6 +23,15 @@
 
 namespace vektrum {
 
+// Where the lines of a text changed: the bytes [offset, offset + oldLength) became
+// [offset, offset + newLength); before them and after them the lines are where they were
+// (after them shifted by the difference). Only number columns may differ there.
+struct LineSpan {
+    std::size_t offset = 0;
+    std::size_t oldLength = 0;
+    std::size_t newLength = 0;
+};
+
 struct UndoStep {
     Caret before, after;  // the caret before the change and after it
     // Byte runs changed in place, in the text as it was before the step, applied first:
@@ -35,6 +44,9 @@ struct UndoStep {
     std::string dropped;                 // and this last line, cut off at the end
 
     std::size_t Bytes() const;
+    // Where its undo or its redo changes the lines; nullopt when that is not one span (the
+    // whole text is to be looked at again).
+    std::optional<LineSpan> Span(bool undo) const;
 };
 
 class UndoStack {
@@ -50,6 +62,10 @@ public:
     // last line without line end (the sign change); the caret stays where it is. True when
     // the text changed.
     bool RunWholeEdit(std::string& text, Caret caret, const std::function<bool(std::string&)>& edit);
+
+    // The step Undo would take back and the one Redo would make (nullptr when none).
+    const UndoStep* NextUndo() const { return done_ > 0 ? &steps_[done_ - 1] : nullptr; }
+    const UndoStep* NextRedo() const { return done_ < steps_.size() ? &steps_[done_] : nullptr; }
 
     bool CanUndo() const { return done_ > 0; }
     bool CanRedo() const { return done_ < steps_.size(); }

@@ -75,11 +75,13 @@ void CVektrumDoc::SetTitle(const QString& title) {
 void CVektrumDoc::SetText(std::string text) {
     text_ = std::move(text);
     undo_.Clear();
+    lastSpan_.reset();
     ++revision_;
     emit textChanged();
 }
 
-void CVektrumDoc::Changed() {
+void CVektrumDoc::Changed(std::optional<LineSpan> span) {
+    lastSpan_ = span;
     ++revision_;
     const bool modified = !undo_.AtSaved();
     if (modified_ != modified) {
@@ -91,25 +93,29 @@ void CVektrumDoc::Changed() {
 
 bool CVektrumDoc::EditText(const std::function<bool(std::string&)>& edit, Caret caret) {
     if (!undo_.RunWholeEdit(text_, caret, edit)) return false;
-    Changed();
+    Changed(std::nullopt);
     return true;
 }
 
 LineEditResult CVektrumDoc::EditLines(Caret before, const std::function<LineEditResult(std::string&)>& op) {
     LineEditResult r = undo_.RunLineOp(text_, before, op);
-    if (r.changed) Changed();
+    if (r.changed) Changed(undo_.NextUndo()->Span(false));
     return r;
 }
 
 std::optional<Caret> CVektrumDoc::Undo() {
+    if (!undo_.CanUndo()) return std::nullopt;
+    const std::optional<LineSpan> span = undo_.NextUndo()->Span(true);
     const std::optional<Caret> caret = undo_.Undo(text_);
-    if (caret) Changed();
+    Changed(span);
     return caret;
 }
 
 std::optional<Caret> CVektrumDoc::Redo() {
+    if (!undo_.CanRedo()) return std::nullopt;
+    const std::optional<LineSpan> span = undo_.NextRedo()->Span(false);
     const std::optional<Caret> caret = undo_.Redo(text_);
-    if (caret) Changed();
+    Changed(span);
     return caret;
 }
 

@@ -63,6 +63,9 @@ public:
     // unsaved state follows: back at the saved text the document counts as saved.
     std::optional<Caret> Undo();
     std::optional<Caret> Redo();
+    // Where the last change (an edit, undo or redo) moved lines; nullopt when the whole text
+    // is to be looked at again.
+    const std::optional<LineSpan>& LastSpan() const { return lastSpan_; }
     bool CanUndo() const { return undo_.CanUndo(); }
     bool CanRedo() const { return undo_.CanRedo(); }
     const UndoStack& UndoSteps() const { return undo_; }
@@ -102,12 +105,13 @@ signals:
 
 private:
     void SetText(std::string text);
-    void Changed();
+    void Changed(std::optional<LineSpan> span);
     void Error(const QString& text) const;
     void SaveError(int fileType) const;
 
     std::string text_;
     UndoStack undo_;
+    std::optional<LineSpan> lastSpan_;
     std::uint64_t revision_ = 0;
     bool modified_ = false;
     QString path_;

@@ -33,6 +33,33 @@ void TextLines::Rebuild(const std::string& text) {
     maxColumns_ = widest;
 }
 
+void TextLines::Update(const std::string& text, const LineSpan& span) {
+    text_ = &text;
+    const std::size_t end = span.offset + span.oldLength;
+    // Starts after the span's first byte up to its end stood on line ends inside it.
+    const auto from = std::upper_bound(starts_.begin(), starts_.end(), span.offset);
+    const auto to = std::upper_bound(from, starts_.end(), end);
+    const std::ptrdiff_t shift =
+        static_cast<std::ptrdiff_t>(span.newLength) - static_cast<std::ptrdiff_t>(span.oldLength);
+    for (auto it = to; it != starts_.end(); ++it)
+        *it = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(*it) + shift);
+    std::vector<std::size_t> inside;
+    const char* base = text.data();
+    for (std::size_t p = span.offset; p < span.offset + span.newLength;) {
+        const void* lf = std::memchr(base + p, '\n', span.offset + span.newLength - p);
+        if (!lf) break;
+        p = static_cast<std::size_t>(static_cast<const char*>(lf) - base) + 1;
+        inside.push_back(p);
+    }
+    const auto at = starts_.erase(from, to);
+    const auto first = starts_.insert(at, inside.begin(), inside.end());
+    // The lines around the span may be wider now; the widest line is not looked for again.
+    const std::size_t i0 = static_cast<std::size_t>(first - starts_.begin()) - 1;
+    for (std::size_t i = i0; i < std::min(starts_.size(), i0 + inside.size() + 2); ++i)
+        maxColumns_ =
+            std::max(maxColumns_, (i + 1 < starts_.size() ? starts_[i + 1] : text.size()) - starts_[i]);
+}
+
 std::size_t TextLines::LineEnd(std::size_t i) const {
     const std::string& t = *text_;
     std::size_t e = i + 1 < starts_.size() ? starts_[i + 1] : t.size();
@@ -67,7 +94,10 @@ CVektrumView::CVektrumView(CVektrumDoc* doc, QWidget* parent) : LineViewWidget(p
 }
 
 void CVektrumView::OnTextChanged() {
-    lines_.Rebuild(doc_->Text());
+    if (const std::optional<LineSpan>& span = doc_->LastSpan())
+        lines_.Update(doc_->Text(), *span);
+    else
+        lines_.Rebuild(doc_->Text());
     SourceChanged();
 }
 

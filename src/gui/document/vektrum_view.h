@@ -10,6 +10,7 @@
 
 #include "core/document/line_ops.h"
 #include "core/document/panel_target.h"
+#include "core/document/undo_stack.h"
 #include "gui/widgets/line_view_widget.h"
 
 namespace vektrum {
@@ -22,6 +23,9 @@ class DocPanel;
 class TextLines final : public LineSource {
 public:
     void Rebuild(const std::string& text);
+    // After a change within `span` only: the starts before it are kept, those after it
+    // shifted, and only the span itself is looked through.
+    void Update(const std::string& text, const LineSpan& span);
     std::size_t lineCount() const override { return starts_.size(); }
     std::string lineText(std::size_t i) const override;
     std::size_t maxColumns() const override { return maxColumns_; }

@@ -32,6 +32,16 @@ protected:
     void Key(QKeyCombination k) { QTest::keyClick(Active()->TextView(), k.key(), k.keyboardModifiers()); }
     bool Enabled(int id) const { return main->Actions()->CurrentItem(id)->isEnabled(); }
     const std::string& Text() const { return Active()->GetDocument()->Text(); }
+    // The text page's line index, kept up to date by changes, is the one a fresh pass makes.
+    void ExpectLinesOfText() const {
+        const TextLines& kept = Active()->TextView()->Lines();
+        TextLines fresh;
+        fresh.Rebuild(Text());
+        ASSERT_EQ(kept.lineCount(), fresh.lineCount());
+        for (std::size_t i = 0; i < fresh.lineCount(); ++i)
+            ASSERT_EQ(kept.lineText(i), fresh.lineText(i)) << i;
+        EXPECT_GE(kept.maxColumns(), fresh.maxColumns());
+    }
 };
 
 // Each change of the text, taken back with Ctrl+Z and made again with Ctrl+Y or Ctrl+Shift+Z,
@@ -78,6 +88,7 @@ TEST_F(EditHistoryTest, EveryChangeIsUndoneAndRedone) {
         c.change();
         const std::string changed = Text();
         ASSERT_NE(changed, kProgram);
+        ExpectLinesOfText();
         EXPECT_TRUE(Enabled(cmd::kEditUndo));
         EXPECT_FALSE(Enabled(cmd::kEditRedo));
 
@@ -87,6 +98,7 @@ TEST_F(EditHistoryTest, EveryChangeIsUndoneAndRedone) {
         f->TextView()->setFocus();
         Key(Qt::CTRL | Qt::Key_Z);
         EXPECT_EQ(Text(), kProgram);
+        ExpectLinesOfText();
         EXPECT_GT(doc->Revision(), revision);
         EXPECT_FALSE(doc->IsModified());  // back at the opened text
         EXPECT_FALSE(Enabled(cmd::kEditUndo));
@@ -94,6 +106,7 @@ TEST_F(EditHistoryTest, EveryChangeIsUndoneAndRedone) {
 
         Key(c.redo);
         EXPECT_EQ(Text(), changed);
+        ExpectLinesOfText();
         EXPECT_TRUE(doc->IsModified());
         prompts.answers.push_back(Answer::No);
         f->close();
@@ -139,8 +152,10 @@ TEST_F(EditHistoryTest, DeleteTakesEverySelectedLineInOneStep) {
     EXPECT_EQ(Text(), std::string(kHeaderLine) + Block({.number = "1", .x = "+0001"}) +
                           Block({.number = "2", .x = "+0005"}));
     EXPECT_EQ(view->Caret(), (LinePos{2, 0}));
+    ExpectLinesOfText();
     main->OnCommand(cmd::kEditUndo);
     EXPECT_EQ(Text(), five);
+    ExpectLinesOfText();
     EXPECT_FALSE(f->GetDocument()->CanUndo());
 }
 
