@@ -1,5 +1,6 @@
 // GUI benchmark (offscreen): a generated 1,000,000-block code file opened in the real main
-// window, each page shown, a line inserted (with renumbering) and a selection copied. Every
+// window, each page shown, a line inserted (with renumbering), a selection copied, an insert
+// undone and redone, and the peak memory after 100 operations (inserts, deletes, undos, redos). Every
 // time is printed beside the same run's core read time of that file and one plain pass over
 // the text. Usage: vektrum_gui_bench [blocks]
 #include <sys/wait.h>
