@@ -59,32 +59,32 @@ bool HasBlockLines(std::string_view text) {
 
 namespace {
 
-// Calls visit(offset, number) for every line renumbering numbers: `number` is the eight
-// columns it writes at `offset`.
+// Calls visit(offset, number) for every line after the first that has room for the eight
+// number columns: `number` is what renumbering writes at `offset`, nullptr for a line it
+// leaves alone (the line before it is too short).
 template <class Visit>
 void ForEachNumberedLine(std::string_view view, Visit visit) {
     std::size_t count = 0;
     std::size_t prev = 0;
     char number[col::kNumberWidth];
     for (std::size_t i = FindLf(view, 0); i != kNoPos; i = FindLf(view, i + 1)) {
-        if (i - prev > 10) {
-            // The line after this LF gets the next number, unless it has no room for the
-            // eight number columns before its own line end.
-            const std::size_t from = i + 1;
-            bool room = from + col::kNumberWidth <= view.size();
-            for (std::size_t j = from; room && j < from + col::kNumberWidth; ++j)
-                room = view[j] != '\n' && view[j] != '\r';
-            if (room) {
-                ++count;
-                char digits[24];
-                std::size_t len = 0;
-                for (std::size_t v = count; v != 0; v /= 10) digits[len++] = static_cast<char>('0' + v % 10);
-                std::reverse(digits, digits + len);
-                len = std::min(len, col::kNumberWidth);
-                std::memcpy(number, digits, len);
-                std::memset(number + len, ' ', col::kNumberWidth - len);
-                visit(from, number);
-            }
+        // The line after this LF has room unless its line end comes within the eight columns.
+        const std::size_t from = i + 1;
+        bool room = from + col::kNumberWidth <= view.size();
+        for (std::size_t j = from; room && j < from + col::kNumberWidth; ++j)
+            room = view[j] != '\n' && view[j] != '\r';
+        if (room && i - prev > 10) {
+            ++count;
+            char digits[24];
+            std::size_t len = 0;
+            for (std::size_t v = count; v != 0; v /= 10) digits[len++] = static_cast<char>('0' + v % 10);
+            std::reverse(digits, digits + len);
+            len = std::min(len, col::kNumberWidth);
+            std::memcpy(number, digits, len);
+            std::memset(number + len, ' ', col::kNumberWidth - len);
+            visit(from, static_cast<const char*>(number));
+        } else if (room) {
+            visit(from, static_cast<const char*>(nullptr));
         }
         prev = i;
     }
@@ -96,7 +96,7 @@ bool RenumberColumns(std::string& text) {
     bool changed = false;
     char* data = text.data();
     ForEachNumberedLine(text, [&](std::size_t at, const char* number) {
-        if (std::memcmp(data + at, number, col::kNumberWidth) != 0) {
+        if (number && std::memcmp(data + at, number, col::kNumberWidth) != 0) {
             std::memcpy(data + at, number, col::kNumberWidth);
             changed = true;
         }
@@ -107,13 +107,23 @@ bool RenumberColumns(std::string& text) {
 std::vector<NumberColumns> NumberingDifferences(std::string_view text) {
     std::vector<NumberColumns> out;
     ForEachNumberedLine(text, [&](std::size_t at, const char* number) {
-        if (std::memcmp(text.data() + at, number, col::kNumberWidth) != 0) {
+        // A line renumbering leaves alone now may be numbered once a line before it changes.
+        if (!number || std::memcmp(text.data() + at, number, col::kNumberWidth) != 0) {
             NumberColumns n;
             n.offset = at;
             std::memcpy(n.bytes, text.data() + at, col::kNumberWidth);
             out.push_back(n);
         }
     });
+    const std::size_t last = text.rfind('\n');
+    const std::size_t tail = last == std::string_view::npos ? text.size() : last + 1;
+    if (last != std::string_view::npos && (out.empty() || out.back().offset != tail) && tail < text.size()) {
+        NumberColumns n;
+        n.offset = tail;
+        n.length = std::min(col::kNumberWidth, text.size() - tail);
+        std::memcpy(n.bytes, text.data() + tail, n.length);
+        out.push_back(n);
+    }
     return out;
 }
 

@@ -110,9 +110,13 @@ bool RenumberColumns(std::string& text);
 struct NumberColumns {
     std::size_t offset = 0;
     char bytes[8] = {};
+    std::size_t length = 8;  // fewer for a last line without line end that is shorter
 };
-// The lines whose number columns RenumberColumns would change, with their present bytes
-// (empty for a program numbered as renumbering numbers it).
+// The lines whose number columns RenumberColumns would change, and those it leaves alone
+// though they have room for a number (after a line too short to count), with their present
+// bytes: what recomputing the numbers cannot give back. A last line without line end that has
+// no room is kept too: a line added after it makes room. Empty for a program numbered as
+// renumbering numbers it and without short lines.
 std::vector<NumberColumns> NumberingDifferences(std::string_view text);
 
 }  // namespace vektrum

@@ -125,7 +125,7 @@ std::optional<Caret> UndoStack::Undo(std::string& text) {
     text.replace(s.edit.offset, s.edit.inserted.size(), s.edit.removed);
     if (s.renumbered) {
         RenumberColumns(text);
-        for (const NumberColumns& n : s.numbers) std::memcpy(text.data() + n.offset, n.bytes, sizeof n.bytes);
+        for (const NumberColumns& n : s.numbers) std::memcpy(text.data() + n.offset, n.bytes, n.length);
     }
     ApplyRuns(text, s.runs, true);
     return s.before;

@@ -75,6 +75,13 @@ TEST(UndoStack, UndoAndRedoGiveBackEveryTextExactly) {
         {"short_and_empty_lines",
          kHeader + "\r\n" + Block("1", "+0001") + "abc\r\n" + Block("2", "+0002"),
          {Delete(kHeader.size() + 2, kHeader.size() + 2), Insert(0, "+0004")}},
+        // The block after the short line is not numbered until the insert makes its neighbour long.
+        {"line_after_a_short_line",
+         kHeader + "   p   k\r\n" + Block("1", "+0001") + Block("7", "+0002"),
+         {Insert(kHeader.size() + 10, "+0009"), Delete(kHeader.size() + 10, kHeader.size() + 10)}},
+        {"insert_after_a_short_last_line_without_line_end",
+         kNumbered + "  p ",
+         {Insert(std::string::npos, "+0004")}},
         {"sign_change", kNumbered, {Signs(), Signs()}},
         {"sign_change_mends_header_and_tail",
          "header\r\n" + Block("1", "-0001") + "tail",
