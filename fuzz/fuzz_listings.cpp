@@ -1,14 +1,17 @@
 // Arbitrary text and axis choices into both listings. The first byte picks the axis set, the
 // remembered axis choice and the answer to the axis question; the rest is the program text.
 // Besides memory safety it holds the listings to their own rules: the whole text is the
-// concatenation of the lines, line lengths are what the formats give, the DNC code has p + 1
-// records per converted block and keeps the records before a failing block.
-#include "core/formats/code_file.h"
-#include "core/listings/dnc_code.h"
-#include "core/listings/hex_listing.h"
-
+// concatenation of the lines, the widest line is the widest of them, line lengths are what the
+// formats give, the DNC code has p + 1 records per converted block and keeps the records before
+// a failing block. The program text's own line index follows the same rules.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+
+#include "core/formats/code_file.h"
+#include "core/formats/text_lines.h"
+#include "core/listings/dnc_code.h"
+#include "core/listings/hex_listing.h"
 
 using namespace vektrum;
 
@@ -25,15 +28,30 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-template <class Listing>
-void CheckLines(const Listing& l) {
+// The lines of any source: in order they make the whole text, and the widest line (line end
+// not counted) is the widest of them.
+void CheckSource(const LineSource& l) {
     std::string all;
+    std::size_t widest = 0;
     for (std::size_t i = 0; i < l.lineCount(); ++i) {
-        const std::size_t n = l.AppendLine(i, all);
-        Check(n >= 2 && all[all.size() - 2] == '\r' && all.back() == '\n');
+        const std::string line = l.line(i);
+        widest = std::max(widest, WithoutLineEnd(line).size());
+        all += line;
     }
     Check(l.text() == all);
+    Check(l.widestLine() == widest);
     Check(l.line(l.lineCount()).empty());
+}
+
+// A listing's lines all end with CR LF.
+void CheckLines(const LineSource& l) {
+    CheckSource(l);
+    std::string line;
+    for (std::size_t i = 0; i < l.lineCount(); ++i) {
+        line.clear();
+        const std::size_t n = l.AppendLine(i, line);
+        Check(n == line.size() && n >= 2 && line[n - 2] == '\r' && line[n - 1] == '\n');
+    }
 }
 
 }  // namespace
@@ -44,13 +62,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const AxisSet axes = static_cast<AxisSet>(3 + sel % 3);
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
+    const TextLines lines(text);
+    CheckSource(lines);
+    Check(lines.lineCount() == 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+
     const HexListing hex(text, axes);
     CheckLines(hex);
     Check(std::string(hex.codeImage().begin(), hex.codeImage().end()) == WriteCodeFile(text, axes));
     for (std::size_t i = 1; i < hex.lineCount(); ++i) Check(hex.line(i).size() >= kHexBlockLineWidth + 2);
 
     // Remembered choices: none, or any stored byte (only valid ones are kept).
-    const AxisChoice remembered = (sel & 0x80) ? AxisChoice::FromValue(static_cast<std::uint8_t>(sel * 7)) : AxisChoice();
+    const AxisChoice remembered =
+        (sel & 0x80) ? AxisChoice::FromValue(static_cast<std::uint8_t>(sel * 7)) : AxisChoice();
     Answer q;
     const unsigned a = (sel >> 2) % 7;  // 0 closed, 1..5 an axis, 6 out of range
     if (a != 0) q.answer = static_cast<Axis>(a);
@@ -63,7 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     Check(dnc.choice.axisCount() == static_cast<int>(axes));
-    Check(q.asked == ((remembered.asked() && remembered.axisCount() == static_cast<int>(axes)) || axes == AxisSet::Four ? 0 : 1));
+    Check(q.asked ==
+          ((remembered.asked() && remembered.axisCount() == static_cast<int>(axes)) || axes == AxisSet::Four
+               ? 0
+               : 1));
     const BlockLayout layout = LayoutOf(text);
     std::size_t expected = 0;
     for (std::size_t i = 0; i < layout.count; ++i) {

@@ -7,7 +7,11 @@ VEKTRUM_PACKAGES=(
   clang libclang-rt-14-dev                 # sanitizer build and libFuzzer targets
   poppler-utils                            # pdftotext, to read back printed pages in the tests
   fonts-dejavu-core                        # a fixed-pitch font with Cyrillic letters
-  qt6-translations-l10n                    # Qt's own Russian texts (file dialogs, standard buttons, printing)
+  qt6-translations-l10n                    # Qt's Russian texts of the standard dialogs and buttons
+  help2man                                 # the manual pages, made from the programs' --help
+  dpkg-dev                                 # the Debian package: dpkg-shlibdeps computes its dependencies
+  man-db                                   # man -l, to render the manual pages in the tests
+  appstream desktop-file-utils             # validators of the metainfo file and the desktop entry
 )
 
 vektrum_install_deps() {

@@ -45,14 +45,17 @@ public:
         ++errors;
         std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
     }
+    void Inform(QWidget*, const QString&, const QString&) override {}
     Answer AskYesNoCancel(QWidget*, const QString&, const QString&) override { return Answer::No; }
     Answer AskYesNo(QWidget*, const QString&, const QString&) override { return Answer::No; }
+    Answer AskYesNoError(QWidget*, const QString&, const QString&) override { return Answer::No; }
     std::optional<SaveTarget> AskSaveFile(QWidget*, const QString&, const QString&) override {
         return std::nullopt;
     }
     QString AskOpenFile(QWidget*) override { return {}; }
     int AskAxisDialog(QWidget*, int) override { return 0; }
     std::optional<SignFlags> AskSigns(QWidget*) override { return std::nullopt; }
+    bool AskPrinter(QPrinter&, QWidget*) override { return false; }
 };
 
 double Ms(const std::function<void()>& f) {
@@ -149,8 +152,7 @@ int main(int argc, char** argv) {
     ResetPeak();
 
     BenchPrompts prompts;
-    SetPrompts(&prompts);
-    CMainFrame main;
+    CMainFrame main(prompts);
     main.resize(1200, 800);
     main.show();
     QApplication::processEvents();

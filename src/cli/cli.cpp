@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include "cli/cli_common.h"
+#include "vektrum_version.h"
 
 #include <ostream>
 
@@ -9,6 +10,10 @@ namespace vektrum::cli {
 int Run(const std::vector<std::string>& args, Io& io) {
     if (args.empty()) return UsageError(io, "no command given");
     const std::string& cmd = args[0];
+    if (cmd == "--version") {
+        io.out << "vektrum-cli " << kVersion << "\n";
+        return kExitOk;
+    }
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {
         io.out << kUsage;
         return kExitOk;
@@ -23,6 +28,7 @@ int Run(const std::vector<std::string>& args, Io& io) {
     if (cmd == "hex") return CmdHex(args, io);
     if (cmd == "dnc") return CmdDnc(args, io);
     if (cmd == "import-iso") return CmdImportIso(args, io);
+    if (cmd == "import-gcode") return CmdImportGcode(args, io);
     return UsageError(io, "unknown command " + cmd);
 }
 

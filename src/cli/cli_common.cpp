@@ -1,12 +1,8 @@
 #include "cli/cli_common.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <fstream>
 #include <ostream>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "core/formats/file_io.h"
 
 namespace vektrum::cli {
 
@@ -23,9 +19,18 @@ const char* const kUsage =
     "  vektrum-cli import-iso --max-freq A --brake-time T --max-jump J [--yes]\n"
     "                         [--trace TRACE] [-o OUT] ISOFILE\n"
     "      the program text of an imported ISO program\n"
+    "  vektrum-cli import-gcode --units-per-mm N --rapid-feed MMPM --chord-tol MM\n"
+    "                           --max-freq A --brake-time T --max-jump J [--yes]\n"
+    "                           [--iso OUT.iso] [--trace TRACE] [-o OUT] FILE\n"
+    "      the program text of CAM G-code converted and imported; --iso also writes\n"
+    "      the converted ISO program (the text import-iso takes), warnings go to\n"
+    "      standard error\n"
     "  vektrum-cli --help\n"
+    "  vektrum-cli --version\n"
     "\n"
     "FILE is recognised by its content: a code file first, then a program text.\n"
+    "A FILE whose name begins with - goes after --, which ends the options\n"
+    "(for example: vektrum-cli text -- -prog.tnc).\n"
     "Output goes to standard output unless -o is given.\n"
     "Exit status: 0 success, 1 failure, 2 usage error.\n";
 
@@ -73,7 +78,7 @@ std::optional<Args> ParseArgs(const std::vector<std::string>& args, std::size_t 
         } else if (flagOptions.count(name) && !hasValue) {
             a.flags.insert(name);
         } else {
-            error = "unknown option " + s;
+            error = "unknown option " + s + " (a FILE that begins with - goes after --)";
             return std::nullopt;
         }
     }
@@ -104,22 +109,13 @@ int UsageError(Io& io, std::string_view error) {
     return kExitUsage;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
-    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return !f.bad();
-}
-
 std::optional<OpenedFile> OpenProgram(Io& io, const std::string& path) {
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
-        io.err << MsgCannotOpen(path) << "\n";
+    const FileBytes file = ReadWholeFile(path);
+    if (!file.ok()) {
+        io.err << MsgCannotRead(path, file.error) << "\n";
         return std::nullopt;
     }
-    OpenedFile f = RecognizeFile(std::string_view(bytes));
+    OpenedFile f = RecognizeFile(std::string_view(file.bytes));
     if (!f.ok) {
         io.err << f.message << "\n";
         return std::nullopt;
@@ -140,39 +136,11 @@ bool AxesOption(const Args& a, const OpenedFile& f, AxisSet& axes) {
     return true;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    std::string dir = ".";
-    if (auto slash = path.rfind('/'); slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
-    std::string tmpl = dir + "/.vektrum-XXXXXX";
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    // Keep the permissions an existing file has; a new file gets the usual ones.
-    struct stat st {};
-    mode_t mode = 0666;
-    if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-    }
-    ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmpl.c_str(), path.c_str()) == 0) return true;
-    ::unlink(tmpl.c_str());
-    return false;
+int WriteFile(Io& io, const std::string& path, std::string_view bytes) {
+    const FileError error = WriteFileAtomically(path, bytes);
+    if (error == FileError::None) return kExitOk;
+    io.err << MsgCannotWrite(path, error) << "\n";
+    return kExitFailure;
 }
 
 int WriteOutput(Io& io, const std::optional<std::string>& path, std::string_view bytes) {
@@ -185,11 +153,7 @@ int WriteOutput(Io& io, const std::optional<std::string>& path, std::string_view
         }
         return kExitOk;
     }
-    if (!WriteFileAtomically(*path, bytes)) {
-        io.err << "Не могу сохранить файл '" << *path << "'.\n";
-        return kExitFailure;
-    }
-    return kExitOk;
+    return WriteFile(io, *path, bytes);
 }
 
 int ConvertWithAxes(const std::vector<std::string>& args, Io& io,

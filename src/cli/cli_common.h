@@ -43,9 +43,6 @@ std::optional<Args> ParseFileCommand(const std::vector<std::string>& args, Io& i
 // Prints the usage error with the usage text; returns kExitUsage.
 int UsageError(Io& io, std::string_view error);
 
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
-
 // Opens FILE as the program does: reads it and recognises it. On failure prints the
 // program's message and returns nullopt.
 std::optional<OpenedFile> OpenProgram(Io& io, const std::string& path);
@@ -56,8 +53,8 @@ bool AxesOption(const Args& a, const OpenedFile& f, AxisSet& axes);
 // Writes the output: to standard output, or atomically to `path` (a failed write leaves
 // an existing file untouched). Returns an exit status.
 int WriteOutput(Io& io, const std::optional<std::string>& path, std::string_view bytes);
-// Writes a file atomically; false on failure (the old file stays).
-bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+// Writes a file atomically; on failure (the old file stays) prints why. Returns an exit status.
+int WriteFile(Io& io, const std::string& path, std::string_view bytes);
 
 // A command "NAME [--axes 3|4|5] [-o OUT] FILE" that writes what `convert` makes of FILE's
 // program text with that axis set.
@@ -69,5 +66,6 @@ int CmdCode(const std::vector<std::string>& args, Io& io);
 int CmdHex(const std::vector<std::string>& args, Io& io);
 int CmdDnc(const std::vector<std::string>& args, Io& io);
 int CmdImportIso(const std::vector<std::string>& args, Io& io);
+int CmdImportGcode(const std::vector<std::string>& args, Io& io);
 
 }  // namespace vektrum::cli

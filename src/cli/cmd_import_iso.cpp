@@ -1,10 +1,14 @@
-// vektrum-cli import-iso
+// vektrum-cli import-iso and import-gcode
 #include "cli/cli_common.h"
 #include "core/formats/code_file.h"
+#include "core/formats/file_io.h"
+#include "core/iso/gcode_convert.h"
 #include "core/iso/import_driver.h"
 
+#include <charconv>
 #include <iostream>
 #include <istream>
+#include <optional>
 #include <ostream>
 
 namespace vektrum::cli {
@@ -45,35 +49,98 @@ private:
     bool yes_;
 };
 
-}  // namespace
-
-int CmdImportIso(const std::vector<std::string>& args, Io& io) {
-    std::string error;
-    auto a = ParseArgs(args, 1, {"--max-freq", "--brake-time", "--max-jump", "--trace", "-o"}, {"--yes"}, error);
-    if (!a) return UsageError(io, error);
-    for (const char* required : {"--max-freq", "--brake-time", "--max-jump"})
-        if (!a->Value(required)) return UsageError(io, std::string("import-iso needs ") + required);
-    if (a->positional.size() != 1) return UsageError(io, "import-iso takes exactly one ISOFILE");
-    const auto tracePath = a->Value("--trace");
-
-    CliQuestions questions(io, a->Flag("--yes"));
-    const iso::ImportParamTexts params{*a->Value("--max-freq"), *a->Value("--brake-time"), *a->Value("--max-jump")};
-    iso::ImportOptions options;
-    options.keepTrace = tracePath.has_value();
-    const iso::ImportResult r = iso::ImportIso(a->positional[0], params, questions, options);
-
+// Writes the trace (when asked for) and the imported program text; returns the exit status.
+int FinishImport(const iso::ImportResult& r, const Args& a, Io& io) {
     // The trace shows how far the import came, on a failure too.
-    if (tracePath && !r.trace.empty() && !WriteFileAtomically(*tracePath, r.trace)) {
-        io.err << "Не могу сохранить файл '" << *tracePath << "'.\n";
-        return kExitFailure;
-    }
+    const auto tracePath = a.Value("--trace");
+    if (tracePath && !r.trace.empty() && WriteFile(io, *tracePath, r.trace) != kExitOk) return kExitFailure;
     if (!r.ok()) {
         if (!r.message.empty()) io.err << ForTerminal(r.message) << "\n";
         return kExitFailure;
     }
     std::string text(kHeaderLine);
     text += ReadIsoCodeFile(std::string_view(r.codeFile)).lines;
-    return WriteOutput(io, a->Value("-o"), text);
+    return WriteOutput(io, a.Value("-o"), text);
+}
+
+iso::ImportParamTexts ParamTexts(const Args& a) {
+    return {*a.Value("--max-freq"), *a.Value("--brake-time"), *a.Value("--max-jump")};
+}
+
+// A whole decimal number, or nullopt.
+std::optional<double> Number(const std::string& text) {
+    double v = 0;
+    const char* end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || p != end) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+int CmdImportIso(const std::vector<std::string>& args, Io& io) {
+    std::string error;
+    auto a =
+        ParseArgs(args, 1, {"--max-freq", "--brake-time", "--max-jump", "--trace", "-o"}, {"--yes"}, error);
+    if (!a) return UsageError(io, error);
+    for (const char* required : {"--max-freq", "--brake-time", "--max-jump"})
+        if (!a->Value(required)) return UsageError(io, std::string("import-iso needs ") + required);
+    if (a->positional.size() != 1) return UsageError(io, "import-iso takes exactly one ISOFILE");
+
+    CliQuestions questions(io, a->Flag("--yes"));
+    iso::ImportOptions options;
+    options.keepTrace = a->Value("--trace").has_value();
+    return FinishImport(iso::ImportIso(a->positional[0], ParamTexts(*a), questions, options), *a, io);
+}
+
+int CmdImportGcode(const std::vector<std::string>& args, Io& io) {
+    std::string error;
+    auto a = ParseArgs(args, 1,
+                       {"--units-per-mm", "--rapid-feed", "--chord-tol", "--max-freq", "--brake-time",
+                        "--max-jump", "--iso", "--trace", "-o"},
+                       {"--yes"}, error);
+    if (!a) return UsageError(io, error);
+    for (const char* required :
+         {"--units-per-mm", "--rapid-feed", "--chord-tol", "--max-freq", "--brake-time", "--max-jump"})
+        if (!a->Value(required)) return UsageError(io, std::string("import-gcode needs ") + required);
+    if (a->positional.size() != 1) return UsageError(io, "import-gcode takes exactly one FILE");
+
+    iso::GcodeParams params;
+    const struct {
+        const char* option;
+        double* value;
+    } numbers[] = {{"--units-per-mm", &params.unitsPerMm},
+                   {"--rapid-feed", &params.rapidFeed},
+                   {"--chord-tol", &params.chordTol}};
+    for (const auto& n : numbers) {
+        const auto v = Number(*a->Value(n.option));
+        if (!v) return UsageError(io, std::string(n.option) + " needs a number");
+        *n.value = *v;
+    }
+    if (const auto check = iso::CheckGcodeParams(params); check != iso::GcodeParamCheck::Ok)
+        return UsageError(io, iso::GcodeParamText(check));
+
+    const std::string& path = a->positional[0];
+    FileBytes file = ReadWholeFile(path);
+    if (!file.ok()) {
+        io.err << MsgCannotRead(path, file.error) << "\n";
+        return kExitFailure;
+    }
+    const iso::GcodeConversion c = iso::ConvertGcode(file.bytes, params);
+    std::string().swap(file.bytes);
+    for (const iso::GcodeWarning& w : c.warnings)
+        io.err << "Предупреждение: " << iso::GcodeWarningText(w) << "\n";
+    if (!c.ok) {
+        io.err << c.message << "\n";
+        return kExitFailure;
+    }
+    if (const auto isoPath = a->Value("--iso"); isoPath && WriteFile(io, *isoPath, c.records) != kExitOk)
+        return kExitFailure;
+
+    CliQuestions questions(io, a->Flag("--yes"));
+    iso::ImportOptions options;
+    options.keepTrace = a->Value("--trace").has_value();
+    return FinishImport(iso::ImportIsoText(c.records, ParamTexts(*a), questions, options), *a, io);
 }
 
 }  // namespace vektrum::cli

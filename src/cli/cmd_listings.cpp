@@ -62,10 +62,9 @@ int CmdDnc(const std::vector<std::string>& args, Io& io) {
     }
     if (auto path = a->Value("--records")) {
         const auto& r = code.records;
-        if (!WriteFileAtomically(*path, std::string_view(reinterpret_cast<const char*>(r.data()), r.size()))) {
-            io.err << "Не могу сохранить файл '" << *path << "'.\n";
+        if (WriteFile(io, *path, std::string_view(reinterpret_cast<const char*>(r.data()), r.size())) !=
+            kExitOk)
             return kExitFailure;
-        }
     }
     return WriteOutput(io, a->Value("-o"), code.text());
 }

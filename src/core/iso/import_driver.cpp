@@ -1,5 +1,16 @@
 #include "core/iso/import_driver.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+#include "core/formats/cp1251.h"
+#include "core/formats/file_io.h"
 #include "core/formats/open_file.h"
 #include "core/iso/feed_word.h"
 #include "core/iso/import_params.h"
@@ -8,37 +19,10 @@
 #include "core/iso/records.h"
 #include "core/iso/splitter.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <utility>
-
 namespace vektrum::iso {
 namespace {
 
 constexpr std::string_view kMsgNoTempDir = "Не могу найти путь к TEMP директории.";
-
-// UTF-8 Cyrillic (and ASCII) to Windows-1251, for the trace lines the import writes.
-std::string ToCp1251(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80 || i + 1 >= utf8.size()) {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        const unsigned cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
-        if (cp >= 0x410 && cp <= 0x44F) out.push_back(static_cast<char>(0xC0 + (cp - 0x410)));
-        else if (cp == 0x401) out.push_back(static_cast<char>(0xA8));
-        else if (cp == 0x451) out.push_back(static_cast<char>(0xB8));
-        else out.push_back('?');
-    }
-    return out;
-}
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -67,14 +51,6 @@ bool ReadAll(int fd, std::string& bytes) {
         }
         bytes.append(buf, static_cast<std::size_t>(n));
     }
-}
-
-bool ReadFile(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ReadAll(fd, bytes);
-    ::close(fd);
-    return ok;
 }
 
 // A temporary file of the import: unique, created exclusively and owner-only in the user's
@@ -125,8 +101,8 @@ ImportResult Failure(ImportResult& r, ImportFailure f, std::string message) {
 
 std::string HeaderTrace(const ImportParams& p) {
     static const std::string step =
-        ToCp1251("Input: Реальное значение времени отработки одной ступени разгона/торможения: ");
-    static const std::string brake = ToCp1251("\r\nInput: Реальное значение времени торможения: ");
+        Utf8ToCp1251("Input: Реальное значение времени отработки одной ступени разгона/торможения: ");
+    static const std::string brake = Utf8ToCp1251("\r\nInput: Реальное значение времени торможения: ");
     return step + FixedPoint3(p.stepTime) + brake + FixedPoint3(p.brakeTime) + "\r\n";
 }
 
@@ -134,19 +110,28 @@ std::string HeaderTrace(const ImportParams& p) {
 
 ImportResult ImportIso(const std::string& isoPath, const ImportParamTexts& params, ImportQuestions& questions,
                        const ImportOptions& options) {
+    FileBytes file = ReadWholeFile(isoPath);
+    if (!file.ok()) {
+        ImportResult result;
+        return Failure(result, ImportFailure::CannotOpenIso, MsgCannotRead(isoPath, file.error));
+    }
+    ImportResult result = ImportIsoText(file.bytes, params, questions, options);
+    if (result.failure == ImportFailure::NotIsoProgram)
+        result.message = "Файл '" + isoPath + "' не является программой в коде ISO.";
+    return result;
+}
+
+ImportResult ImportIsoText(std::string_view isoText, const ImportParamTexts& params,
+                           ImportQuestions& questions, const ImportOptions& options) {
     ImportResult result;
     auto keep = [&](std::string_view bytes) {
         if (options.keepTrace) result.trace.append(bytes);
     };
 
     // The ISO program.
-    std::string iso;
-    if (!ReadFile(isoPath, iso)) return Failure(result, ImportFailure::CannotOpenIso, MsgCannotOpen(isoPath));
-    const auto program = ReadRecords(iso);
+    const auto program = ReadRecords(isoText);
     if (!program)
-        return Failure(result, ImportFailure::NotIsoProgram,
-                       "Файл '" + isoPath + "' не является программой в коде ISO.");
-    std::string().swap(iso);
+        return Failure(result, ImportFailure::NotIsoProgram, "Текст не является программой в коде ISO.");
 
     // The parameters.
     ImportParams p;

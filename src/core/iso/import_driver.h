@@ -63,4 +63,8 @@ struct ImportOptions {
 ImportResult ImportIso(const std::string& isoPath, const ImportParamTexts& params,
                        ImportQuestions& questions, const ImportOptions& options = {});
 
+// The same import of an ISO program already in memory (Windows-1251 bytes).
+ImportResult ImportIsoText(std::string_view isoText, const ImportParamTexts& params,
+                           ImportQuestions& questions, const ImportOptions& options = {});
+
 }  // namespace vektrum::iso

@@ -236,21 +236,14 @@ DncCode BuildDncCode(std::string_view text, AxisSet axes, AxisChoice remembered,
     return r;
 }
 
-std::size_t DncCode::AppendLine(std::size_t i, std::string& out) const {
-    if (i >= recordCount()) return 0;
+std::size_t DncCode::DoAppendLine(std::size_t i, std::string& out) const {
     char buf[kDncLineLength];
     FormatRecordLine(buf, i, records.data() + i * kDncRecordSize);
     out.append(buf, kDncLineLength);
     return kDncLineLength;
 }
 
-std::string DncCode::line(std::size_t i) const {
-    std::string s;
-    AppendLine(i, s);
-    return s;
-}
-
-std::string DncCode::text() const {
+std::string DncCode::DoText() const {
     const std::size_t n = recordCount();
     std::string out;
     out.reserve(n * kDncLineLength);

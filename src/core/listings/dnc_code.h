@@ -8,7 +8,7 @@
 #pragma once
 
 #include "core/formats/program_text.h"
-#include "core/listings/listing_lines.h"
+#include "core/formats/line_source.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -105,7 +105,7 @@ enum class DncStatus {
 // The DNC code of one run and its listing. Line i lists record i:
 // "%7.7u  %4.4X  " (record counter i + 1 and the record's offset (counter - 1) * 16, both kept in
 // 16 bits) + 16 cells "%2.2X " with one more blank after the eighth, padded to 65, CR LF.
-class DncCode final : public ListingLines {
+class DncCode final : public LineSource {
 public:
     DncStatus status = DncStatus::Done;
     AxisChoice choice;                  // the choice the run used (store it as the remembered one)
@@ -117,10 +117,11 @@ public:
         return {records.data() + i * kDncRecordSize, kDncRecordSize};
     }
 
-    std::size_t lineCount() const override { return recordCount(); }
-    std::string line(std::size_t i) const override;
-    std::size_t AppendLine(std::size_t i, std::string& out) const override;
-    std::string text() const override;
+protected:
+    std::size_t DoLineCount() const override { return recordCount(); }
+    std::size_t DoAppendLine(std::size_t i, std::string& out) const override;
+    std::size_t DoWidestLine() const override { return recordCount() ? kDncLineLength - 2 : 0; }
+    std::string DoText() const override;
 };
 
 // Runs the DNC code generation on a program text: forms the code image with the frame layout

@@ -152,8 +152,7 @@ HexListing::HexListing(std::string_view text, AxisSet axes) : axes_(axes) {
     }
 }
 
-std::size_t HexListing::AppendLine(std::size_t i, std::string& out) const {
-    if (i >= lineCount()) return 0;
+std::size_t HexListing::DoAppendLine(std::size_t i, std::string& out) const {
     if (i == 0) {
         out.append(kLeadLine);
         return kLeadLine.size();
@@ -166,13 +165,22 @@ std::size_t HexListing::AppendLine(std::size_t i, std::string& out) const {
     return n;
 }
 
-std::string HexListing::line(std::size_t i) const {
-    std::string s;
-    AppendLine(i, s);
-    return s;
+std::size_t HexListing::DoWidestLine() const {
+    if (numbers_.empty()) return hasLead_ ? kHexLeadLineLength - 2 : 0;
+    // A line grows with its frame offset and the width of its block number (seven or eight
+    // digits): the widest line is the last one of either width.
+    std::size_t widest = 0;
+    bool seen[2] = {false, false};
+    for (std::size_t b = numbers_.size(); b-- > 0 && !(seen[0] && seen[1]);) {
+        const bool eight = numbers_[b] >= 10'000'000;
+        if (seen[eight]) continue;
+        seen[eight] = true;
+        widest = std::max(widest, BlockLineLength(numbers_[b], FrameOffset(b, axes_), axes_) - 2);
+    }
+    return widest;
 }
 
-std::string HexListing::text() const {
+std::string HexListing::DoText() const {
     std::string out;
     if (!hasLead_) return out;
     std::size_t total = kLeadLine.size();

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "core/formats/program_text.h"
-#include "core/listings/listing_lines.h"
+#include "core/formats/line_source.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,7 @@ namespace vektrum {
 inline constexpr std::size_t kHexLeadLineLength = 22;    // 20 characters + CR LF
 inline constexpr std::size_t kHexBlockLineWidth = 110;   // characters before CR LF
 
-class HexListing final : public ListingLines {
+class HexListing final : public LineSource {
 public:
     HexListing() = default;  // the listing of an empty text: no lines
     // Builds the listing of `text` with the frame layout of `axes` (the panel's A and B).
@@ -41,11 +41,12 @@ public:
     // The code image: lead byte 0x10 and one frame per block (what WriteCodeFile writes).
     std::span<const std::uint8_t> codeImage() const { return image_; }
 
+protected:
     // 0 without LF, otherwise 1 (the lead line) + blockCount().
-    std::size_t lineCount() const override { return hasLead_ ? 1 + numbers_.size() : 0; }
-    std::string line(std::size_t i) const override;
-    std::size_t AppendLine(std::size_t i, std::string& out) const override;
-    std::string text() const override;
+    std::size_t DoLineCount() const override { return hasLead_ ? 1 + numbers_.size() : 0; }
+    std::size_t DoAppendLine(std::size_t i, std::string& out) const override;
+    std::size_t DoWidestLine() const override;
+    std::string DoText() const override;
 
 private:
     AxisSet axes_ = AxisSet::Three;

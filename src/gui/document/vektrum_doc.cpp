@@ -4,10 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "core/formats/code_file.h"
-#include "core/formats/open_file.h"
+#include "core/formats/file_io.h"
 #include "gui/widgets/prompts.h"
 
 namespace vektrum {
@@ -22,15 +21,20 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-bool ReadWholeFile(const QString& path, QByteArray& data) {
-    if (QFileInfo(path).isDir()) return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    data = f.readAll();
-    return f.error() == QFileDevice::NoError;
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+DocOutcome CannotOpen(const QString& path, FileError error) {
+    return DocOutcome::Failed(kErrorCaption,
+                              QString::fromStdString(MsgCannotRead(path.toStdString(), error)));
 }
 
-QString CannotOpen(const QString& path) { return QString::fromStdString(MsgCannotOpen(path.toStdString())); }
+// The code file has the program's own message; the text save reports like the framework's
+// save, captioned with the application's name.
+DocOutcome SaveError(FileType type) {
+    if (type == FileType::Code)
+        return DocOutcome::Failed(kErrorCaption, QStringLiteral("Не могу сохранить файл"));
+    return DocOutcome::Failed(QStringLiteral("Vektrum"), QStringLiteral("Failed to save document."));
+}
 
 }  // namespace
 
@@ -45,17 +49,6 @@ QString StripProgramExtension(const QString& name) {
 }
 
 CVektrumDoc::CVektrumDoc(QObject* parent) : QObject(parent) {}
-
-void CVektrumDoc::Error(const QString& text) const { GetPrompts().ShowError(owner_, kErrorCaption, text); }
-
-void CVektrumDoc::SaveError(int fileType) const {
-    // The code file has the program's own message; the text save reports like the framework's
-    // save, captioned with the application's name.
-    if (fileType == kFileTypeCode)
-        Error(QStringLiteral("Не могу сохранить файл"));
-    else
-        GetPrompts().ShowError(owner_, QStringLiteral("Vektrum"), QStringLiteral("Failed to save document."));
-}
 
 void CVektrumDoc::SetModifiedFlag(bool modified) {
     if (modified)
@@ -126,18 +119,12 @@ bool CVektrumDoc::OnNewDocument() {
     return true;
 }
 
-bool CVektrumDoc::OnOpenDocument(const QString& path) {
-    QByteArray data;
-    if (!ReadWholeFile(path, data)) {
-        Error(CannotOpen(path));
-        return false;
-    }
-    OpenedFile f = RecognizeFile(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
-    data = QByteArray();  // the file's bytes are not needed any more
-    if (!f.ok) {
-        Error(QString::fromStdString(f.message));
-        return false;
-    }
+DocOutcome CVektrumDoc::OnOpenDocument(const QString& path) {
+    FileBytes file = ReadWholeFile(LocalPath(path));
+    if (!file.ok()) return CannotOpen(path, file.error);
+    OpenedFile f = RecognizeFile(std::string_view(file.bytes));
+    file.bytes = std::string();  // the file's bytes are not needed any more
+    if (!f.ok) return DocOutcome::Failed(kErrorCaption, QString::fromStdString(f.message));
     if (panel_) {
         if (f.type == FileType::Code) {
             if (HasA(f.codeAxes)) panel_->TurnOnAxisA(true);
@@ -148,13 +135,13 @@ bool CVektrumDoc::OnOpenDocument(const QString& path) {
             if (f.report.b) panel_->TurnOnAxisB();
         }
     }
-    if (f.type == FileType::Text) m_nFileType = kFileTypeText;
+    if (f.type == FileType::Text) m_nFileType = FileType::Text;
     SetText(std::move(f.text));
     SetModifiedFlag(false);
     path_ = QFileInfo(path).absoluteFilePath();
     SetTitle(QFileInfo(path).fileName());
     emit fileUsed(path_);
-    return true;
+    return DocOutcome::Done();
 }
 
 QString CVektrumDoc::ProposedSaveName() const {
@@ -165,79 +152,45 @@ QString CVektrumDoc::ProposedSaveName() const {
     return name;
 }
 
-bool CVektrumDoc::DoSave(const QString& path) {
-    QString target = path;
-    int type = m_nFileType;
-    if (target.isEmpty()) {
-        const auto answer = GetPrompts().AskSaveFile(owner_, QStringLiteral("Сохранить как"),
-                                                     StripProgramExtension(ProposedSaveName()));
-        if (!answer) return false;
-        target = answer->path;
-        type = answer->fileType;
-    }
-    bool ok = false;
+DocOutcome CVektrumDoc::DoSave(const QString& path, FileType type) {
+    DocOutcome out;
     {
         WaitCursor wait;
-        ok = SaveAsType(target, type);
+        out = SaveAsType(path, type);
     }
-    if (!ok) return false;  // an existing file of that name keeps its old content
-    path_ = QFileInfo(target).absoluteFilePath();
+    if (!out.ok) return out;  // an existing file of that name keeps its old content
+    path_ = QFileInfo(path).absoluteFilePath();
     m_nFileType = type;
     SetModifiedFlag(false);
-    SetTitle(QFileInfo(target).fileName());
+    SetTitle(QFileInfo(path).fileName());
     emit fileUsed(path_);
-    return true;
+    return out;
 }
 
-bool CVektrumDoc::SaveAsType(const QString& path, int fileType) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        SaveError(fileType);
-        return false;
-    }
-    bool written = true;
-    if (fileType == kFileTypeCode) {
-        const std::string code = WriteCodeFile(text_, panel_ ? panel_->Axes() : AxisSet::Three);
-        written =
-            file.write(code.data(), static_cast<qint64>(code.size())) == static_cast<qint64>(code.size());
-    } else {
-        written =
-            file.write(text_.data(), static_cast<qint64>(text_.size())) == static_cast<qint64>(text_.size());
-    }
-    if (!written || !file.commit()) {
-        file.cancelWriting();
-        SaveError(fileType);
-        return false;
-    }
-    return true;
+DocOutcome CVektrumDoc::SaveAsType(const QString& path, FileType type) const {
+    const FileError error =
+        type == FileType::Code
+            ? WriteFileAtomically(LocalPath(path),
+                                  WriteCodeFile(text_, panel_ ? panel_->Axes() : AxisSet::Three))
+            : WriteFileAtomically(LocalPath(path), text_);
+    if (error == FileError::None) return DocOutcome::Done();
+    return SaveError(type);
 }
 
-bool CVektrumDoc::LoadCodeFile(const QString& path) {
-    QByteArray data;
-    if (!ReadWholeFile(path, data)) {
-        Error(CannotOpen(path));
-        return false;
-    }
-    const IsoCodeFile f =
-        ReadIsoCodeFile(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+DocOutcome CVektrumDoc::LoadCodeFile(const QString& path) {
+    const FileBytes file = ReadWholeFile(LocalPath(path));
+    if (!file.ok()) return CannotOpen(path, file.error);
+    LoadCode(file.bytes);
+    return DocOutcome::Done();
+}
+
+void CVektrumDoc::LoadCode(std::string_view code) {
+    const IsoCodeFile f = ReadIsoCodeFile(code);
     if (f.passed && panel_) panel_->TurnOnAxisA(true);
     std::string text = text_;
     text += f.lines;
     SetText(std::move(text));
     SetModifiedFlag(true);  // the imported program is not saved yet
-    return true;
-}
-
-bool CVektrumDoc::SaveModified() {
-    if (!modified_) return true;
-    switch (GetPrompts().AskYesNoCancel(owner_, QStringLiteral("Vektrum"), SaveChangesQuestion(title_))) {
-        case Answer::Yes:
-            return DoSave(path_);
-        case Answer::No:
-            return true;
-        default:
-            return false;
-    }
 }
 
 }  // namespace vektrum

@@ -2,8 +2,9 @@
 // CR LF) and a revision number that every change raises; the views show the text and the
 // listings computed from it. It adds to new, open, save and close what is particular to this
 // program: the header line of a new program, recognition of an opened file by its content,
-// the choice between code file and text on saving, the axis set's effect on the editing
-// panel, and the loading of the ISO import's code file.
+// saving as code file or text, the axis set's effect on the editing panel, and the loading of
+// the ISO import's code file. It asks nothing and shows nothing: what opening, saving and
+// loading came to is returned, with the message for the caller to show.
 #pragma once
 
 #include <QObject>
@@ -12,11 +13,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/document/undo_stack.h"
+#include "core/formats/open_file.h"
 #include "core/formats/program_text.h"
-
-class QWidget;
 
 namespace vektrum {
 
@@ -34,8 +35,17 @@ public:
     virtual void TurnOnAxisB() = 0;
 };
 
-inline constexpr int kFileTypeCode = 1;
-inline constexpr int kFileTypeText = 2;
+// What opening, saving or loading came to. A failure carries the message box to show.
+struct DocOutcome {
+    bool ok = true;
+    QString caption;
+    QString message;
+
+    static DocOutcome Done() { return {}; }
+    static DocOutcome Failed(QString caption, QString message) {
+        return {false, std::move(caption), std::move(message)};
+    }
+};
 
 class CVektrumDoc : public QObject {
     Q_OBJECT
@@ -44,10 +54,8 @@ public:
 
     // The panel the document applies axis sets to and reads the axis set from (not owned).
     void SetPanel(DocPanel* panel) { panel_ = panel; }
-    // The window that owns the document's message boxes (the main window).
-    void SetMessageOwner(QWidget* owner) { owner_ = owner; }
 
-    int m_nFileType = kFileTypeCode;
+    FileType m_nFileType = FileType::Code;
 
     const std::string& Text() const { return text_; }
     std::uint64_t Revision() const { return revision_; }
@@ -80,17 +88,17 @@ public:
     void SetTitle(const QString& title);
 
     bool OnNewDocument();
-    bool OnOpenDocument(const QString& path);
-    // Save As when `path` is empty (asks for name and type), otherwise a save under `path`
-    // with the document's own type.
-    bool DoSave(const QString& path = QString());
-    // Writes the document as code file (type 1) or text (type 2), atomically: on failure an
-    // existing file of that name keeps its old content.
-    bool SaveAsType(const QString& path, int fileType);
-    bool LoadCodeFile(const QString& path);
-    // Before closing: true to go on. With unsaved changes the user is asked whether to save
-    // them (Yes saves, No discards, Cancel stops the closing).
-    bool SaveModified();
+    DocOutcome OnOpenDocument(const QString& path);
+    // Saves under `path` as `type`; on success the document takes that path, type and title
+    // and counts as saved.
+    DocOutcome DoSave(const QString& path, FileType type);
+    // Writes the document as code file or text, atomically: on failure an existing file of
+    // that name keeps its old content.
+    DocOutcome SaveAsType(const QString& path, FileType type) const;
+    DocOutcome LoadCodeFile(const QString& path);
+    // The ISO import's code file from memory: its block lines after the header line, marked
+    // unsaved (LoadCodeFile without the file).
+    void LoadCode(std::string_view code);
 
     // The name Save As proposes: the path without ".nc"/".tnc" (any case), or the title cut at
     // the first of " #%;/\".
@@ -106,8 +114,6 @@ signals:
 private:
     void SetText(std::string text);
     void Changed(std::optional<LineSpan> span);
-    void Error(const QString& text) const;
-    void SaveError(int fileType) const;
 
     std::string text_;
     UndoStack undo_;
@@ -117,7 +123,6 @@ private:
     QString path_;
     QString title_;
     DocPanel* panel_ = nullptr;
-    QWidget* owner_ = nullptr;
 };
 
 // "Сохранить изменения в документе «%1»?"

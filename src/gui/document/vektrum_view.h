@@ -11,39 +11,20 @@
 #include "core/document/line_ops.h"
 #include "core/document/panel_target.h"
 #include "core/document/undo_stack.h"
+#include "core/formats/text_lines.h"
 #include "gui/widgets/line_view_widget.h"
 
 namespace vektrum {
 
 class CVektrumDoc;
 class DocPanel;
-
-// The lines of a program text: an index of line starts, rebuilt in one pass when the text
-// changes. The last line is the one after the last LF (empty when the text ends with LF).
-class TextLines final : public LineSource {
-public:
-    void Rebuild(const std::string& text);
-    // After a change within `span` only: the starts before it are kept, those after it
-    // shifted, and only the span itself is looked through.
-    void Update(const std::string& text, const LineSpan& span);
-    std::size_t lineCount() const override { return starts_.size(); }
-    std::string lineText(std::size_t i) const override;
-    std::size_t maxColumns() const override { return maxColumns_; }
-
-    std::size_t Offset(LinePos pos) const;  // byte offset of a (line, column) position
-    LinePos Position(std::size_t offset) const;
-
-private:
-    std::size_t LineEnd(std::size_t i) const;  // end of line i's characters (before CR LF)
-    const std::string* text_ = nullptr;
-    std::vector<std::size_t> starts_;
-    std::size_t maxColumns_ = 0;
-};
+class Prompts;
 
 class CVektrumView : public LineViewWidget, public PanelTarget {
     Q_OBJECT
 public:
-    explicit CVektrumView(CVektrumDoc* doc, QWidget* parent = nullptr);
+    // `prompts` asks the sign-change question.
+    CVektrumView(CVektrumDoc* doc, Prompts& prompts, QWidget* parent = nullptr);
 
     CVektrumDoc* GetDocument() const { return doc_; }
     // The panel whose A and B the sign change reads (the document window's).
@@ -54,10 +35,10 @@ public:
     // window): a double click on a block line and the context menu's Извлечь use it.
     void SetExtract(std::function<void()> extract) { extract_ = std::move(extract); }
 
-    std::size_t CaretOffset() const { return lines_.Offset(Caret()); }
+    std::size_t CaretOffset() const { return Offset(Caret()); }
     // The start of the selection (the caret when nothing is selected): the line operations
     // find their target line from it.
-    std::size_t SelectionStartOffset() const { return lines_.Offset(SelectionStart()); }
+    std::size_t SelectionStartOffset() const { return Offset(SelectionStart()); }
     void SetCaretOffset(std::size_t offset);
     const TextLines& Lines() const { return lines_; }
 
@@ -77,6 +58,10 @@ public:
     void ShowTextPage() override;
     void FocusTextView() override;
 
+    // Byte offset of a (line, column) position, and back.
+    std::size_t Offset(LinePos pos) const;
+    LinePos Position(std::size_t offset) const;
+
 protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void AddContextActions(QMenu* menu) override;
@@ -90,6 +75,7 @@ private:
     void RunLineOp(Op op);
 
     CVektrumDoc* doc_;
+    Prompts& prompts_;
     DocPanel* panel_ = nullptr;
     TextLines lines_;
     std::function<void()> showPage_;

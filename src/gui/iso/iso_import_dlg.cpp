@@ -2,16 +2,15 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/formats/open_file.h"
+#include "gui/iso/import_run.h"
 #include "gui/widgets/prompts.h"
 
 namespace vektrum {
@@ -20,69 +19,10 @@ namespace {
 
 constexpr int kEditMaxLength = 1000;
 
-// The wait cursor for as long as the conversion runs; lifted while a message box is up.
-class WaitCursor {
-public:
-    WaitCursor() { Set(); }
-    ~WaitCursor() { Lift(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-    void Set() {
-        if (!on_) QApplication::setOverrideCursor(Qt::WaitCursor);
-        on_ = true;
-    }
-    void Lift() {
-        if (on_) QApplication::restoreOverrideCursor();
-        on_ = false;
-    }
-
-private:
-    bool on_ = false;
-};
-
-class PromptQuestions final : public iso::ImportQuestions {
-public:
-    PromptQuestions(const ImportPrompts& prompts, WaitCursor& cursor) : prompts_(prompts), cursor_(cursor) {}
-    bool ContinueAboveMaxFrequency(std::string_view message) override {
-        cursor_.Lift();
-        const bool yes = prompts_.askYesNo(QString::fromUtf8(message.data(), qsizetype(message.size())));
-        cursor_.Set();
-        return yes;
-    }
-
-private:
-    const ImportPrompts& prompts_;
-    WaitCursor& cursor_;
-};
-
 }  // namespace
 
-ImportPrompts MessageBoxPrompts(QWidget* owner) {
-    ImportPrompts p;
-    p.showError = [owner](const QString& message) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), MessageText(message),
-                        QMessageBox::Ok, owner);
-        FitMessageBoxText(box);
-        box.exec();
-    };
-    p.askYesNo = [owner](const QString& question) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), MessageText(question),
-                        QMessageBox::Yes | QMessageBox::No, owner);
-        FitMessageBoxText(box);
-        box.setDefaultButton(QMessageBox::Yes);
-        return box.exec() == QMessageBox::Yes;
-    };
-    return p;
-}
-
-CIsoImportDlg::CIsoImportDlg(std::string isoPath, ImportPrompts prompts, QWidget* parent)
-    : QDialog(parent), isoPath_(std::move(isoPath)), prompts_(std::move(prompts)) {
-    if (!prompts_.showError || !prompts_.askYesNo) {
-        const ImportPrompts boxes = MessageBoxPrompts(this);
-        if (!prompts_.showError) prompts_.showError = boxes.showError;
-        if (!prompts_.askYesNo) prompts_.askYesNo = boxes.askYesNo;
-    }
+CIsoImportDlg::CIsoImportDlg(std::string isoPath, Prompts& prompts, QWidget* parent)
+    : QDialog(parent), isoPath_(std::move(isoPath)), prompts_(prompts) {
     setWindowTitle(QStringLiteral("Импорт программы в коде ISO"));
     setObjectName(QStringLiteral("dlg%1").arg(kTemplateId));
 
@@ -156,7 +96,8 @@ void CIsoImportDlg::accept() {
     params.brakeTime = edits_[1]->text().toStdString();
     params.maxJump = edits_[2]->text().toStdString();
 
-    PromptQuestions questions(prompts_, cursor);
+    QWidget* owner = parentWidget() ? parentWidget() : this;
+    PromptQuestions questions(prompts_, owner, cursor);
     iso::ImportResult result = iso::ImportIso(isoPath_, params, questions);
     cursor.Lift();
 
@@ -165,7 +106,8 @@ void CIsoImportDlg::accept() {
         QDialog::accept();
         return;
     }
-    if (!result.message.empty()) prompts_.showError(QString::fromStdString(result.message));
+    if (!result.message.empty())
+        prompts_.ShowError(owner, kErrorCaption, QString::fromStdString(result.message));
     if (iso::IsParameterFailure(result.failure)) {
         const int which = result.failure == iso::ImportFailure::MaxFrequency ? 0
                           : result.failure == iso::ImportFailure::BrakeTime  ? 1
@@ -178,36 +120,25 @@ void CIsoImportDlg::accept() {
     reject();
 }
 
-ImportIsoOutcome OnImportIso(QWidget* parent, ImportIsoHooks hooks) {
-    if (!hooks.prompts.showError || !hooks.prompts.askYesNo) {
-        const ImportPrompts boxes = MessageBoxPrompts(parent);
-        if (!hooks.prompts.showError) hooks.prompts.showError = boxes.showError;
-        if (!hooks.prompts.askYesNo) hooks.prompts.askYesNo = boxes.askYesNo;
-    }
-    if (!hooks.chooseFile) {
-        hooks.chooseFile = [](QWidget* owner) {
-            return QFileDialog::getOpenFileName(
-                owner, QStringLiteral("Импорт программы в коде ISO"), QString(),
-                QStringLiteral("Программы ISO (*.iso *.txt *.nc);;Все файлы (*)"), nullptr,
-                QFileDialog::DontUseNativeDialog);
-        };
-    }
+ImportIsoOutcome OnImportIso(QWidget* parent, Prompts& prompts, ImportIsoHooks hooks) {
     if (!hooks.runDialog) hooks.runDialog = [](CIsoImportDlg& dlg) { return dlg.exec(); };
 
-    const QString path = hooks.chooseFile(parent);
+    const QString path = prompts.AskImportFile(parent, QStringLiteral("Импорт программы в коде ISO"),
+                                               QStringLiteral("Программы ISO (*.iso *.txt *.nc)"));
     if (path.isEmpty()) return ImportIsoOutcome::Cancelled;
 
     {
         QFile probe(path);
         if (!probe.open(QIODevice::ReadOnly)) {
-            hooks.prompts.showError(QString::fromStdString(MsgCannotOpen(path.toStdString())));
+            prompts.ShowError(parent, kErrorCaption,
+                              QString::fromStdString(MsgCannotOpen(path.toStdString())));
             return ImportIsoOutcome::CannotOpen;
         }
     }
 
     std::string code;
     {
-        CIsoImportDlg dlg(QFile::encodeName(path).toStdString(), hooks.prompts, parent);
+        CIsoImportDlg dlg(QFile::encodeName(path).toStdString(), prompts, parent);
         if (hooks.runDialog(dlg) != QDialog::Accepted) {
             return dlg.Refused() ? ImportIsoOutcome::Refused : ImportIsoOutcome::Cancelled;
         }

@@ -17,15 +17,7 @@ class QWidget;
 
 namespace vektrum {
 
-// How the import talks to the user: error messages (caption "Ошибка", error icon, OK) and the
-// one Yes/No question. The program shows message boxes; tests script the answers.
-struct ImportPrompts {
-    std::function<void(const QString& message)> showError;
-    std::function<bool(const QString& question)> askYesNo;  // true for Yes
-};
-
-// Message boxes owned by `owner`.
-ImportPrompts MessageBoxPrompts(QWidget* owner);
+class Prompts;
 
 class CIsoImportDlg : public QDialog {
     Q_OBJECT
@@ -36,8 +28,9 @@ public:
     static constexpr int kEditMaxJump = 1003;       // J
 
     // `isoPath` is the ISO program's path as the file system spells it (local 8-bit bytes).
-    // Empty prompts fall back to message boxes owned by this dialog.
-    CIsoImportDlg(std::string isoPath, ImportPrompts prompts, QWidget* parent = nullptr);
+    // `prompts` shows the import's messages (caption "Ошибка") and asks its one question, owned
+    // by the parent (by the dialog when it has none).
+    CIsoImportDlg(std::string isoPath, Prompts& prompts, QWidget* parent = nullptr);
 
     // The produced code file's bytes, once the dialog has ended with Accepted.
     const std::string& CodeFile() const { return codeFile_; }
@@ -54,7 +47,7 @@ public:
 
 private:
     std::string isoPath_;
-    ImportPrompts prompts_;
+    Prompts& prompts_;
     std::string codeFile_;
     bool refused_ = false;
     QLineEdit* edits_[3] = {};
@@ -63,22 +56,17 @@ private:
 };
 
 // File > Импорт > "ISO" (command 132): asks for the ISO program, checks that it opens, runs the
-// parameter dialog and hands the produced code file to a new document. The main window supplies
-// the steps that belong to it (the file dialog, the new document) as hooks, so the command runs
-// the same with scripted steps in tests.
+// parameter dialog and hands the produced code file to a new document. The file is chosen and
+// the messages are shown through the prompts; the main window supplies the new document as a
+// hook, so the command runs the same with scripted steps in tests.
 
 struct ImportIsoHooks {
-    // The open-file dialog; an empty result means the user cancelled. Default: the open-file
-    // dialog titled for the import, ISO programs offered before all files, owned by the parent.
-    std::function<QString(QWidget* parent)> chooseFile;
     // Runs the parameter dialog modally; returns its result code. Default: exec().
     std::function<int(CIsoImportDlg& dlg)> runDialog;
     // Makes a new document (the application's NewDocument) and loads the code file's bytes into
     // it (LoadCodeFile: block lines after the header line, marked modified). Returns false when
     // no document window came of it.
     std::function<bool(const std::string& codeFile)> newDocumentWithCode;
-    // Messages and the question; empty members fall back to message boxes owned by the parent.
-    ImportPrompts prompts;
 };
 
 enum class ImportIsoOutcome {
@@ -89,6 +77,6 @@ enum class ImportIsoOutcome {
     Imported,    // a new document holds the imported program
 };
 
-ImportIsoOutcome OnImportIso(QWidget* parent, ImportIsoHooks hooks);
+ImportIsoOutcome OnImportIso(QWidget* parent, Prompts& prompts, ImportIsoHooks hooks);
 
 }  // namespace vektrum

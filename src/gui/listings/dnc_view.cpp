@@ -12,7 +12,7 @@ namespace {
 // The axis question through the program's prompts, with the arrow cursor while it is open.
 class DialogAxisQuestion final : public AxisQuestion {
 public:
-    explicit DialogAxisQuestion(QWidget* owner) : owner_(owner) {}
+    DialogAxisQuestion(Prompts& prompts, QWidget* owner) : prompts_(prompts), owner_(owner) {}
     std::optional<Axis> AskAdd() override {
         const int r = Ask(cmd::kAddAxisDialog);
         if (r >= cmd::kAddAxisX && r <= cmd::kAddAxisA) return static_cast<Axis>(r - cmd::kAddAxisX + 1);
@@ -28,21 +28,23 @@ public:
 private:
     int Ask(int dialog) {
         QApplication::setOverrideCursor(Qt::ArrowCursor);
-        const int r = GetPrompts().AskAxisDialog(owner_, dialog);
+        const int r = prompts_.AskAxisDialog(owner_, dialog);
         QApplication::restoreOverrideCursor();
         return r;
     }
+    Prompts& prompts_;
     QWidget* owner_;
 };
 
-// Line width of the DNC listing.
-constexpr std::size_t kDncLineWidth = kDncLineLength - 2;
-
 }  // namespace
 
-CDncView::CDncView(CVektrumDoc* doc, DocPanel* panel, QWidget* parent)
-    : LineViewWidget(parent), doc_(doc), panel_(panel), source_(kDncLineWidth) {
-    SetSource(&source_);
+CDncView::CDncView(CVektrumDoc* doc, DocPanel* panel, Prompts& prompts, QWidget* parent)
+    : LineViewWidget(parent),
+      doc_(doc),
+      panel_(panel),
+      prompts_(prompts),
+      code_(std::make_unique<DncCode>()) {
+    SetSource(code_.get());
 }
 
 void CDncView::BuildDncCode() {
@@ -53,7 +55,7 @@ void CDncView::BuildDncCode() {
     if (text.empty()) return;  // the view keeps what it showed
     busy_ = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    DialogAxisQuestion question(this);
+    DialogAxisQuestion question(prompts_, this);
     auto code = std::make_unique<DncCode>(vektrum::BuildDncCode(text, axes, choice_, &question));
     QApplication::restoreOverrideCursor();
     if (code->status == DncStatus::Unchanged) {
@@ -62,13 +64,13 @@ void CDncView::BuildDncCode() {
     }
     choice_ = code->choice;
     const std::optional<DncFailure> failure = code->failure;
-    source_.Set(std::move(code));
+    code_ = std::move(code);
     built_ = Key{doc_->Revision(), axes, choice_};
     ++builds_;
-    SourceChanged();
+    SetSource(code_.get());
     if (failure)
-        GetPrompts().ShowError(this, QString::fromUtf8(kDncFailureCaption),
-                               QString::fromStdString(failure->message()));
+        prompts_.ShowError(this, QString::fromUtf8(kDncFailureCaption),
+                           QString::fromStdString(failure->message()));
     busy_ = false;
 }
 

@@ -6,22 +6,24 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "core/formats/program_text.h"
 #include "core/listings/dnc_code.h"
 #include "gui/widgets/line_view_widget.h"
-#include "gui/widgets/listing_source.h"
 
 namespace vektrum {
 
 class CVektrumDoc;
 class DocPanel;
+class Prompts;
 
 class CDncView : public LineViewWidget {
     Q_OBJECT
 public:
-    CDncView(CVektrumDoc* doc, DocPanel* panel, QWidget* parent = nullptr);
+    // `prompts` asks the axis question and shows the product-limit message.
+    CDncView(CVektrumDoc* doc, DocPanel* panel, Prompts& prompts, QWidget* parent = nullptr);
 
     void BuildDncCode();
 
@@ -39,7 +41,8 @@ private:
     };
     CVektrumDoc* doc_;
     DocPanel* panel_;
-    ListingSource source_;
+    Prompts& prompts_;
+    std::unique_ptr<const DncCode> code_;
     AxisChoice choice_;
     bool busy_ = false;
     std::optional<Key> built_;

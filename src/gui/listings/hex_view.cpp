@@ -2,14 +2,14 @@
 
 #include <QApplication>
 
-#include "gui/document/vektrum_doc.h"
 #include "core/listings/hex_listing.h"
+#include "gui/document/vektrum_doc.h"
 
 namespace vektrum {
 
 CHexView::CHexView(CVektrumDoc* doc, DocPanel* panel, QWidget* parent)
-    : LineViewWidget(parent), doc_(doc), panel_(panel), source_(kHexBlockLineWidth) {
-    SetSource(&source_);
+    : LineViewWidget(parent), doc_(doc), panel_(panel), listing_(std::make_unique<HexListing>()) {
+    SetSource(listing_.get());
 }
 
 void CHexView::BuildHexListing() {
@@ -18,10 +18,10 @@ void CHexView::BuildHexListing() {
     const std::string& text = doc_->Text();
     if (text.empty()) return;  // an empty text leaves the listing as it was
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    source_.Set(std::make_unique<HexListing>(text, key.axes));
+    listing_ = std::make_unique<HexListing>(text, key.axes);
     built_ = key;
     ++builds_;
-    SourceChanged();
+    SetSource(listing_.get());
     QApplication::restoreOverrideCursor();
 }
 

@@ -4,11 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "core/formats/program_text.h"
+#include "core/listings/hex_listing.h"
 #include "gui/widgets/line_view_widget.h"
-#include "gui/widgets/listing_source.h"
 
 namespace vektrum {
 
@@ -33,7 +34,7 @@ private:
     };
     CVektrumDoc* doc_;
     DocPanel* panel_;
-    ListingSource source_;
+    std::unique_ptr<const HexListing> listing_;
     std::optional<Key> built_;
     int builds_ = 0;
 };

@@ -1,15 +1,12 @@
 #include "gui/shell/action_table.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QShortcut>
-#include <QStyle>
 #include <QToolBar>
 
+#include "gui/shell/command_table.h"
 #include "gui/widgets/command_ids.h"
 
 namespace vektrum {
@@ -18,9 +15,10 @@ namespace {
 constexpr int kSeparator = 0;
 constexpr int kImportPopup = -1;
 
+// A menu item: the command's own menu text, or `text` where the menu words it differently.
 struct Item {
     int id;
-    const char* text;
+    const char* text = nullptr;
 };
 struct Popup {
     const char* title;
@@ -30,59 +28,48 @@ struct Popup {
 const std::vector<Popup>& MenuResource(int menuId) {
     static const std::vector<Popup> k128 = {
         {"&Файл",
-         {{cmd::kFileNew, "&Создать\tCtrl+N"},
-          {cmd::kFileOpen, "&Открыть...\tCtrl+O"},
+         {{cmd::kFileNew},
+          {cmd::kFileOpen},
           {kImportPopup, "&Импорт"},
-          {kSeparator, nullptr},
-          {cmd::kFileMru1, "Последний файл"},
-          {kSeparator, nullptr},
+          {kSeparator},
+          {cmd::kFileMru1},
+          {kSeparator},
           {cmd::kAppExit, "&Выход"}}},
         {"&Вид",
-         {{cmd::kViewToolbar, "&Панель инструментов"},
-          {cmd::kViewStatusBar, "&Строка состояния"},
+         {{cmd::kViewToolbar},
+          {cmd::kViewStatusBar},
           {cmd::kViewPanel, "Панель редактирования"},
-          {cmd::kViewDnc, "&DNC"}}},
-        {"По&мощь",
-         {{cmd::kHelpIndex, "&Справка по Vektrum"},
-          {kSeparator, nullptr},
-          {cmd::kAppAbout, "&О программе..."}}},
+          {cmd::kViewDnc}}},
+        {"По&мощь", {{cmd::kHelpIndex}, {kSeparator}, {cmd::kAppAbout, "&О программе..."}}},
     };
     static const std::vector<Popup> k129 = {
         {"&Файл",
-         {{cmd::kFileNew, "&Создать\tCtrl+N"},
-          {cmd::kFileOpen, "&Открыть...\tCtrl+O"},
+         {{cmd::kFileNew},
+          {cmd::kFileOpen},
           {kImportPopup, "&Импорт"},
-          {cmd::kFileClose, "&Закрыть"},
-          {cmd::kFileSaveAs, "Сохранить &Как...\tCtrl+S"},
-          {kSeparator, nullptr},
-          {cmd::kFilePrint, "&Печать...\tCtrl+P"},
-          {kSeparator, nullptr},
-          {cmd::kFileMru1, "Последний файл"},
-          {kSeparator, nullptr},
-          {cmd::kAppExit, "Вы&ход"}}},
+          {cmd::kFileClose},
+          {cmd::kFileSaveAs},
+          {kSeparator},
+          {cmd::kFilePrint},
+          {kSeparator},
+          {cmd::kFileMru1},
+          {kSeparator},
+          {cmd::kAppExit}}},
         {"&Правка",
-         {{cmd::kEditUndo, "&Отменить\tCtrl+Z"},
-          {cmd::kEditRedo, "&Повторить\tCtrl+Y"},
-          {kSeparator, nullptr},
-          {cmd::kChangeSigns, "&Изменить знаки"},
-          {kSeparator, nullptr},
-          {cmd::kEditCut, "Вы&резать\tCtrl+X"},
-          {cmd::kEditCopy, "&Копировать\tCtrl+C"},
-          {cmd::kEditPaste, "&Вставить\tCtrl+V"},
-          {kSeparator, nullptr},
-          {cmd::kEditFind, "&Найти...\tCtrl+F"},
-          {cmd::kGoToBlock, "Перейти к кадру...\tCtrl+G"}}},
-        {"&Вид",
-         {{cmd::kViewToolbar, "&Панель инструментов"},
-          {cmd::kViewStatusBar, "&Строка состояния"},
-          {cmd::kViewPanel, "Панель &редактирования"},
-          {cmd::kViewDnc, "&DNC"}}},
-        {"&Окно",
-         {{cmd::kWindowCascade, "&Каскад"},
-          {cmd::kWindowTile, "&Мозаика"},
-          {cmd::kWindowArrange, "&Упорядочить иконки"}}},
-        {"По&мощь",
-         {{cmd::kHelpIndex, "&Справка по Vektrum"}, {kSeparator, nullptr}, {cmd::kAppAbout, "&О программе"}}},
+         {{cmd::kEditUndo},
+          {cmd::kEditRedo},
+          {kSeparator},
+          {cmd::kChangeSigns},
+          {kSeparator},
+          {cmd::kEditCut},
+          {cmd::kEditCopy},
+          {cmd::kEditPaste},
+          {kSeparator},
+          {cmd::kEditFind},
+          {cmd::kGoToBlock}}},
+        {"&Вид", {{cmd::kViewToolbar}, {cmd::kViewStatusBar}, {cmd::kViewPanel}, {cmd::kViewDnc}}},
+        {"&Окно", {{cmd::kWindowCascade}, {cmd::kWindowTile}, {cmd::kWindowArrange}}},
+        {"По&мощь", {{cmd::kHelpIndex}, {kSeparator}, {cmd::kAppAbout}}},
     };
     return menuId == cmd::kChildMenu ? k129 : k128;
 }
@@ -104,162 +91,16 @@ constexpr int kToolbar[] = {cmd::kFileNew,
                             cmd::kAppAbout,
                             cmd::kContextHelp};
 
-// Accelerator table 128.
-struct Accel {
-    QKeyCombination key;
-    int id;
-};
-const Accel kAccelerators[] = {
-    {Qt::CTRL | Qt::Key_N, cmd::kFileNew},         {Qt::CTRL | Qt::Key_O, cmd::kFileOpen},
-    {Qt::CTRL | Qt::Key_S, cmd::kFileSaveAs},      {Qt::CTRL | Qt::Key_P, cmd::kFilePrint},
-    {Qt::CTRL | Qt::Key_X, cmd::kEditCut},         {Qt::CTRL | Qt::Key_C, cmd::kEditCopy},
-    {Qt::CTRL | Qt::Key_V, cmd::kEditPaste},       {Qt::SHIFT | Qt::Key_Delete, cmd::kEditCut},
-    {Qt::CTRL | Qt::Key_Insert, cmd::kEditCopy},   {Qt::SHIFT | Qt::Key_Insert, cmd::kEditPaste},
-    {QKeyCombination(Qt::Key_F6), cmd::kNextPane}, {Qt::SHIFT | Qt::Key_F6, cmd::kPrevPane},
-    {Qt::SHIFT | Qt::Key_F1, cmd::kContextHelp},   {QKeyCombination(Qt::Key_F1), cmd::kHelp},
-    {Qt::CTRL | Qt::Key_Z, cmd::kEditUndo},        {Qt::ALT | Qt::Key_Backspace, cmd::kEditUndo},
-    {Qt::CTRL | Qt::Key_Y, cmd::kEditRedo},        {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, cmd::kEditRedo},
-    {Qt::CTRL | Qt::Key_F, cmd::kEditFind},        {QKeyCombination(Qt::Key_F3), cmd::kEditRepeat},
-    {Qt::SHIFT | Qt::Key_F3, cmd::kFindPrevious},  {Qt::CTRL | Qt::Key_G, cmd::kGoToBlock},
-};
-
-// The string table: status prompt, line feed, tool tip.
-const std::map<int, const char*>& Strings() {
-    static const std::map<int, const char*> k = {
-        {cmd::kViewPanel, "Показать или скрыть панель редактирования\nПереключатель панели редактирования"},
-        {cmd::kViewDnc, "Показать или скрыть страницу с  кодом DNC\nПереключатель отображения страницы DNC"},
-        {cmd::kImportIso, "Импортировать существующий документ\nИмпортировать"},
-        {cmd::kFileNew, "Создать новый документ\nСоздать"},
-        {cmd::kFileOpen, "Открыть существующий документ\nОткрыть"},
-        {cmd::kFileClose, "Закрыть активный документ\nЗакрыть"},
-        {cmd::kFileSaveAs, "Сохранить активный документ под новым именем\nСохранить как"},
-        {cmd::kFilePrint, "Печать активного документа\nПечать"},
-        {cmd::kEditCopy, "Копировать выделенную область и поместить в Clipboard\nКопировать"},
-        {cmd::kEditCut, "Вырезать выделенную область и поместить в Clipboard\nCut"},
-        {cmd::kEditPaste, "Вставить содержимое Clipboard\nВставить"},
-        {cmd::kEditUndo, "Отменить последнее действие\nОтменить"},
-        {cmd::kEditRedo, "Повторить отменённое действие\nПовторить"},
-        {cmd::kEditFind, "Найти текст на странице\nНайти"},
-        {cmd::kEditRepeat, "Найти следующее совпадение\nНайти далее"},
-        {cmd::kFindPrevious, "Найти предыдущее совпадение\nНайти назад"},
-        {cmd::kGoToBlock, "Поставить курсор на кадр с заданным номером\nПерейти к кадру"},
-        {cmd::kWindowArrange, "Упорядочить иконки внизу окна\nУпорядочить иконки"},
-        {cmd::kWindowCascade, "Упорядочить окна\nКаскад"},
-        {cmd::kWindowTile, "Упорядочить окна\nМозаика"},
-        {cmd::kAppAbout, "Показать сведения о программе\nО программе"},
-        {cmd::kAppExit, "Закрыть приложение\nВыход"},
-        {cmd::kHelpIndex, "Показать оглавление справки\nСправка"},
-        {cmd::kContextHelp, "Показать справку для кнопок, меню или окон\nСправка"},
-        {cmd::kHelp, "Показать справку для текущей задачи или команды\nСправка"},
-        {cmd::kNextPane, "Переключить на следующеее окно\nСледующее окно"},
-        {cmd::kPrevPane, "Переключить на предыдущее окно\nПредыдущее окно"},
-        {cmd::kViewToolbar, "Показать или скрыть панель инструментов\nПереключатель панели инструментов"},
-        {cmd::kViewStatusBar, "Показать или скрыть строку состояния\nПереключатель строки состояния"},
-    };
-    return k;
-}
-
-// Button images drawn here, for when the icon theme has none.
-enum class Glyph { Copy, Paste, Print, Help, Undo, Redo };
-QIcon DrawnIcon(Glyph g) {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(QColor(50, 50, 50));
-    switch (g) {
-        case Glyph::Copy:
-            p.setBrush(Qt::white);
-            p.drawRect(1, 1, 8, 10);
-            p.drawRect(6, 4, 8, 10);
-            break;
-        case Glyph::Paste:
-            p.setBrush(QColor(200, 160, 90));
-            p.drawRect(1, 2, 10, 13);
-            p.setBrush(Qt::white);
-            p.drawRect(6, 6, 8, 9);
-            p.fillRect(4, 1, 4, 3, QColor(90, 90, 90));
-            break;
-        case Glyph::Print:
-            p.setBrush(Qt::white);
-            p.drawRect(4, 1, 8, 6);
-            p.setBrush(QColor(150, 150, 150));
-            p.drawRect(1, 6, 14, 6);
-            p.setBrush(Qt::white);
-            p.drawRect(4, 10, 8, 5);
-            break;
-        case Glyph::Undo:
-        case Glyph::Redo: {
-            // A curved arrow, to the left for undo, mirrored for redo.
-            if (g == Glyph::Redo) p.setTransform(QTransform(-1, 0, 0, 1, 16, 0));
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(QColor(20, 60, 160), 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawArc(QRectF(3, 4, 10, 9), 90 * 16, -200 * 16);
-            p.setBrush(QColor(20, 60, 160));
-            p.setPen(Qt::NoPen);
-            const QPointF head[] = {{1, 5}, {7, 1}, {7, 9}};
-            p.drawPolygon(head, 3);
-            break;
-        }
-        case Glyph::Help: {
-            QFont f = p.font();
-            f.setPixelSize(14);
-            f.setBold(true);
-            p.setFont(f);
-            p.setPen(QColor(20, 60, 160));
-            p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("?"));
-            break;
-        }
-    }
-    return QIcon(pm);
-}
-
-QIcon ButtonIcon(int id) {
-    QStyle* s = QApplication::style();
-    switch (id) {
-        case cmd::kFileNew:
-            return QIcon::fromTheme(QStringLiteral("document-new"), s->standardIcon(QStyle::SP_FileIcon));
-        case cmd::kFileOpen:
-            return QIcon::fromTheme(QStringLiteral("document-open"),
-                                    s->standardIcon(QStyle::SP_DialogOpenButton));
-        case cmd::kFileSaveAs:
-            return QIcon::fromTheme(QStringLiteral("document-save-as"),
-                                    s->standardIcon(QStyle::SP_DialogSaveButton));
-        case cmd::kEditCut:
-            return QIcon::fromTheme(QStringLiteral("edit-cut"),
-                                    s->standardIcon(QStyle::SP_DialogDiscardButton));
-        case cmd::kEditCopy:
-            return QIcon::fromTheme(QStringLiteral("edit-copy"), DrawnIcon(Glyph::Copy));
-        case cmd::kEditPaste:
-            return QIcon::fromTheme(QStringLiteral("edit-paste"), DrawnIcon(Glyph::Paste));
-        case cmd::kEditUndo:
-            return QIcon::fromTheme(QStringLiteral("edit-undo"), DrawnIcon(Glyph::Undo));
-        case cmd::kEditRedo:
-            return QIcon::fromTheme(QStringLiteral("edit-redo"), DrawnIcon(Glyph::Redo));
-        case cmd::kFilePrint:
-            return QIcon::fromTheme(QStringLiteral("document-print"), DrawnIcon(Glyph::Print));
-        case cmd::kAppAbout:
-            return QIcon::fromTheme(QStringLiteral("help-about"),
-                                    s->standardIcon(QStyle::SP_MessageBoxInformation));
-        case cmd::kContextHelp:
-            return QIcon::fromTheme(QStringLiteral("help-contextual"), DrawnIcon(Glyph::Help));
-        default:
-            return {};
-    }
+QString MenuText(const Item& item) {
+    if (item.text) return QString::fromUtf8(item.text);
+    const CommandRow* row = FindCommand(item.id);
+    return row && row->menuText ? QString::fromUtf8(row->menuText) : QString();
 }
 
 }  // namespace
 
-QString ActionTable::Prompt(int id) {
-    if (id >= cmd::kFileMru1 && id < cmd::kFileMru1 + 16) return QStringLiteral("Открыть этот документ");
-    const auto it = Strings().find(id);
-    return it == Strings().end() ? QString() : QString::fromUtf8(it->second).section(QLatin1Char('\n'), 0, 0);
-}
-
-QString ActionTable::ToolTip(int id) {
-    const auto it = Strings().find(id);
-    return it == Strings().end() ? QString() : QString::fromUtf8(it->second).section(QLatin1Char('\n'), 1, 1);
-}
+QString ActionTable::Prompt(int id) { return CommandPrompt(id); }
+QString ActionTable::ToolTip(int id) { return CommandToolTip(id); }
 
 QAction* ActionTable::Make(int id, const QString& text, QWidget* parent) {
     auto* a = new QAction(text, parent);
@@ -268,8 +109,8 @@ QAction* ActionTable::Make(int id, const QString& text, QWidget* parent) {
                       ? QString(text).remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0)
                       : ToolTip(id));
     a->setData(id);
-    if (id == cmd::kViewToolbar || id == cmd::kViewStatusBar || id == cmd::kViewPanel || id == cmd::kViewDnc)
-        a->setCheckable(true);
+    const CommandRow* row = FindCommand(id);
+    if (row && row->checkable) a->setCheckable(true);
     if (a->isCheckable()) {
         // The handler sees the check mark as it was before the click and sets it itself.
         connect(a, &QAction::triggered, this, [this, a, id](bool checked) {
@@ -293,11 +134,14 @@ ActionTable::ActionTable(QWidget* window) : QObject(window), window_(window) {
                     menu->addSeparator();
                 } else if (item.id == kImportPopup) {
                     QMenu* import = menu->addMenu(QString::fromUtf8(item.text));
-                    QAction* iso = Make(cmd::kImportIso, QStringLiteral("ISO"), window);
+                    QAction* iso = Make(cmd::kImportIso, MenuText({cmd::kImportIso}), window);
                     import->addAction(iso);
                     items_[{menuId, cmd::kImportIso}] = iso;
+                    QAction* gcode = Make(cmd::kImportGcode, MenuText({cmd::kImportGcode}), window);
+                    import->addAction(gcode);
+                    items_[{menuId, cmd::kImportGcode}] = gcode;
                 } else {
-                    QAction* a = Make(item.id, QString::fromUtf8(item.text), window);
+                    QAction* a = Make(item.id, MenuText(item), window);
                     menu->addAction(a);
                     items_[{menuId, item.id}] = a;
                 }
@@ -307,11 +151,13 @@ ActionTable::ActionTable(QWidget* window) : QObject(window), window_(window) {
         }
         RecentPlaceholder(menuId)->setEnabled(false);
     }
-    for (const Accel& acc : kAccelerators) {
-        auto* sc = new QShortcut(QKeySequence(acc.key), window);
-        sc->setContext(Qt::WindowShortcut);
-        const int id = acc.id;
-        connect(sc, &QShortcut::activated, this, [this, id] { emit triggered(id); });
+    for (const CommandRow& row : Commands()) {
+        for (const QKeyCombination key : row.keys) {
+            auto* sc = new QShortcut(QKeySequence(key), window);
+            sc->setContext(Qt::WindowShortcut);
+            const int id = row.id;
+            connect(sc, &QShortcut::activated, this, [this, id] { emit triggered(id); });
+        }
     }
 }
 
@@ -342,7 +188,7 @@ void ActionTable::FillToolBar(QToolBar* bar) {
             bar->addSeparator();
             continue;
         }
-        const QIcon icon = ButtonIcon(id);
+        const QIcon icon = CommandIcon(id);
         // The menu items of the same command show the button's image too.
         const auto [from, to] = actions_.equal_range(id);
         for (auto it = from; it != to; ++it) it->second->setIcon(icon);

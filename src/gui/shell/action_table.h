@@ -1,7 +1,6 @@
-// The commands of the main window in one table: the menus 128 (no document open) and 129
-// (a document window active), toolbar 128, accelerator table 128 and the string table's
-// status prompts and tool tips. Every action is made once here; all of them report their
-// command number through triggered(id).
+// The actions of the main window, made once from the command rows (command_table.h): the
+// menus 128 (no document open) and 129 (a document window active), toolbar 128 and the
+// accelerators. All of them report their command number through triggered(id).
 #pragma once
 
 #include <QObject>
@@ -42,7 +41,7 @@ public:
     QMenu* FilePopup(int menuId) const;
     QMenu* WindowPopup(int menuId) const;
 
-    // Status prompt and tool tip of a command, from the string table.
+    // Status prompt and tool tip of a command, from its row.
     static QString Prompt(int id);
     static QString ToolTip(int id);
 

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QSettings>
 
+#include "gui/iso/gcode_import_dlg.h"
+
 namespace vektrum::settings {
 namespace {
 
@@ -12,6 +14,17 @@ QSettings Store() {
 }
 
 QString RecentKey(int i) { return QStringLiteral("Recent File List/File%1").arg(i + 1); }
+
+// The G-code import's fields and their keys, in one place for reading and writing.
+template <typename Texts, typename F>
+void ForGcodeFields(Texts& t, F&& f) {
+    f(QStringLiteral("GcodeImport/UnitsPerMm"), t.unitsPerMm);
+    f(QStringLiteral("GcodeImport/RapidFeed"), t.rapidFeed);
+    f(QStringLiteral("GcodeImport/ChordTol"), t.chordTol);
+    f(QStringLiteral("GcodeImport/MaxFrequency"), t.maxFrequency);
+    f(QStringLiteral("GcodeImport/BrakeTime"), t.brakeTime);
+    f(QStringLiteral("GcodeImport/MaxJump"), t.maxJump);
+}
 
 }  // namespace
 
@@ -72,6 +85,22 @@ void AddRecentFile(const QString& path) {
 void RemoveRecentFile(const QString& path) {
     QStringList list = ReadRecentFiles();
     if (list.removeAll(path) > 0) WriteRecentFiles(list);
+}
+
+GcodeImportTexts ReadGcodeImport() {
+    QSettings s = Store();
+    GcodeImportTexts t;
+    ForGcodeFields(t, [&s](const QString& key, QString& value) {
+        const QVariant v = s.value(key);
+        if (v.isValid()) value = v.toString();
+    });
+    return t;
+}
+
+void WriteGcodeImport(const GcodeImportTexts& texts) {
+    QSettings s = Store();
+    ForGcodeFields(texts, [&s](const QString& key, const QString& value) { s.setValue(key, value); });
+    s.sync();
 }
 
 QString AbbreviatePath(const QString& path, int maxLength) {

@@ -1,11 +1,15 @@
-// The program's persisted values: the two View toggles, the recent-file list and the main
-// window's place.
+// The program's persisted values: the two View toggles, the recent-file list, the main window's
+// place and the fields of the G-code import.
 // Every value is read at the moment of use; nothing is cached.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+namespace vektrum {
+struct GcodeImportTexts;
+}
 
 namespace vektrum::settings {
 
@@ -32,6 +36,11 @@ void WriteRecentFiles(const QStringList& paths);
 // Puts `path` first in the list (removing an earlier entry of it) and stores the list.
 void AddRecentFile(const QString& path);
 void RemoveRecentFile(const QString& path);
+
+// The fields of the G-code import dialog, "GcodeImport/UnitsPerMm", "RapidFeed", "ChordTol",
+// "MaxFrequency", "BrakeTime", "MaxJump" (text); an absent one has the dialog's default.
+GcodeImportTexts ReadGcodeImport();
+void WriteGcodeImport(const GcodeImportTexts& texts);
 
 // A path shortened for the menu: at most `maxLength` characters, the file name kept whole,
 // leading folders kept as far as they fit, the cut shown by "...".

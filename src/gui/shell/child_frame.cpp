@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "gui/document/document_prompts.h"
 #include "gui/document/enter_dlg.h"
 #include "gui/document/vektrum_view.h"
 #include "gui/listings/dnc_view.h"
@@ -13,22 +14,28 @@
 
 namespace vektrum {
 
-CChildFrame::CChildFrame(CVektrumDoc* doc, CEnterDlg* panel, QWidget* parent)
-    : QMdiSubWindow(parent), doc_(doc), panel_(panel), saved_(StartPanelState()) {
+CChildFrame::CChildFrame(CVektrumDoc* doc, CEnterDlg* panel, Prompts& prompts, QWidget* messageOwner,
+                         QWidget* parent)
+    : QMdiSubWindow(parent),
+      doc_(doc),
+      panel_(panel),
+      prompts_(prompts),
+      messageOwner_(messageOwner),
+      saved_(StartPanelState()) {
     setAttribute(Qt::WA_DeleteOnClose);
     doc_->setParent(this);
     doc_->SetPanel(this);
     tabs_ = new QTabWidget(this);
     tabs_->setTabPosition(QTabWidget::South);
     tabs_->setDocumentMode(true);
-    text_ = new CVektrumView(doc_, tabs_);
+    text_ = new CVektrumView(doc_, prompts_, tabs_);
     text_->SetPanel(this);
     text_->SetShowPage([this] { SetActivePage(cmd::kPageText); });
     text_->SetExtract([this] {
         if (panel_ && active_) panel_->Button(PanelButton::Extract)->click();
     });
     hex_ = new CHexView(doc_, this, tabs_);
-    dnc_ = new CDncView(doc_, this, tabs_);
+    dnc_ = new CDncView(doc_, this, prompts_, tabs_);
     tabs_->addTab(text_, QStringLiteral("Текст"));
     tabs_->addTab(hex_, QStringLiteral("ДЛК-9"));
     tabs_->addTab(dnc_, QStringLiteral("DNC"));
@@ -56,6 +63,10 @@ CChildFrame::~CChildFrame() = default;
 QString CChildFrame::ShownTitle() const {
     return doc_->IsModified() ? doc_->Title() + QLatin1Char('*') : doc_->Title();
 }
+
+bool CChildFrame::Save(const QString& path) { return SaveDocument(*doc_, prompts_, messageOwner_, path); }
+
+bool CChildFrame::AskToSave() { return SaveModified(*doc_, prompts_, messageOwner_); }
 
 void CChildFrame::UpdateTitle() { setWindowTitle(ShownTitle()); }
 
@@ -139,7 +150,7 @@ void CChildFrame::CloseAnswered() {
 }
 
 void CChildFrame::closeEvent(QCloseEvent* e) {
-    if (!closed_ && !doc_->SaveModified()) {
+    if (!closed_ && !AskToSave()) {
         e->ignore();
         return;
     }

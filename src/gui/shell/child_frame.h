@@ -18,17 +18,26 @@ class CVektrumView;
 class CHexView;
 class CDncView;
 class LineViewWidget;
+class Prompts;
 
 class CChildFrame : public QMdiSubWindow, public DocPanel {
     Q_OBJECT
 public:
-    // Takes ownership of the document. `panel` is the main window's editing panel.
-    CChildFrame(CVektrumDoc* doc, CEnterDlg* panel, QWidget* parent = nullptr);
+    // Takes ownership of the document. `panel` is the main window's editing panel; `prompts`
+    // asks the window's and its pages' questions, with message boxes owned by `messageOwner`.
+    CChildFrame(CVektrumDoc* doc, CEnterDlg* panel, Prompts& prompts, QWidget* messageOwner,
+                QWidget* parent = nullptr);
     ~CChildFrame() override;
 
     CVektrumDoc* GetDocument() const { return doc_; }
     // The document's title as the window shows it: "*" after it while there are unsaved changes.
     QString ShownTitle() const;
+    // Save As when `path` is empty, otherwise a save under `path`; false when cancelled or
+    // failed (the message has been shown).
+    bool Save(const QString& path = {});
+    // Asks whether to save the document's unsaved changes and saves when told; false when the
+    // user cancelled or the save failed. True at once when nothing is unsaved.
+    bool AskToSave();
     CVektrumView* TextView() const { return text_; }
     CHexView* HexView() const { return hex_; }
     // The DNC view: alive for the whole life of the window, on a tab or hidden.
@@ -77,6 +86,8 @@ private:
 
     CVektrumDoc* doc_;
     CEnterDlg* panel_;
+    Prompts& prompts_;
+    QWidget* messageOwner_;
     QTabWidget* tabs_;
     CVektrumView* text_;
     CHexView* hex_;

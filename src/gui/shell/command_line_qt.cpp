@@ -11,12 +11,11 @@ bool IsKnownFlagName(const QString& name) {
            FlagIs(name, u"Unregserver");
 }
 
-// "-x" is always a flag. "/x" is a flag only when x is one of ours: an absolute path also
-// begins with "/", and "/home/u/prog.tnc" must stay a file.
+// "-x" and "/x" are flags only when x is one of ours: an absolute path begins with "/", and a
+// file may be named "-leading.tnc"; both stay files.
 bool IsFlag(const QString& p) {
     if (p.size() < 2) return false;
-    if (p.front() == u'-') return true;
-    return p.front() == u'/' && IsKnownFlagName(p.mid(1));
+    return (p.front() == u'-' || p.front() == u'/') && IsKnownFlagName(p.mid(1));
 }
 
 }  // namespace
@@ -28,8 +27,13 @@ CommandLine ParseCommandLine(const QStringList& params) {
     bool dde = false;
     bool unregister = false;
     QStringList plain;
+    bool onlyFiles = false;
     for (const QString& p : params) {
-        if (!IsFlag(p)) {
+        if (!onlyFiles && p == QLatin1String("--")) {
+            onlyFiles = true;  // what follows is a file, whatever it looks like
+            continue;
+        }
+        if (onlyFiles || !IsFlag(p)) {
             plain << p;
             continue;
         }

@@ -22,11 +22,11 @@ struct CommandLine {
     bool ok = true;                 // false: a print request without a file to print
 };
 
-// Parses the parameters (without the program's own name). A parameter beginning with "-" is a
-// flag whose name after that character is compared without regard to case; unknown flags are
-// ignored. A parameter beginning with "/" is a flag only when its name is one of the flags
-// above, so that an absolute path stays a file. The first parameter that is not a flag is the file; after
-// "pt" the next three are the printer, the driver and the port.
+// Parses the parameters (without the program's own name). A parameter beginning with "-" or "/"
+// is a flag when its name after that character is one of the flags above, compared without
+// regard to case; anything else is a file, so that "/home/u/prog.tnc" and "-leading.tnc" stay
+// files. After "--" every parameter is a file. The first parameter that is not a flag is the
+// file; after "pt" the next three are the printer, the driver and the port.
 CommandLine ParseCommandLine(const QStringList& params);
 
 }  // namespace vektrum::shell

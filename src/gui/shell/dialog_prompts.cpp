@@ -1,7 +1,11 @@
+#include "gui/shell/dialog_prompts.h"
+
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSpacerItem>
 #include <algorithm>
 
@@ -12,9 +16,6 @@
 
 namespace vektrum {
 namespace {
-
-QtPrompts g_realPrompts;
-Prompts* g_prompts = &g_realPrompts;
 
 Answer FromButton(int b) {
     switch (b) {
@@ -75,18 +76,23 @@ void FitMessageBoxText(QMessageBox& box) {
                   0, 1, grid->columnCount());
 }
 
-Prompts& GetPrompts() { return *g_prompts; }
-void SetPrompts(Prompts* prompts) { g_prompts = prompts ? prompts : &g_realPrompts; }
-
 void QtPrompts::ShowError(QWidget* owner, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Critical, caption, MessageText(text), QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);  // names and paths come from outside
     FitMessageBoxText(box);
+    box.exec();
+}
+
+void QtPrompts::Inform(QWidget* owner, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);  // names and paths come from outside
     box.exec();
 }
 
 Answer QtPrompts::AskYesNoCancel(QWidget* owner, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Warning, caption, MessageText(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
+    box.setTextFormat(Qt::PlainText);  // names and paths come from outside
     FitMessageBoxText(box);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
@@ -96,9 +102,19 @@ Answer QtPrompts::AskYesNoCancel(QWidget* owner, const QString& caption, const Q
 Answer QtPrompts::AskYesNo(QWidget* owner, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Question, caption, MessageText(text), QMessageBox::Yes | QMessageBox::No,
                     owner);
+    box.setTextFormat(Qt::PlainText);  // names and paths come from outside
     FitMessageBoxText(box);
     const int b = box.exec();
     return b == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+Answer QtPrompts::AskYesNoError(QWidget* owner, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, caption, MessageText(text), QMessageBox::Yes | QMessageBox::No,
+                    owner);
+    box.setTextFormat(Qt::PlainText);  // names and paths come from outside
+    FitMessageBoxText(box);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
 std::optional<SaveTarget> QtPrompts::AskSaveFile(QWidget* owner, const QString& title,
@@ -111,7 +127,7 @@ std::optional<SaveTarget> QtPrompts::AskSaveFile(QWidget* owner, const QString& 
     if (!proposedName.isEmpty()) dlg.selectFile(proposedName.left(260));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     SaveTarget t;
-    t.fileType = dlg.Type() + 1;
+    t.type = dlg.Type() == 1 ? FileType::Text : FileType::Code;
     t.path = dlg.selectedFiles().first();
     return t;
 }
@@ -119,6 +135,11 @@ std::optional<SaveTarget> QtPrompts::AskSaveFile(QWidget* owner, const QString& 
 QString QtPrompts::AskOpenFile(QWidget* owner) {
     return QFileDialog::getOpenFileName(owner, QStringLiteral("Открыть"), QString(),
                                         QStringLiteral("Программы ДЛК-9 (*.nc *.tnc);;Все файлы (*)"),
+                                        nullptr, QFileDialog::DontUseNativeDialog);
+}
+
+QString QtPrompts::AskImportFile(QWidget* owner, const QString& title, const QString& filter) {
+    return QFileDialog::getOpenFileName(owner, title, QString(), filter + QStringLiteral(";;Все файлы (*)"),
                                         nullptr, QFileDialog::DontUseNativeDialog);
 }
 
@@ -135,6 +156,11 @@ std::optional<SignFlags> QtPrompts::AskSigns(QWidget* owner) {
     CSignDlg dlg(owner);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return dlg.Flags();
+}
+
+bool QtPrompts::AskPrinter(QPrinter& printer, QWidget* owner) {
+    QPrintDialog dialog(&printer, owner);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace vektrum

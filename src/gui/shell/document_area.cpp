@@ -3,20 +3,20 @@
 #include <QFileInfo>
 #include <QMdiArea>
 
+#include "gui/document/document_prompts.h"
 #include "gui/document/vektrum_doc.h"
 #include "gui/listings/dnc_view.h"
 #include "gui/shell/child_frame.h"
 
 namespace vektrum {
 
-DocumentArea::DocumentArea(QMdiArea* area, CEnterDlg* panel, QWidget* messageOwner)
-    : QObject(area), area_(area), panel_(panel), owner_(messageOwner) {
+DocumentArea::DocumentArea(QMdiArea* area, CEnterDlg* panel, Prompts& prompts, QWidget* messageOwner)
+    : QObject(area), area_(area), panel_(panel), prompts_(prompts), owner_(messageOwner) {
     connect(area_, &QMdiArea::subWindowActivated, this, &DocumentArea::OnSubWindowActivated);
 }
 
 CChildFrame* DocumentArea::MakeFrame(CVektrumDoc* doc) {
-    doc->SetMessageOwner(owner_);
-    auto* frame = new CChildFrame(doc, panel_);
+    auto* frame = new CChildFrame(doc, panel_, prompts_, owner_);
     connect(frame, &CChildFrame::closing, this, &DocumentArea::OnClosing);
     connect(doc, &CVektrumDoc::fileUsed, this, &DocumentArea::fileUsed);
     // The caption follows the title and the unsaved mark.
@@ -52,7 +52,8 @@ CChildFrame* DocumentArea::OpenDocumentFile(const QString& path) {
     auto* doc = new CVektrumDoc;
     doc->SetTitle(QFileInfo(path).fileName());
     CChildFrame* frame = MakeFrame(doc);
-    if (!doc->OnOpenDocument(path)) {
+    if (const DocOutcome out = doc->OnOpenDocument(path); !out.ok) {
+        ShowFailure(prompts_, owner_, out);
         frame->close();  // nothing unsaved: closes without a question
         return nullptr;
     }
@@ -95,7 +96,7 @@ bool DocumentArea::CloseAll() {
     for (CChildFrame* f : frames) {
         if (!f->GetDocument()->IsModified()) continue;
         Activate(f);  // the question is about the document in front
-        if (!f->GetDocument()->SaveModified()) {
+        if (!f->AskToSave()) {
             Activate(wasActive);
             return false;
         }

@@ -16,12 +16,14 @@ namespace vektrum {
 class CChildFrame;
 class CEnterDlg;
 class CVektrumDoc;
+class Prompts;
 
 class DocumentArea : public QObject {
     Q_OBJECT
 public:
-    // `messageOwner` owns the documents' message boxes (the main window).
-    DocumentArea(QMdiArea* area, CEnterDlg* panel, QWidget* messageOwner);
+    // `prompts` asks the documents' questions, with message boxes owned by `messageOwner` (the
+    // main window).
+    DocumentArea(QMdiArea* area, CEnterDlg* panel, Prompts& prompts, QWidget* messageOwner);
 
     QMdiArea* Area() const { return area_; }
     // A new document, new1, new2, ..., in a new maximised window that becomes active; the
@@ -54,6 +56,7 @@ private:
 
     QMdiArea* area_;
     CEnterDlg* panel_;
+    Prompts& prompts_;
     QWidget* owner_;
     QList<CChildFrame*> frames_;
     CChildFrame* current_ = nullptr;

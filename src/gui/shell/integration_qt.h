@@ -1,10 +1,12 @@
-// The main window's connections to the world around it: File > Импорт > ISO, printing, the
-// help commands and context help, the lock-key panes, dropped files, the command line's start
-// actions (print, print to, wait for the shell, unregister), one running instance per user and
-// the desktop registration.
+// Wires the main window to the services around it, each in a file of its own: File > Импорт >
+// ISO (import_command), printing (print_service), the help commands (help_commands), dropped
+// files (file_drop), the command line's start actions (start_actions), one running instance per
+// user (instance_requests) and the desktop registration (shell_registration_qt). The lock-key
+// panes belong to the main window itself.
 //
 // In main():
-//     vektrum::CVektrumApp app;
+//     vektrum::QtPrompts prompts;
+//     vektrum::CVektrumApp app(prompts);
 //     vektrum::shell::Integration integration(app);
 //     if (integration.HandOver(params)) return 0;            // another instance took it
 //     if (!app.InitInstance(params)) return integration.ExitCode();
@@ -19,7 +21,6 @@
 #include <memory>
 
 #include "gui/shell/single_instance_qt.h"
-#include "gui/shell/text_printer_qt.h"
 
 namespace vektrum {
 class CChildFrame;
@@ -30,13 +31,14 @@ class CVektrumApp;
 namespace vektrum::shell {
 
 struct CommandLine;
-class LockKeyIndicators;
+class FileDropOpener;
 
 class Integration : public QObject {
     Q_OBJECT
 public:
     // Takes over the start actions `app` leaves to others (printing, the shell's requests,
-    // unregistering); Install() then wires the main window `app` has made.
+    // unregistering); Install() then wires the main window `app` has made. Questions and
+    // messages go through the prompts of the main window.
     explicit Integration(CVektrumApp& app, QObject* parent = nullptr);
     // For a main window made without the application object (tests).
     Integration(CMainFrame* frame, std::function<CChildFrame*()> newDocument, QObject* parent = nullptr);
@@ -51,45 +53,36 @@ public:
     bool RunStartAction(const CommandLine& line);
     int ExitCode() const { return exitCode_; }
 
-    // Wires the commands 132, 57608, 57667, 57669 and 57670, the context help, the lock-key
-    // panes and dropped files into the main window; listens for later starts; writes the
-    // desktop registration where it is missing.
+    // Wires the commands 132, 57608, 57667, 57669 and 57670, the context help and dropped files
+    // into the main window; listens for later starts; writes the desktop registration where it
+    // is missing.
     void Install();
 
-    // Settings for tests: the socket of the running instance, the printer choice when no
-    // default printer is set up, whether Install() touches the desktop registration.
+    // Settings for tests: the socket of the running instance, whether Install() touches the
+    // desktop registration.
     void SetSocketPath(const QString& path) { socketPath_ = path; }
-    void SetAskPrinter(AskPrinter ask) { askPrinter_ = std::move(ask); }
     void SetRegisterDesktop(bool on) { registerDesktop_ = on; }
-    // How "-Unregister" reports its outcome (an information box in the program).
-    void SetInform(std::function<void(const QString&)> inform) { inform_ = std::move(inform); }
     SingleInstance* Instance() const { return instance_.get(); }
 
     // The commands, callable directly.
     void ImportIso();
+    void ImportGcode();
     // Prints the active document (command 57608); false when nothing was printed.
     bool PrintActive();
     // A request from a later start: "open", "print" or "printto".
     void OnRequest(const InstanceRequest& request);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     CMainFrame* Frame() const;
-    CChildFrame* OpenFile(const QString& path);
-    PrintOutcome PrintFrame(CChildFrame* frame, const QString& printerName = {});
 
     CVektrumApp* app_ = nullptr;
     CMainFrame* frame_ = nullptr;
     std::function<CChildFrame*()> newDocument_;
     QString socketPath_;
-    AskPrinter askPrinter_ = RunPrintDialog;
     bool registerDesktop_ = true;
-    std::function<void(const QString&)> inform_;
     int exitCode_ = 1;
     std::unique_ptr<SingleInstance> instance_;
-    QPointer<LockKeyIndicators> lockKeys_;
+    QPointer<FileDropOpener> drops_;
 };
 
 }  // namespace vektrum::shell

@@ -20,8 +20,10 @@
 #include "gui/shell/action_table.h"
 #include "gui/shell/app_settings.h"
 #include "gui/shell/child_frame.h"
+#include "gui/shell/command_table.h"
 #include "gui/shell/document_area.h"
 #include "gui/shell/find_dlg.h"
+#include "gui/shell/lock_keys_qt.h"
 #include "gui/shell/panel_dock.h"
 #include "gui/shell/resources_qt.h"
 #include "gui/widgets/command_ids.h"
@@ -32,15 +34,12 @@ namespace {
 
 const QString kIdlePrompt = QStringLiteral("Для вызова справки, нажмите F1");
 const QString kContextHelpPrompt = QStringLiteral("Выбрать объект, для которого требуется вызов справки");
-// Commands that act on the active document window.
-constexpr int kDocumentCommands[] = {cmd::kFileClose, cmd::kFileSaveAs, cmd::kFilePrint, cmd::kEditCopy,
-                                     cmd::kChangeSigns};
 constexpr int kMruTag = 0x4D52;  // marks the recent-file items of a File popup
 constexpr int kWindowListTag = 0x574C;
 
 }  // namespace
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+CMainFrame::CMainFrame(Prompts& prompts, QWidget* parent) : QMainWindow(parent), prompts_(prompts) {
     setWindowTitle(kMainTitle);
     setWindowIcon(shell::ProgramIcon());
     actions_ = new ActionTable(this);
@@ -55,13 +54,17 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     caretPos_ = new QLabel(status);
     caretPos_->setObjectName(QStringLiteral("caretPosition"));
     status->addPermanentWidget(caretPos_);
+    QLabel* panes[3] = {};
+    int pane = 0;
     for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
         auto* label = new QLabel(QString::fromLatin1(indicator), status);
-        label->setEnabled(false);  // the lock keys' states are not known here
+        label->setEnabled(false);  // unknown until the lock-key service tells
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         status->addPermanentWidget(label);
+        panes[pane++] = label;
     }
+    new shell::LockKeyIndicators(panes[0], panes[1], panes[2], shell::QueryLockKeys, this);
     status->showMessage(kIdlePrompt);
     connect(status, &QStatusBar::messageChanged, this, [status](const QString& m) {
         if (m.isEmpty()) status->showMessage(kIdlePrompt);
@@ -72,7 +75,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
-    docs_ = new DocumentArea(mdi_, dock_->Panel(), this);
+    docs_ = new DocumentArea(mdi_, dock_->Panel(), prompts_, this);
     dock_->Panel()->SetTargetProvider([this]() -> PanelTarget* {
         CChildFrame* f = ActiveFrame();
         return f ? f->TextView() : nullptr;
@@ -129,7 +132,7 @@ void CMainFrame::InstallHandlers() {
     handlers_[cmd::kFileNew] = [this] { docs_->NewDocument(); };
     handlers_[cmd::kFileOpen] = [this] { OnOpen(); };
     handlers_[cmd::kFileClose] = active([](CChildFrame* f) { f->close(); });
-    handlers_[cmd::kFileSaveAs] = active([](CChildFrame* f) { f->GetDocument()->DoSave(); });
+    handlers_[cmd::kFileSaveAs] = active([](CChildFrame* f) { f->Save(); });
     handlers_[cmd::kChangeSigns] = active([](CChildFrame* f) { f->TextView()->ChangeSigns(); });
     handlers_[cmd::kEditFind] = [this] { search_->Find(); };
     handlers_[cmd::kEditRepeat] = [this] { search_->FindAgain(false); };
@@ -192,7 +195,7 @@ void CMainFrame::UpdateCaretPosition() {
         caretPos_->setText(QStringLiteral("Строка %1, %2").arg(at.line + 1).arg(column));
         return;
     }
-    const std::optional<std::size_t> block = BlockNumber(f->TextView()->Lines().lineText(at.line));
+    const std::optional<std::size_t> block = BlockNumber(f->TextView()->Lines().line(at.line));
     caretPos_->setText(block && at.line > 0 ? QStringLiteral("Кадр %1, %2").arg(*block).arg(column)
                                             : QStringLiteral("Кадр -, %1").arg(column));
 }
@@ -225,19 +228,32 @@ void CMainFrame::UpdateTitle() {
 
 void CMainFrame::UpdateCommandStates() {
     const bool hasDoc = ActiveFrame() != nullptr;
-    for (int id : kDocumentCommands) actions_->SetEnabled(id, hasDoc && HasCommandHandler(id));
-    for (int id : {cmd::kImportIso, cmd::kHelpIndex, cmd::kContextHelp})
-        actions_->SetEnabled(id, HasCommandHandler(id));
     CVektrumDoc* doc = hasDoc ? ActiveFrame()->GetDocument() : nullptr;
-    // Copy needs something selected on the shown page.
     LineViewWidget* page = hasDoc ? ActiveFrame()->ActivePage() : nullptr;
-    actions_->SetEnabled(cmd::kEditCopy, page && page->HasSelection() && HasCommandHandler(cmd::kEditCopy));
-    for (int id : {cmd::kEditFind, cmd::kGoToBlock}) actions_->SetEnabled(id, hasDoc);
-    actions_->SetEnabled(cmd::kEditUndo, doc && doc->CanUndo());
-    actions_->SetEnabled(cmd::kEditRedo, doc && doc->CanRedo());
-    // The pages are read-only: nothing to cut or paste.
-    actions_->SetEnabled(cmd::kEditCut, false);
-    actions_->SetEnabled(cmd::kEditPaste, false);
+    for (const CommandRow& row : Commands()) {
+        bool usable = false;
+        switch (row.use) {
+            case CommandUse::Always:
+                usable = true;
+                break;
+            case CommandUse::WithDocument:
+                usable = hasDoc;
+                break;
+            case CommandUse::WithSelection:
+                usable = page && page->HasSelection();
+                break;
+            case CommandUse::WithUndo:
+                usable = doc && doc->CanUndo();
+                break;
+            case CommandUse::WithRedo:
+                usable = doc && doc->CanRedo();
+                break;
+            case CommandUse::Never:
+                usable = false;
+                break;
+        }
+        actions_->SetEnabled(row.id, usable && HasCommandHandler(row.id));
+    }
     for (int menuId : {cmd::kMainMenu, cmd::kChildMenu}) {
         actions_->MenuItem(menuId, cmd::kViewToolbar)->setChecked(!toolbar_->isHidden());
         actions_->MenuItem(menuId, cmd::kViewStatusBar)->setChecked(!statusBar()->isHidden());
@@ -264,7 +280,7 @@ void CMainFrame::OnViewDnc() {
 }
 
 void CMainFrame::OnOpen() {
-    const QString path = GetPrompts().AskOpenFile(this);
+    const QString path = prompts_.AskOpenFile(this);
     if (!path.isEmpty()) docs_->OpenDocumentFile(path);
 }
 

@@ -20,18 +20,21 @@ class CChildFrame;
 class CEnterDlg;
 class DocumentArea;
 class PanelDock;
+class Prompts;
 class SearchCommands;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    explicit CMainFrame(QWidget* parent = nullptr);
+    // `prompts` asks every question of the window and its documents.
+    explicit CMainFrame(Prompts& prompts, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     DocumentArea* Documents() const { return docs_; }
     CEnterDlg* Panel() const;
     PanelDock* Dock() const { return dock_; }
     ActionTable* Actions() const { return actions_; }
+    Prompts& UserPrompts() const { return prompts_; }
     QToolBar* ToolBar() const { return toolbar_; }
     SearchCommands* Search() const { return search_; }
     // The status bar's caret position: "Кадр 12, столбец 5" on the text page.
@@ -68,6 +71,7 @@ private:
     void OnOpen();
     void OnAbout();
 
+    Prompts& prompts_;
     ActionTable* actions_;
     QMdiArea* mdi_;
     PanelDock* dock_;

@@ -92,16 +92,19 @@ QByteArray UserDesktopEntry(const QString& exePath) {
     return out.join(u'\n').toUtf8();
 }
 
-bool InstalledForSystem(const XdgPlaces& places) {
+bool InstalledForSystem(const XdgPlaces& places, const QString& exePath) {
     for (const QString& dir : places.systemDirs) {
         if (QFileInfo::exists(DesktopPath(dir))) return true;
     }
-    return false;
+    if (exePath.isEmpty()) return false;
+    const QDir bin = QFileInfo(exePath).absoluteDir();
+    return bin.dirName() == QLatin1String("bin") &&
+           QFileInfo::exists(DesktopPath(QDir::cleanPath(bin.absoluteFilePath(QStringLiteral("../share")))));
 }
 
 RegistrationResult RegisterForUser(const XdgPlaces& places, const QString& exePath, CacheRefresh refresh) {
     RegistrationResult r;
-    if (InstalledForSystem(places) || places.dataHome.isEmpty()) return r;
+    if (InstalledForSystem(places, exePath) || places.dataHome.isEmpty()) return r;
     const bool pathIsSafe =
         !exePath.isEmpty() && QDir::isAbsolutePath(exePath) &&
         std::none_of(exePath.begin(), exePath.end(), [](QChar c) { return c.unicode() < 0x20; });

@@ -31,11 +31,14 @@ enum class CacheRefresh { Run, Skip };  // update-mime-database / update-desktop
 // The user's desktop entry with `exePath` as the program to call.
 QByteArray UserDesktopEntry(const QString& exePath);
 
-// Whether a desktop entry of the program is installed for the whole system.
-bool InstalledForSystem(const XdgPlaces& places);
+// Whether the program is installed for the whole system: a desktop entry of it lies in one of
+// the system's data folders, or `exePath` runs from an installation (PREFIX/bin/vektrum beside
+// PREFIX/share/applications/vektrum.desktop, as the package or "cmake --install" lays it out).
+bool InstalledForSystem(const XdgPlaces& places, const QString& exePath = {});
 
 // Start-up: unless the program is installed for the whole system, writes the user's desktop
-// entry, MIME type and icon where they are missing.
+// entry, MIME type and icon where they are missing. An installed program leaves the user's home
+// alone: its package puts it in the desktop menu, and removing the package takes it out again.
 RegistrationResult RegisterForUser(const XdgPlaces& places, const QString& exePath,
                                    CacheRefresh refresh = CacheRefresh::Run);
 

@@ -3,13 +3,14 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStringDecoder>
-#include <QStringList>
 #include <algorithm>
 #include <cmath>
+
+#include "core/formats/text_lines.h"
+#include "gui/widgets/line_view_widget.h"
+#include "gui/widgets/prompts.h"
 
 namespace vektrum::shell {
 
@@ -38,20 +39,10 @@ QFont FittingFont(QPrinter& printer, double width) {
     return f;
 }
 
-QStringList SplitLines(std::string_view text) {
-    QStringDecoder decode("windows-1251");
-    const QString all = decode(QByteArrayView(text.data(), qsizetype(text.size())));
-    QStringList lines = all.split(u'\n');
-    if (!lines.isEmpty() && lines.back().isEmpty()) lines.pop_back();  // after the last line end
-    for (QString& l : lines) {
-        if (l.endsWith(u'\r')) l.chop(1);
-    }
-    return lines;
-}
-
 struct Layout {
     QFont font;
     double lineHeight = 0;
+    double charWidth = 0;
     double ascent = 0;
     QRectF area;  // the printable area in device pixels, origin at its top left
     int linesPerPage = 0;
@@ -74,6 +65,7 @@ Layout LayoutFor(QPrinter& printer) {
     l.font = FittingFont(printer, l.area.width());
     const QFontMetricsF fm(l.font, &printer);
     l.lineHeight = fm.lineSpacing();
+    l.charWidth = fm.horizontalAdvance(QLatin1Char('0'));
     l.ascent = fm.ascent();
     // Two lines are kept free at the foot of the page: a gap and the page number.
     l.linesPerPage = std::max(1, int(std::floor(l.area.height() / l.lineHeight)) - 2);
@@ -82,11 +74,6 @@ Layout LayoutFor(QPrinter& printer) {
 
 }  // namespace
 
-bool RunPrintDialog(QPrinter& printer, QWidget* parent) {
-    QPrintDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
-}
-
 PageMetrics MeasurePage(QPrinter& printer) {
     KeepMargins(printer);
     const Layout l = LayoutFor(printer);
@@ -94,7 +81,9 @@ PageMetrics MeasurePage(QPrinter& printer) {
 }
 
 PrintOutcome PrintProgramText(std::string_view text, QPrinter& printer) {
-    const QStringList lines = SplitLines(text);
+    // The lines of the text; the empty line after a final line end is not printed.
+    const TextLines lines(text);
+    const std::size_t count = lines.lineCount() - (!text.empty() && text.back() == '\n' ? 1 : 0);
     KeepMargins(printer);
     QPainter painter;
     if (!painter.begin(&printer)) return PrintOutcome::Failed;
@@ -102,31 +91,36 @@ PrintOutcome PrintProgramText(std::string_view text, QPrinter& printer) {
     painter.setFont(l.font);
     painter.setPen(Qt::black);
 
-    const int pages = std::max<int>(1, int((lines.size() + l.linesPerPage - 1) / l.linesPerPage));
-    for (int page = 0; page < pages; ++page) {
+    // The screen's paint routine in the printer's style: black text, no caret, no selection.
+    const auto perPage = static_cast<std::size_t>(l.linesPerPage);
+    LinePaintOptions o;
+    o.lineHeight = l.lineHeight;
+    o.charWidth = l.charWidth;
+    o.ascent = l.ascent;
+    o.text = Qt::black;
+    const std::size_t pages = std::max<std::size_t>(1, (count + perPage - 1) / perPage);
+    for (std::size_t page = 0; page < pages; ++page) {
         if (page > 0 && !printer.newPage()) {
             painter.end();
             return PrintOutcome::Failed;
         }
-        const int first = page * l.linesPerPage;
-        const int last = std::min<int>(int(lines.size()), first + l.linesPerPage);
-        for (int i = first; i < last; ++i) {
-            painter.drawText(QPointF(0, (i - first) * l.lineHeight + l.ascent), lines.at(i));
-        }
+        o.firstLine = page * perPage;
+        o.rows = std::min(perPage, count - std::min(count, o.firstLine));
+        PaintLines(painter, lines, o);
+        painter.setPen(Qt::black);
         const QRectF foot(0, l.area.height() - l.lineHeight, l.area.width(), l.lineHeight);
         painter.drawText(foot, Qt::AlignHCenter | Qt::AlignBottom, QString::number(page + 1));
     }
     return painter.end() ? PrintOutcome::Printed : PrintOutcome::Failed;
 }
 
-PrintOutcome PrintDirect(std::string_view text, const QString& docName, QWidget* parent,
-                         const AskPrinter& ask) {
+PrintOutcome PrintDirect(std::string_view text, const QString& docName, QWidget* parent, Prompts& prompts) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(docName);
     const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
     if (!standard.isNull()) {
         printer.setPrinterName(standard.printerName());
-    } else if (!ask || !ask(printer, parent)) {
+    } else if (!prompts.AskPrinter(printer, parent)) {
         return PrintOutcome::Cancelled;
     }
     return PrintProgramText(text, printer);

@@ -1,22 +1,22 @@
 // Printing of the program text: fixed-pitch pages, every block line whole on one printed line,
-// the page number at the foot of each page. One layout serves the printer and a PDF file.
+// the page number at the foot of each page. The lines are painted by the screen's paint routine
+// (PaintLines) in a printer style: black on white, no caret, no selection. One layout serves the
+// printer and a PDF file.
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <string_view>
 
 class QPrinter;
 class QWidget;
 
+namespace vektrum {
+class Prompts;
+}
+
 namespace vektrum::shell {
 
 enum class PrintOutcome { Printed, Cancelled, Failed };
-
-// How the printer is chosen when no default printer is set up: the print dialog in the program.
-// Returns false when the user cancelled.
-using AskPrinter = std::function<bool(QPrinter& printer, QWidget* parent)>;
-bool RunPrintDialog(QPrinter& printer, QWidget* parent);
 
 // The number of printed lines that fit on one page of `printer` (for the text, the page number
 // line excluded), and the point size of the font chosen for it.
@@ -31,9 +31,8 @@ PageMetrics MeasurePage(QPrinter& printer);
 PrintOutcome PrintProgramText(std::string_view text, QPrinter& printer);
 
 // File > Печать (command 57608): prints on the default printer without a dialog; only when no
-// default printer is set up, `ask` (the print dialog) chooses the printer first.
-PrintOutcome PrintDirect(std::string_view text, const QString& docName, QWidget* parent,
-                         const AskPrinter& ask = RunPrintDialog);
+// default printer is set up, the prompts' printer question (the print dialog) chooses it first.
+PrintOutcome PrintDirect(std::string_view text, const QString& docName, QWidget* parent, Prompts& prompts);
 
 // Printing on a printer named on the command line ("-pt FILE PRINTER DRIVER PORT"). Failed when
 // no printer of that name is set up.

@@ -11,12 +11,14 @@
 namespace vektrum {
 
 // Every window, a message box shown before the main window included, carries the program's icon.
-CVektrumApp::CVektrumApp() { QApplication::setWindowIcon(shell::ProgramIcon()); }
+CVektrumApp::CVektrumApp(Prompts& prompts) : prompts_(prompts) {
+    QApplication::setWindowIcon(shell::ProgramIcon());
+}
 CVektrumApp::~CVektrumApp() = default;
 
 bool CVektrumApp::InitInstance(const QStringList& params) {
     settings::ReadRecentFiles();
-    main_ = std::make_unique<CMainFrame>();
+    main_ = std::make_unique<CMainFrame>(prompts_);
     main_->SetCommandHandler(cmd::kFileNew, [this] { NewDocument(); });
     main_->show();
     const shell::CommandLine line = shell::ParseCommandLine(params);

@@ -13,11 +13,13 @@ namespace vektrum {
 
 class CChildFrame;
 class CMainFrame;
+class Prompts;
 
 class CVektrumApp : public QObject {
     Q_OBJECT
 public:
-    CVektrumApp();
+    // `prompts` asks every question of the program.
+    explicit CVektrumApp(Prompts& prompts);
     ~CVektrumApp() override;
 
     // Start actions other than a new document or an opened file (printing, the shell's
@@ -30,12 +32,14 @@ public:
     bool InitInstance(const QStringList& params);
 
     CMainFrame* MainFrame() const { return main_.get(); }
+    Prompts& UserPrompts() const { return prompts_; }
     // A new document (new1, new2, ...) in a new active window; its DNC axis choice cleared.
     CChildFrame* NewDocument();
     // Opens a file as a document; nullptr (after the message) when it cannot be opened.
     CChildFrame* OpenDocumentFile(const QString& path);
 
 private:
+    Prompts& prompts_;
     std::unique_ptr<CMainFrame> main_;
     StartActionHandler startHandler_;
 };

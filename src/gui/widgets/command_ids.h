@@ -8,8 +8,9 @@ inline constexpr int kViewPanel = 130;     // View > editing panel
 inline constexpr int kViewDnc = 131;       // View > DNC tab
 inline constexpr int kImportIso = 132;     // File > Импорт > ISO
 inline constexpr int kChangeSigns = 133;   // Правка > Изменить знаки
-inline constexpr int kGoToBlock = 134;     // Правка > Перейти к кадру
-inline constexpr int kFindPrevious = 135;  // Shift+F3: the previous match of the search
+inline constexpr int kGoToBlock = 140;     // Правка > Перейти к кадру
+inline constexpr int kFindPrevious = 141;  // Shift+F3: the previous match of the search
+inline constexpr int kImportGcode = 150;   // File > Импорт > G-код (CAM)...
 
 // Standard commands, by their usual numbers.
 inline constexpr int kFileNew = 57600;

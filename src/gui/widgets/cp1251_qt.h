@@ -1,4 +1,5 @@
-// Windows-1251 bytes to and from QString, for display and for the clipboard.
+// Windows-1251 bytes to and from QString, for display, the clipboard and printing: the core's
+// codec (core/formats/cp1251.h) for Qt's strings.
 #pragma once
 
 #include <QString>

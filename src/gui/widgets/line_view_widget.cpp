@@ -28,9 +28,12 @@ void PaintLines(QPainter& p, const LineSource& source, const LinePaintOptions& o
     const std::size_t count = source.lineCount();
     const std::size_t end = std::min(count, o.firstLine + o.rows);
     const qreal x0 = o.origin.x() - static_cast<qreal>(o.firstColumn) * o.charWidth;
+    std::string bytes;
     for (std::size_t i = o.firstLine; i < end; ++i) {
         const qreal top = o.origin.y() + static_cast<qreal>(i - o.firstLine) * o.lineHeight;
-        const QString text = DecodeCp1251(source.lineText(i));
+        bytes.clear();
+        source.AppendLine(i, bytes);
+        const QString text = DecodeCp1251(WithoutLineEnd(bytes));
         bool selected = false;
         std::size_t c0 = 0, c1 = 0;
         if (o.hasSelection && i >= o.selFrom.line && i <= o.selTo.line) {
@@ -91,7 +94,7 @@ std::size_t LineViewWidget::LastLine() const {
 
 std::size_t LineViewWidget::LineLength(std::size_t line) const {
     if (!source_ || line >= source_->lineCount()) return 0;
-    return source_->lineText(line).size();
+    return WithoutLineEnd(source_->line(line)).size();
 }
 
 LinePos LineViewWidget::Clamped(LinePos pos) const {
@@ -111,7 +114,7 @@ void LineViewWidget::UpdateScrollRanges() {
     verticalScrollBar()->setRange(0, static_cast<int>(std::min<std::size_t>(vmax, INT32_MAX)));
     verticalScrollBar()->setPageStep(rows);
     const int cols = std::max(1, static_cast<int>(viewport()->width() / charWidth_));
-    const std::size_t width = source_ ? source_->maxColumns() + 1 : 0;
+    const std::size_t width = source_ ? source_->widestLine() + 1 : 0;
     const std::size_t hmax =
         width > static_cast<std::size_t>(cols) ? width - static_cast<std::size_t>(cols) : 0;
     horizontalScrollBar()->setRange(0, static_cast<int>(hmax));
@@ -160,9 +163,11 @@ void LineViewWidget::SelectAll() {
 QString LineViewWidget::SelectedText() const {
     if (!source_ || !HasSelection()) return {};
     const LinePos from = SelectionStart(), to = SelectionEnd();
-    std::string bytes;
+    std::string bytes, buffer;
     for (std::size_t i = from.line; i <= to.line; ++i) {
-        const std::string line = source_->lineText(i);
+        buffer.clear();
+        source_->AppendLine(i, buffer);
+        const std::string_view line = WithoutLineEnd(buffer);
         const std::size_t c0 = i == from.line ? std::min(from.column, line.size()) : 0;
         const std::size_t c1 = i == to.line ? std::min(to.column, line.size()) : line.size();
         bytes.append(line, c0, c1 > c0 ? c1 - c0 : 0);
@@ -183,7 +188,8 @@ bool LineViewWidget::FindText(const std::string& needle, bool backward) {
     // Line by line from the selection, round the end once, back to the selection's own line.
     for (std::size_t k = 0; k <= n; ++k) {
         const std::size_t line = backward ? (from.line + n - k % n) % n : (from.line + k) % n;
-        const std::string text = source_->lineText(line);
+        const std::string full = source_->line(line);
+        const std::string_view text = WithoutLineEnd(full);
         std::size_t at = std::string::npos;
         if (!backward) {
             const std::size_t start = k == 0 ? from.column : 0;

@@ -1,5 +1,6 @@
-// The one read-only view of all three pages: a scroll area that asks a line source for its
-// line count and for line i, and paints only the rows that can be seen. Fixed-pitch font, no
+// The one read-only view of all three pages: a scroll area that asks a line source (the program
+// text, the code listing, the DNC code) for its line count and for line i, and paints only the
+// rows that can be seen. Fixed-pitch font, no
 // wrapping; caret and selection are (line, column) pairs; the mouse and Shift with the
 // movement keys select, Ctrl+C (Ctrl+Insert) copies, Ctrl+A selects everything.
 #pragma once
@@ -13,20 +14,12 @@
 #include <optional>
 #include <string>
 
+#include "core/formats/line_source.h"
+
 class QMenu;
 class QPainter;
 
 namespace vektrum {
-
-// What a line view shows. Lines are Windows-1251 bytes without their line end.
-class LineSource {
-public:
-    virtual ~LineSource() = default;
-    virtual std::size_t lineCount() const = 0;
-    virtual std::string lineText(std::size_t i) const = 0;
-    // The widest line in characters (the horizontal scroll range).
-    virtual std::size_t maxColumns() const = 0;
-};
 
 struct LinePos {
     std::size_t line = 0;
@@ -35,7 +28,9 @@ struct LinePos {
 };
 
 // One paint routine for the screen and the printer: rows [firstLine, firstLine + rows) of
-// `source`, the first at `origin` (top left), starting at column `firstColumn`.
+// `source` without their line ends, the first at `origin` (top left), starting at column
+// `firstColumn`. The screen passes its palette and selection; the printer black text and no
+// selection.
 struct LinePaintOptions {
     std::size_t firstLine = 0;
     std::size_t rows = 0;
@@ -57,7 +52,8 @@ class LineViewWidget : public QAbstractScrollArea {
 public:
     explicit LineViewWidget(QWidget* parent = nullptr);
 
-    // The source is not owned; it must outlive its use here (or be replaced first).
+    // The source is not owned; it must outlive its use here (or be replaced first). nullptr
+    // shows nothing.
     void SetSource(const LineSource* source);
     const LineSource* Source() const { return source_; }
     // The source's lines changed: scroll ranges follow, caret and selection are kept inside.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "block_lines.h"
 #include "core/formats/program_text.h"
 
 using namespace vektrum;
@@ -14,12 +15,7 @@ const std::string kHeader(kHeaderLine);
 
 // A block line numbered `number` whose X value is `x` (so lines can be told apart).
 std::string Block(const char* number, const char* x) {
-    std::string l(kDefaultBlockLine);
-    l += "\r\n";
-    const std::string n = std::string(number) + std::string(8, ' ');
-    l.replace(0, 8, n.substr(0, 8));
-    l.replace(col::kX + 1, 4, x);
-    return l;
+    return test::Block({.number = number, .x = (std::string("+") + x).c_str()});
 }
 
 // A line the panel would build: block number columns blank.

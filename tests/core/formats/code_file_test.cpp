@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "block_lines.h"
+
 using namespace vektrum;
 
 namespace {
@@ -12,12 +14,6 @@ const std::string kHeader(kHeaderLine);
 const std::string kThreeAxisA = "1       -1234   +0000   +0567                   1    090   3   9   A\r\n";
 const std::string kExampleFrame("\x01\x02\x03\x04\x00\x00\x00\x00\x00\x05\x06\x07\x01\x00\x09\x00\x03\x09\x11", 19);
 const std::string kExampleFile = "\x10" + kExampleFrame;
-
-std::string Block(int n, const std::string& rest) {
-    std::string num = std::to_string(n);
-    num.resize(8, ' ');
-    return num + rest;
-}
 
 TEST(CodeFile, WorkedExampleBothWays) {
     EXPECT_EQ(WriteCodeFile(kHeader + kThreeAxisA, AxisSet::Three), kExampleFile);
@@ -77,7 +73,7 @@ TEST(CodeFile, ReaderFramesAndPadding) {
     auto r = ReadCodeFile(std::string_view("\xFF\xAB" + file));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->axes, AxisSet::Four);
-    EXPECT_EQ(r->text, kHeader + k + Block(2, k.substr(8)));
+    EXPECT_EQ(r->text, kHeader + k + test::Renumbered(k, 2));
     // A whole frame of zeros ends the conversion; less than a frame is not converted.
     EXPECT_EQ(ReadCodeFile(std::string_view(file + std::string(24, '\0') + file.substr(1)))->text, r->text);
     EXPECT_EQ(ReadCodeFile(std::string_view(file + std::string(10, '\0')))->text, r->text);
@@ -102,7 +98,7 @@ TEST(IsoCodeFile, FourAxisFramesWithoutHeader) {
     const std::string file = WriteCodeFile(kHeader + k + k, AxisSet::Four);
     auto r = ReadIsoCodeFile(std::string_view(file));
     EXPECT_TRUE(r.passed);
-    EXPECT_EQ(r.lines, k + Block(2, k.substr(8)));  // 0x11 ends nothing here
+    EXPECT_EQ(r.lines, k + test::Renumbered(k, 2));  // 0x11 ends nothing here
     // Byte 0 is the lead byte whatever its value.
     std::string other = file;
     other[0] = '\x00';

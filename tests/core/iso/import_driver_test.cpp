@@ -72,6 +72,15 @@ TEST_F(IsoImport, DemoProgramGivesTheWorkedOutTextAndTrace) {
     EXPECT_TRUE(TempFilesLeft().empty());
 }
 
+TEST_F(IsoImport, TextInMemoryImportsLikeTheFile) {
+    FixedAnswer yes(true);
+    const ImportResult r = ImportIsoText(Slurp(Data("demo.iso")), kExample, yes, {true});
+    ASSERT_TRUE(r.ok()) << r.message;
+    const std::string text = std::string(kHeaderLine) + ReadIsoCodeFile(std::string_view(r.codeFile)).lines;
+    EXPECT_EQ(text, Slurp(Data("demo.tnc")));
+    EXPECT_EQ(r.trace, Slurp(Data("demo_trace.txt")));
+}
+
 TEST_F(IsoImport, TemporaryFilesAreOwnerOnlyDncFilesAndAllGo) {
     // The question comes while the second and the third file exist.
     class Inspect final : public ImportQuestions {
@@ -119,7 +128,7 @@ TEST_F(IsoImport, Failures) {
         {"missing_file", (dir_ / "none.iso").string(), {"x", "x", "x"}, ImportFailure::CannotOpenIso,
          "Не могу открыть файл '" + (dir_ / "none.iso").string() + "'."},
         {"directory", dir_.string(), kExample, ImportFailure::CannotOpenIso,
-         "Не могу открыть файл '" + dir_.string() + "'."},
+         "Не могу открыть файл '" + dir_.string() + "': это не файл, а папка, канал или устройство."},
         {"line_too_long_before_parameters", longLine, {"x", "x", "x"}, ImportFailure::NotIsoProgram,
          "Файл '" + longLine + "' не является программой в коде ISO."},
         {"first_not_a_number", good, {"abc", "1", "100"}, ImportFailure::MaxFrequency, "Неверно введен первый параметр."},

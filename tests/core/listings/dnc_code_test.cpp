@@ -1,15 +1,14 @@
 #include "core/listings/dnc_code.h"
 
-#include "listing_test_util.h"
-
 #include <gtest/gtest.h>
+
+#include "block_lines.h"
 
 #include <string>
 #include <vector>
 
 using namespace vektrum;
-using test::Fields;
-using test::Program;
+using test::BlockFields;
 
 namespace {
 
@@ -21,6 +20,22 @@ struct Scripted : AxisQuestion {
     std::optional<Axis> AskAdd() override { return ++adds, answer; }
     std::optional<Axis> AskRemove() override { return ++removes, answer; }
 };
+
+// A program of five-axis blocks, numbered 1, 2, ...: a blank A or B reads +0000 and a blank
+// second sign digit 0.
+std::string Program(std::initializer_list<BlockFields> blocks) {
+    std::string t(kHeaderLine);
+    unsigned n = 1;
+    for (BlockFields b : blocks) {
+        b.number = std::to_string(n++);
+        if (!*b.a) b.a = "+0000";
+        if (!*b.b) b.b = "+0000";
+        std::string line = test::Block(b);
+        if (line[col::kSign2] == ' ') line[col::kSign2] = '0';  // a 0 adds nothing to the check digit
+        t += line;
+    }
+    return t;
+}
 
 std::uint16_t Word(const DncCode& c, std::size_t rec, std::size_t byte) {
     const auto r = c.record(rec);
@@ -43,7 +58,7 @@ DncCode Four(const std::string& text) { return BuildDncCode(text, AxisSet::Four,
 TEST(DncCode, WorkedExample) {
     // X 0100, Y 0050 negative, f 415: frequency 15, divided by 100 in the check; M = 100 gives
     // factor 32, scale code 0x20 and dividers 10, 1; flags Y negative and last record.
-    const DncCode c = Four(Program({{.x = "0100", .y = "0050", .s1 = '2', .f = "415"}}));
+    const DncCode c = Four(Program({{.x = "+0100", .y = "+0050", .signs = "2", .f = "415"}}));
     EXPECT_EQ(c.status, DncStatus::Done);
     EXPECT_EQ(c.choice, AxisChoice::FourAxes());
     ASSERT_EQ(c.recordCount(), 1u);
@@ -54,7 +69,7 @@ TEST(DncCode, WorkedExample) {
 
 TEST(DncCode, EveryAxisChoice) {
     // X 11, Y 22, Z 33, A 44, B 55; X and Z negative, and B negative in five-axis code.
-    const std::string text = Program({{.x = "0011", .y = "0022", .z = "0033", .a = "0044", .b = "0055", .s1 = '5', .s2 = '2'}});
+    const std::string text = Program({{.x = "+0011", .y = "+0022", .z = "+0033", .a = "+0044", .b = "+0055", .signs = "52"}});
     const struct {
         const char* name;
         AxisSet axes;
@@ -143,21 +158,21 @@ TEST(DncCode, TextsWithoutBlocks) {
 TEST(DncCode, ProductLimit) {
     const struct {
         const char* name;
-        Fields block;
+        BlockFields block;
         bool passes;
     } cases[] = {
-        {"exactly_2000_passes", {.x = "0040", .f = "050"}, true},
-        {"2001_fails", {.x = "0023", .f = "087"}, false},
-        {"every_axis_is_checked", {.a = "0023", .f = "087"}, false},
-        {"f1_8_divides_by_1000", {.x = "9999", .f = "899"}, true},
-        {"f1_4_divides_by_100", {.x = "2020", .f = "499"}, true},
-        {"f1_4_not_enough", {.x = "9999", .f = "499"}, false},
-        {"f1_2_divides_by_10", {.x = "0202", .f = "299"}, true},
-        {"f1_2_not_enough", {.x = "0203", .f = "299"}, false},
-        {"f1_6_divides_by_100_then_10", {.x = "9999", .f = "699"}, true},
-        {"f1_7_as_6", {.x = "9999", .f = "799"}, true},
-        {"f1_5_as_4", {.x = "9999", .f = "599"}, false},
-        {"f1_1_divides_nothing", {.x = "0041", .f = "150"}, false},
+        {"exactly_2000_passes", {.x = "+0040", .f = "050"}, true},
+        {"2001_fails", {.x = "+0023", .f = "087"}, false},
+        {"every_axis_is_checked", {.a = "+0023", .f = "087"}, false},
+        {"f1_8_divides_by_1000", {.x = "+9999", .f = "899"}, true},
+        {"f1_4_divides_by_100", {.x = "+2020", .f = "499"}, true},
+        {"f1_4_not_enough", {.x = "+9999", .f = "499"}, false},
+        {"f1_2_divides_by_10", {.x = "+0202", .f = "299"}, true},
+        {"f1_2_not_enough", {.x = "+0203", .f = "299"}, false},
+        {"f1_6_divides_by_100_then_10", {.x = "+9999", .f = "699"}, true},
+        {"f1_7_as_6", {.x = "+9999", .f = "799"}, true},
+        {"f1_5_as_4", {.x = "+9999", .f = "599"}, false},
+        {"f1_1_divides_nothing", {.x = "+0041", .f = "150"}, false},
     };
     for (const auto& c : cases) {
         const DncCode d = Four(Program({c.block}));
@@ -168,10 +183,10 @@ TEST(DncCode, ProductLimit) {
 }
 
 TEST(DncCode, FailureKeepsEarlierBlocks) {
-    const DncCode d = Four(Program({{.x = "0100", .f = "405", .p = '1'},
-                                    {.x = "0001"},
-                                    {.y = "0023", .f = "087", .p = '2'},
-                                    {.x = "0001"}}));
+    const DncCode d = Four(Program({{.x = "+0100", .f = "405", .p = "1"},
+                                    {.x = "+0001"},
+                                    {.y = "+0023", .f = "087", .p = "2"},
+                                    {.x = "+0001"}}));
     EXPECT_EQ(d.status, DncStatus::ProductLimit);
     ASSERT_TRUE(d.failure);
     EXPECT_EQ(d.failure->block, 3u);
@@ -193,19 +208,19 @@ TEST(DncCode, ScaleAndDividers) {
         std::uint16_t x16, z16;
         std::uint8_t code, div1, div2;
     } cases[] = {
-        {"M99_f8", "0099", "0000", '8', 12672, 0, 0x00, 100, 10},
-        {"M100_f8", "0100", "0000", '8', 3200, 0, 0x20, 100, 1},
-        {"M999_f8", "0999", "0000", '8', 31968, 0, 0x20, 100, 1},
-        {"M1000_f8", "1000", "0000", '8', 2000, 0, 0x40, 10, 1},
-        {"M_on_another_axis", "0001", "0100", '8', 32, 3200, 0x20, 100, 1},
-        {"M99_f4", "0099", "0000", '4', 12672, 0, 0x00, 100, 1},
-        {"M100_f4", "0100", "0000", '4', 3200, 0, 0x20, 10, 1},
-        {"M1000_f4", "1000", "0000", '4', 2000, 0, 0x40, 1, 1},
-        {"M99_f2", "0099", "0000", '2', 12672, 0, 0x00, 10, 1},
-        {"M100_f2", "0100", "0000", '2', 3200, 0, 0x20, 1, 1},
-        {"M99_f0", "0099", "0000", '0', 12672, 0, 0x00, 1, 1},
-        {"f6_uses_bit_4_alone", "0050", "0000", '6', 6400, 0, 0x00, 100, 1},
-        {"f9_uses_bit_8", "0050", "0000", '9', 6400, 0, 0x00, 100, 10},
+        {"M99_f8", "+0099", "+0000", '8', 12672, 0, 0x00, 100, 10},
+        {"M100_f8", "+0100", "+0000", '8', 3200, 0, 0x20, 100, 1},
+        {"M999_f8", "+0999", "+0000", '8', 31968, 0, 0x20, 100, 1},
+        {"M1000_f8", "+1000", "+0000", '8', 2000, 0, 0x40, 10, 1},
+        {"M_on_another_axis", "+0001", "+0100", '8', 32, 3200, 0x20, 100, 1},
+        {"M99_f4", "+0099", "+0000", '4', 12672, 0, 0x00, 100, 1},
+        {"M100_f4", "+0100", "+0000", '4', 3200, 0, 0x20, 10, 1},
+        {"M1000_f4", "+1000", "+0000", '4', 2000, 0, 0x40, 1, 1},
+        {"M99_f2", "+0099", "+0000", '2', 12672, 0, 0x00, 10, 1},
+        {"M100_f2", "+0100", "+0000", '2', 3200, 0, 0x20, 1, 1},
+        {"M99_f0", "+0099", "+0000", '0', 12672, 0, 0x00, 1, 1},
+        {"f6_uses_bit_4_alone", "+0050", "+0000", '6', 6400, 0, 0x00, 100, 1},
+        {"f9_uses_bit_8", "+0050", "+0000", '9', 6400, 0, 0x00, 100, 10},
     };
     for (const auto& c : cases) {
         const char f[4] = {c.f1, '1', '0', 0};
@@ -224,7 +239,7 @@ TEST(DncCode, ScaleAndDividers) {
 TEST(DncCode, RepetitionsFlagsAndOrdinals) {
     // p = 3: four records 0..3; only the last record of the last block is marked 0x20; end
     // mark A gives 0x40 on every record of its block.
-    const DncCode d = Four(Program({{.x = "0005", .p = '3', .end = 'A'}, {.x = "0006", .f = "100", .p = '3'}}));
+    const DncCode d = Four(Program({{.x = "+0005", .p = "3", .end = "A"}, {.x = "+0006", .f = "100", .p = "3"}}));
     ASSERT_EQ(d.recordCount(), 8u);
     for (std::size_t i = 0; i < 8; ++i) {
         const auto r = d.record(i);
@@ -239,7 +254,7 @@ TEST(DncCode, RepetitionsFlagsAndOrdinals) {
 
 TEST(DncCode, ListingNumbersAndOffsets) {
     // The 17th record is numbered 0000017 at offset 0100.
-    const DncCode d = Four(Program({{.p = '9'}, {.p = '9'}}));
+    const DncCode d = Four(Program({{.p = "9"}, {.p = "9"}}));
     ASSERT_EQ(d.lineCount(), 20u);
     EXPECT_EQ(d.line(16).substr(0, 15), "0000017  0100  ");
     std::string all;

@@ -1,10 +1,11 @@
 #include "core/listings/hex_listing.h"
 
 #include "core/formats/code_file.h"
-#include "listing_test_util.h"
+#include "block_lines.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace vektrum;
@@ -132,10 +133,9 @@ TEST(HexListing, WideLinesKeepEveryCell) {
     constexpr std::size_t kBlocks = 37451;  // the last frame lies at 0x100019
     std::string text = kHeader;
     text.reserve(text.size() + kBlocks * kBlockLineLength);
-    for (std::size_t i = 0; i + 1 < kBlocks; ++i) text += test::Line({}, static_cast<unsigned>(i + 1));
-    test::Fields last;
-    last.end = 'A';
-    text += test::Line(last, 99999999);
+    for (std::size_t i = 0; i + 1 < kBlocks; ++i)
+        text += test::Block({.number = std::to_string(i + 1), .a = "+0000", .b = "+0000", .signs = "00"});
+    text += test::Block({.number = "99999999", .a = "+0000", .b = "+0000", .signs = "00", .end = "A"});
     const HexListing h(text, AxisSet::Five);
     ASSERT_EQ(h.lineCount(), kBlocks + 1);
     const std::string line = h.line(kBlocks);
@@ -145,6 +145,15 @@ TEST(HexListing, WideLinesKeepEveryCell) {
     // An ordinary line of the same listing keeps the fixed width.
     EXPECT_EQ(h.line(2).size(), 112u);
     EXPECT_EQ(h.text().substr(h.text().size() - line.size()), line);
+    EXPECT_EQ(h.widestLine(), 111u);  // the view's scroll range reaches the last cell
+    // The eight-digit number on the first block instead: the widest line is the last one.
+    text.replace(kHeader.size(), 8, "99999999");
+    text.replace(text.size() - kBlockLineLength, 8, "12345   ");
+    const HexListing first(text, AxisSet::Five);
+    std::size_t widest = 0;
+    for (std::size_t i = 0; i < first.lineCount(); ++i) widest = std::max(widest, first.line(i).size() - 2);
+    EXPECT_EQ(first.widestLine(), widest);
+    EXPECT_EQ(first.widestLine(), first.line(kBlocks).size() - 2);
 }
 
 }  // namespace

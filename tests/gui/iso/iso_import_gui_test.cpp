@@ -14,6 +14,7 @@
 
 #include "core/formats/code_file.h"
 #include "gui/iso/iso_import_dlg.h"
+#include "gui/scripted_prompts.h"
 
 namespace vektrum {
 namespace {
@@ -34,15 +35,10 @@ protected:
         return QDir(tmp_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 
-    // Hooks that pick `file`, record messages and documents, answer the question with `yes`.
-    ImportIsoHooks Hooks(const QString& file, bool yes = true) {
+    // Hooks that record the documents; the prompts pick `file`.
+    ImportIsoHooks Hooks(const QString& file) {
+        prompts_.openPath = file;
         ImportIsoHooks h;
-        h.chooseFile = [file](QWidget*) { return file; };
-        h.prompts.showError = [this](const QString& m) { errors_ << m; };
-        h.prompts.askYesNo = [this, yes](const QString& q) {
-            questions_ << q;
-            return yes;
-        };
         h.newDocumentWithCode = [this](const std::string& code) {
             documents_.push_back(code);
             return true;
@@ -62,7 +58,14 @@ protected:
 
     QTemporaryDir tmp_;
     QByteArray old_;
-    QStringList errors_, questions_;
+    // The texts of the messages shown.
+    QStringList Errors() const {
+        QStringList texts;
+        for (const auto& e : prompts_.errors) texts << e.text;
+        return texts;
+    }
+
+    test::ScriptedPrompts prompts_;
     std::vector<std::string> documents_;
 };
 
@@ -79,9 +82,9 @@ TEST_F(ImportIsoGui, ImportThroughModalDialogMakesDocumentWithConvertedCode) {
         });
         return dlg.exec();
     };
-    EXPECT_EQ(OnImportIso(nullptr, hooks), ImportIsoOutcome::Imported);
+    EXPECT_EQ(OnImportIso(nullptr, prompts_, hooks), ImportIsoOutcome::Imported);
     EXPECT_TRUE(editsStartedEmpty);
-    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
     ASSERT_EQ(documents_.size(), 1u);
 
     // The document gets exactly what the conversion makes of the file with these parameters.
@@ -105,8 +108,7 @@ TEST_F(ImportIsoGui, ImportThroughModalDialogMakesDocumentWithConvertedCode) {
 // Template 109: caption, the three labels beside their edits 1001-1003 (empty), OK the default
 // button, Cancel; no wait cursor is left behind by a run of OK.
 TEST_F(ImportIsoGui, DialogShowsTemplate109) {
-    CIsoImportDlg dlg(QFile::encodeName(kData + "/gui_three_moves.iso").toStdString(),
-                      Hooks(QString()).prompts);
+    CIsoImportDlg dlg(QFile::encodeName(kData + "/gui_three_moves.iso").toStdString(), prompts_);
     EXPECT_EQ(dlg.windowTitle(), "Импорт программы в коде ISO");
     const char* const labels[] = {
         "Введите максимальную допутимую частоту станка (0.17-8333): ",
@@ -148,23 +150,22 @@ TEST_F(ImportIsoGui, ParameterOutOfRangeKeepsDialogOpenUntilCorrected) {
         {"j_above_a", "100", "1", "200", "Неверно введен третий параметр."},
         {"j_equal_to_a", "100", "1", "100", "Неверно введен третий параметр."},
     };
-    CIsoImportDlg dlg(QFile::encodeName(kData + "/gui_three_moves.iso").toStdString(),
-                      Hooks(QString()).prompts);
+    CIsoImportDlg dlg(QFile::encodeName(kData + "/gui_three_moves.iso").toStdString(), prompts_);
     dlg.show();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        errors_.clear();
+        prompts_.errors.clear();
         Fill(dlg, r.a, r.t, r.j);
         QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
-        EXPECT_EQ(errors_, QStringList{QString::fromUtf8(r.message)});
+        EXPECT_EQ(Errors(), QStringList{QString::fromUtf8(r.message)});
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(dlg.result(), 0);
         EXPECT_FALSE(dlg.Refused());
     }
-    errors_.clear();
+    prompts_.errors.clear();
     Fill(dlg, "1000", "1", "100");
     QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
-    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_FALSE(dlg.CodeFile().empty());
     EXPECT_TRUE(LeftInTemp().isEmpty());
@@ -178,8 +179,8 @@ TEST_F(ImportIsoGui, RefusedImportMakesNoDocumentAndLeavesNoTemporaryFile) {
         QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
         return dlg.result();
     };
-    EXPECT_EQ(OnImportIso(nullptr, hooks), ImportIsoOutcome::Refused);
-    EXPECT_EQ(errors_,
+    EXPECT_EQ(OnImportIso(nullptr, prompts_, hooks), ImportIsoOutcome::Refused);
+    EXPECT_EQ(Errors(),
               QStringList{QStringLiteral(
                   "Программа обнаружила неверную запись скорости подачи.\r\nПреобразование прервано.")});
     EXPECT_TRUE(documents_.empty());
@@ -189,16 +190,19 @@ TEST_F(ImportIsoGui, RefusedImportMakesNoDocumentAndLeavesNoTemporaryFile) {
 
 TEST_F(ImportIsoGui, DecliningTheMaximumFrequencyQuestionRefusesTheImport) {
     // A = 1 while the first block runs at frequency 2: the question comes, No ends the import.
-    ImportIsoHooks hooks = Hooks(kData + "/gui_three_moves.iso", /*yes=*/false);
+    ImportIsoHooks hooks = Hooks(kData + "/gui_three_moves.iso");
+    prompts_.answers.push_back(Answer::No);
     hooks.runDialog = [](CIsoImportDlg& dlg) {
         dlg.show();
         Fill(dlg, "1", "1", "0.5");
         QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
         return dlg.result();
     };
-    EXPECT_EQ(OnImportIso(nullptr, hooks), ImportIsoOutcome::Refused);
-    ASSERT_EQ(questions_.size(), 1);
-    EXPECT_TRUE(questions_[0].endsWith(QStringLiteral("Продолжить?"))) << questions_[0].toStdString();
+    EXPECT_EQ(OnImportIso(nullptr, prompts_, hooks), ImportIsoOutcome::Refused);
+    ASSERT_EQ(prompts_.questions.size(), 1u);
+    EXPECT_EQ(prompts_.questions[0].caption, QStringLiteral("Ошибка"));
+    EXPECT_TRUE(prompts_.questions[0].text.endsWith(QStringLiteral("Продолжить?")))
+        << prompts_.questions[0].text.toStdString();
     EXPECT_TRUE(documents_.empty());
     EXPECT_TRUE(LeftInTemp().isEmpty()) << LeftInTemp().join(' ').toStdString();
 }
@@ -211,7 +215,7 @@ TEST_F(ImportIsoGui, CancelAndUnopenableFileChangeNothing) {
             ADD_FAILURE() << "no parameter dialog after a cancelled file dialog";
             return QDialog::Rejected;
         };
-        EXPECT_EQ(OnImportIso(nullptr, hooks), ImportIsoOutcome::Cancelled);
+        EXPECT_EQ(OnImportIso(nullptr, prompts_, hooks), ImportIsoOutcome::Cancelled);
     }
     {
         SCOPED_TRACE("parameter dialog cancelled");
@@ -222,15 +226,15 @@ TEST_F(ImportIsoGui, CancelAndUnopenableFileChangeNothing) {
             QTest::mouseClick(dlg.CancelButton(), Qt::LeftButton);
             return dlg.result();
         };
-        EXPECT_EQ(OnImportIso(nullptr, hooks), ImportIsoOutcome::Cancelled);
+        EXPECT_EQ(OnImportIso(nullptr, prompts_, hooks), ImportIsoOutcome::Cancelled);
     }
     {
         SCOPED_TRACE("file cannot be opened");
         const QString missing = tmp_.filePath("nothing here.iso");
-        EXPECT_EQ(OnImportIso(nullptr, Hooks(missing)), ImportIsoOutcome::CannotOpen);
-        EXPECT_EQ(errors_, QStringList{"Не могу открыть файл '" + missing + "'."});
+        EXPECT_EQ(OnImportIso(nullptr, prompts_, Hooks(missing)), ImportIsoOutcome::CannotOpen);
+        EXPECT_EQ(Errors(), QStringList{"Не могу открыть файл '" + missing + "'."});
     }
-    EXPECT_TRUE(questions_.isEmpty());
+    EXPECT_TRUE(prompts_.questions.empty());
     EXPECT_TRUE(documents_.empty());
     EXPECT_TRUE(LeftInTemp().isEmpty());
 }

@@ -21,6 +21,7 @@
 #include "gui/listings/axis_dlg.h"
 #include "gui/shell/about_dlg.h"
 #include "gui/shell/action_table.h"
+#include "gui/shell/dialog_prompts.h"
 #include "gui/shell/panel_dock.h"
 #include "gui/shell/vektrum_app.h"
 #include "gui/widgets/command_ids.h"
@@ -39,21 +40,16 @@ void WhenModal(std::function<void(T*)> act) {
 
 class AppTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        TestSettings().clear();
-        SetPrompts(&prompts);
-    }
-    void TearDown() override {
-        SetPrompts(nullptr);
-        TestSettings().clear();
-    }
+    void SetUp() override { TestSettings().clear(); }
+    void TearDown() override { TestSettings().clear(); }
     ScriptedPrompts prompts;
+    QtPrompts real;  // the program's own dialogs
     QTemporaryDir dir;
 };
 
 TEST_F(AppTest, StartUpMakesNew1OrOpensTheFileOrFails) {
     {
-        CVektrumApp app;
+        CVektrumApp app(prompts);
         ASSERT_TRUE(app.InitInstance({}));
         ASSERT_EQ(app.MainFrame()->Documents()->Frames().size(), 1);
         EXPECT_EQ(app.MainFrame()->ActiveFrame()->GetDocument()->Title(), "new1");
@@ -67,20 +63,39 @@ TEST_F(AppTest, StartUpMakesNew1OrOpensTheFileOrFails) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(kHeaderLine.data(), static_cast<qint64>(kHeaderLine.size()));
         f.close();
-        CVektrumApp app;
+        CVektrumApp app(prompts);
         ASSERT_TRUE(app.InitInstance({path}));
         EXPECT_EQ(app.MainFrame()->ActiveFrame()->GetDocument()->PathName(), path);
     }
     {
-        CVektrumApp app;
+        CVektrumApp app(prompts);
         EXPECT_FALSE(app.InitInstance({dir.filePath("missing.nc")}));
         ASSERT_EQ(prompts.errors.size(), 1u);
         EXPECT_TRUE(prompts.errors[0].text.startsWith("Не могу открыть файл '"));
     }
 }
 
+// A file whose name begins with "-" is opened, with "--" before it or without.
+TEST_F(AppTest, StartUpOpensAFileNamedLikeAFlag) {
+    QFile f(dir.filePath("-leading.tnc"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kHeaderLine.data(), static_cast<qint64>(kHeaderLine.size()));
+    f.close();
+    const QString was = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    for (const QStringList& params : {QStringList{"-leading.tnc"}, QStringList{"--", "-leading.tnc"}}) {
+        SCOPED_TRACE(params.join(' ').toStdString());
+        CVektrumApp app(prompts);
+        ASSERT_TRUE(app.InitInstance(params));
+        ASSERT_EQ(app.MainFrame()->Documents()->Frames().size(), 1);
+        EXPECT_EQ(app.MainFrame()->ActiveFrame()->GetDocument()->Title(), "-leading.tnc");
+    }
+    QDir::setCurrent(was);
+    EXPECT_TRUE(prompts.errors.empty());
+}
+
 TEST_F(AppTest, MenusAndToolbarFollowTheResources) {
-    CMainFrame main;
+    CMainFrame main(prompts);
     ActionTable* t = main.Actions();
     auto texts = [](QMenu* m) {
         QStringList s;
@@ -126,7 +141,7 @@ TEST_F(AppTest, MenusAndToolbarFollowTheResources) {
 
 // The editing panel's dock: top or bottom only, moved by a gripper, no close button, no title.
 TEST_F(AppTest, PanelDocksAtTopOrBottomWithAGripperOnly) {
-    CMainFrame main;
+    CMainFrame main(prompts);
     QDockWidget* dock = main.Dock()->Dock();
     EXPECT_EQ(dock->allowedAreas(), Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
     EXPECT_EQ(main.dockWidgetArea(dock), Qt::TopDockWidgetArea);
@@ -138,7 +153,7 @@ TEST_F(AppTest, PanelDocksAtTopOrBottomWithAGripperOnly) {
 
 // Accelerator table 128: each key reaches its command.
 TEST_F(AppTest, AcceleratorsReachTheirCommands) {
-    CMainFrame main;
+    CMainFrame main(prompts);
     QObject::disconnect(main.Actions(), nullptr, &main, nullptr);  // only the routing is looked at
     main.show();
     QApplication::setActiveWindow(&main);
@@ -183,7 +198,7 @@ TEST_F(AppTest, AcceleratorsReachTheirCommands) {
 
 // The message pane: the idle prompt, and the context help prompt while that mode is on.
 TEST_F(AppTest, MessagePaneTellsTheContextHelpMode) {
-    CMainFrame main;
+    CMainFrame main(prompts);
     main.show();
     EXPECT_EQ(main.statusBar()->currentMessage(), "Для вызова справки, нажмите F1");
     QWhatsThis::enterWhatsThisMode();
@@ -195,7 +210,7 @@ TEST_F(AppTest, MessagePaneTellsTheContextHelpMode) {
 // The recent files under "Последний файл": numbered, abbreviated, a "&" of a path shown as itself.
 TEST_F(AppTest, RecentFilesShowInTheFileMenu) {
     settings::WriteRecentFiles({"/tmp/a&b.tnc", "/home/user/very/long/folder/names/program.nc"});
-    CMainFrame main;
+    CMainFrame main(prompts);
     QMenu* file = main.Actions()->FilePopup(cmd::kMainMenu);
     emit file->aboutToShow();
     QStringList shown;
@@ -227,7 +242,6 @@ TEST_F(AppTest, AboutDialogShowsTitleAndVersion) {
 
 // The real message boxes break the program's messages only where they say "\r\n".
 TEST_F(AppTest, RealMessageBoxKeepsEachLineWhole) {
-    SetPrompts(nullptr);
     const QString first = "Программа обнаружила, что в одном из кадров частота кадра превышает";
     const QString second = "введенное значения для максимальной частоты. Продолжить?";
     QString shown;
@@ -241,26 +255,24 @@ TEST_F(AppTest, RealMessageBoxKeepsEachLineWhole) {
         }
         box->button(QMessageBox::No)->click();
     });
-    EXPECT_EQ(GetPrompts().AskYesNo(nullptr, kErrorCaption, first + "\r\n" + second), Answer::No);
+    EXPECT_EQ(real.AskYesNo(nullptr, kErrorCaption, first + "\r\n" + second), Answer::No);
     EXPECT_EQ(shown, first + "\n" + second);
     EXPECT_GE(labelWidth, needed);
 }
 
 TEST_F(AppTest, RealAxisDialogsAnswerWithTheButtonNumber) {
-    SetPrompts(nullptr);
     WhenModal<CAddAxisDlg>([](CAddAxisDlg* d) {
         EXPECT_EQ(d->windowTitle(), "Преобразование в код DNC");
         d->findChild<QPushButton*>("axis1026")->click();
     });
-    EXPECT_EQ(GetPrompts().AskAxisDialog(nullptr, cmd::kAddAxisDialog), cmd::kAddAxisY);
+    EXPECT_EQ(real.AskAxisDialog(nullptr, cmd::kAddAxisDialog), cmd::kAddAxisY);
     WhenModal<CRemoveAxisDlg>([](CRemoveAxisDlg* d) { d->reject(); });  // closed: the cancel result
-    EXPECT_EQ(GetPrompts().AskAxisDialog(nullptr, cmd::kRemoveAxisDialog), 0);
+    EXPECT_EQ(real.AskAxisDialog(nullptr, cmd::kRemoveAxisDialog), 0);
 }
 
 // The real save prompt: code file first; the chosen filter's extension is added when none is
 // typed.
 TEST_F(AppTest, RealSavePromptAddsTheChosenFiltersExtension) {
-    SetPrompts(nullptr);
     QString firstFilter;
     WhenModal<QFileDialog>([&](QFileDialog* d) {
         firstFilter = d->selectedNameFilter();
@@ -268,10 +280,10 @@ TEST_F(AppTest, RealSavePromptAddsTheChosenFiltersExtension) {
         d->selectFile(dir.filePath("prog"));
         QMetaObject::invokeMethod(d, "accept");
     });
-    const auto target = GetPrompts().AskSaveFile(nullptr, "Save As", dir.filePath("proposed"));
+    const auto target = real.AskSaveFile(nullptr, "Save As", dir.filePath("proposed"));
     ASSERT_TRUE(target.has_value());
     EXPECT_EQ(firstFilter, "Файл в коде ДЛК-9 (*.nc)");
-    EXPECT_EQ(target->fileType, 2);
+    EXPECT_EQ(target->type, FileType::Text);
     EXPECT_EQ(target->path, dir.filePath("prog.tnc"));
 }
 
@@ -279,7 +291,6 @@ TEST_F(AppTest, RealSavePromptAddsTheChosenFiltersExtension) {
 // checks it: an existing file of that name is replaced only after the question, and stays
 // as it was while the question is open and after No.
 TEST_F(AppTest, RealSavePromptAsksBeforeReplacingTheFileWithTheAddedExtension) {
-    SetPrompts(nullptr);
     struct Case {
         const char* name;
         const char* filter;
@@ -322,13 +333,13 @@ TEST_F(AppTest, RealSavePromptAsksBeforeReplacingTheFileWithTheAddedExtension) {
             QTest::keyClick(name, Qt::Key_Return);
             if (d->isVisible()) d->reject();  // No: the dialog is still open
         });
-        const auto target = GetPrompts().AskSaveFile(nullptr, "Save As", QString());
+        const auto target = real.AskSaveFile(nullptr, "Save As", QString());
         EXPECT_TRUE(question.contains(c.file)) << question.toStdString();
         EXPECT_EQ(contentsMeanwhile, "old contents");
         EXPECT_EQ(target.has_value(), c.fileType != 0);
         if (target) {
             EXPECT_EQ(target->path, existing);
-            EXPECT_EQ(target->fileType, c.fileType);
+            EXPECT_EQ(target->type, c.fileType == 1 ? FileType::Code : FileType::Text);
         }
     }
 }
@@ -336,7 +347,7 @@ TEST_F(AppTest, RealSavePromptAsksBeforeReplacingTheFileWithTheAddedExtension) {
 // The caption: the program's title, then the active document's, in brackets while its window
 // is maximised; whatever the area did on maximising and restoring.
 TEST_F(AppTest, CaptionFollowsTheActiveDocumentWindow) {
-    CVektrumApp app;
+    CVektrumApp app(prompts);
     ASSERT_TRUE(app.InitInstance({}));
     CMainFrame* m = app.MainFrame();
     auto caption = [m] {

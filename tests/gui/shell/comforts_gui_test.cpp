@@ -87,7 +87,7 @@ TEST_F(ComfortsTest, FindGoesThroughTheShownPage) {
 
     // The code listing page is searched as it is shown.
     f->SetActivePage(cmd::kPageHex);
-    const std::string firstListed = f->HexView()->Source()->lineText(1);
+    const std::string firstListed = f->HexView()->Source()->line(1);
     const QString needle = QString::fromLatin1(firstListed.substr(0, 6));
     EXPECT_TRUE(main->Search()->FindText(needle, false));
     EXPECT_EQ(f->HexView()->SelectedText(), needle);
@@ -177,7 +177,7 @@ TEST_F(ComfortsTest, WindowAndPanelPlaceAreKept) {
     main->addDockWidget(Qt::BottomDockWidgetArea, dock);
     const QRect kept = main->geometry();
     ASSERT_TRUE(main->close());
-    main = std::make_unique<CMainFrame>();
+    main = std::make_unique<CMainFrame>(prompts);
     main->show();
     EXPECT_EQ(main->size(), kept.size());
     EXPECT_EQ(main->dockWidgetArea(main->Dock()->Dock()), Qt::BottomDockWidgetArea);

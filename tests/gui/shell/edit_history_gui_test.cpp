@@ -38,9 +38,8 @@ protected:
         TextLines fresh;
         fresh.Rebuild(Text());
         ASSERT_EQ(kept.lineCount(), fresh.lineCount());
-        for (std::size_t i = 0; i < fresh.lineCount(); ++i)
-            ASSERT_EQ(kept.lineText(i), fresh.lineText(i)) << i;
-        EXPECT_GE(kept.maxColumns(), fresh.maxColumns());
+        for (std::size_t i = 0; i < fresh.lineCount(); ++i) ASSERT_EQ(kept.line(i), fresh.line(i)) << i;
+        EXPECT_GE(kept.widestLine(), fresh.widestLine());
     }
 };
 
@@ -128,7 +127,7 @@ TEST_F(EditHistoryTest, UnsavedMarkFollowsUndoAndSaving) {
     EXPECT_EQ(caption(), "Текст-ДЛК-9 конвертер - [prog.tnc*]");
 
     const QString saved = dir.filePath("saved.tnc");
-    prompts.saveTargets.push_back(SaveTarget{saved, kFileTypeText});
+    prompts.saveTargets.push_back(SaveTarget{saved, FileType::Text});
     main->OnCommand(cmd::kFileSaveAs);
     EXPECT_EQ(f->windowTitle(), "saved.tnc");
     main->OnCommand(cmd::kEditUndo);  // before the save: unsaved again

@@ -92,7 +92,7 @@ TEST_F(FrameTest, ToggleValuesAreOneByteAndAnythingUnreadableMeansOn) {
 TEST_F(FrameTest, StoredTogglesOffGiveTwoTabsAndHiddenPanel) {
     settings::WriteToggle(settings::kDnc, false);
     settings::WriteToggle(settings::kEnter, false);
-    main = std::make_unique<CMainFrame>();
+    main = std::make_unique<CMainFrame>(prompts);
     main->show();
     EXPECT_TRUE(main->Dock()->Dock()->isHidden());
     CChildFrame* f = NewDoc();
@@ -346,13 +346,12 @@ TEST_F(FrameTest, ListingsRebuildOnlyWhenWhatTheyShowChanged) {
     f->SetActivePage(cmd::kPageText);
     f->SetActivePage(cmd::kPageHex);
     EXPECT_EQ(hex->BuildCount(), 2);  // unsaved, but unchanged since built
-    prompts.saveTargets.push_back(SaveTarget{dir.filePath("x.nc"), kFileTypeCode});
-    ASSERT_TRUE(f->GetDocument()->DoSave());
+    prompts.saveTargets.push_back(SaveTarget{dir.filePath("x.nc"), FileType::Code});
+    ASSERT_TRUE(f->Save());
     f->SetActivePage(cmd::kPageText);
     f->SetActivePage(cmd::kPageHex);
     EXPECT_EQ(hex->BuildCount(), 2);
-    EXPECT_EQ(hex->Source()->lineText(1) + "\r\n",
-              HexListing(f->GetDocument()->Text(), AxisSet::Four).line(1));
+    EXPECT_EQ(hex->Source()->line(1), HexListing(f->GetDocument()->Text(), AxisSet::Four).line(1));
 }
 
 TEST_F(FrameTest, NewDocumentCommandAndRecentFiles) {

@@ -1,5 +1,7 @@
 // The main window wired to the import, printing, help, dropped files, the command line's start
 // actions and later starts of the program.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -18,14 +20,15 @@
 #include <atomic>
 #include <thread>
 
-#include "gui_fixture.h"
+#include "gui/iso/gcode_import_dlg.h"
 #include "gui/iso/iso_import_dlg.h"
 #include "gui/shell/action_table.h"
-#include "gui/widgets/command_ids.h"
 #include "gui/shell/help_window_qt.h"
 #include "gui/shell/integration_qt.h"
 #include "gui/shell/shell_registration_qt.h"
 #include "gui/shell/vektrum_app.h"
+#include "gui/widgets/command_ids.h"
+#include "gui_fixture.h"
 
 namespace vektrum::test {
 namespace {
@@ -124,14 +127,67 @@ TEST_F(IntegrationGui, ImportIsoCancelledOrRefusedMakesNoDocument) {
     EXPECT_TRUE(LeftInTemp().isEmpty());
 }
 
+TEST_F(IntegrationGui, ImportGcodeCommandRemembersItsFieldsAndMakesADocument) {
+    const QString program = WriteFile("pocket.ngc", "S1000 M3\nG0 Z5\nG1 Z-1 F300\nX20\nM30\n");
+    // Each run answers the dialog as soon as it is up: records the fields it starts with, types
+    // the given ones and presses OK.
+    auto answer = [&](QStringList* seen, QStringList typed) {
+        QTimer::singleShot(0, main.get(), [=, this] {
+            auto* dlg = qobject_cast<CGcodeImportDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr) << "no G-code import dialog";
+            for (int f = 0; f < CGcodeImportDlg::kFieldCount; ++f) {
+                QLineEdit* edit = dlg->Edit(CGcodeImportDlg::Field(f));
+                *seen << edit->text();
+                if (f < typed.size()) {
+                    edit->clear();
+                    QTest::keyClicks(edit, typed[f]);
+                }
+            }
+            QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+        });
+    };
+    QStringList first, second;
+    prompts.openPath = program;
+    prompts.answers = {Answer::Yes};  // go on after the list of skipped words
+    answer(&first, {"100", "500", "0.05", "1000", "1", "999"});
+    main->OnCommand(cmd::kImportGcode);
+    EXPECT_EQ(first, QStringList({"100", "1000", "0.01", "", "", ""}));
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0].caption, QStringLiteral("Предупреждение"));
+    EXPECT_TRUE(prompts.questions[0].text.contains(QStringLiteral("S — обороты шпинделя")));
+    ASSERT_EQ(main->Documents()->Frames().size(), 1);
+    EXPECT_TRUE(Active()->GetDocument()->IsModified());
+    // Z 5 mm at 500 mm/min: 1.67 frames a second; X 20 mm at 300 mm/min: 0.25.
+    const std::string& text = Active()->GetDocument()->Text();
+    EXPECT_NE(text.find("+0000   +0000   +0500   +0000           00   216"), std::string::npos) << text;
+    EXPECT_NE(text.find("+2000   +0000   +0000   +0000           00   425"), std::string::npos) << text;
+
+    // The next import starts with the fields of the last one.
+    prompts.answers = {Answer::No};  // stop at the list: back to the dialog, then cancelled
+    QTimer::singleShot(0, main.get(), [&] {
+        auto* dlg = qobject_cast<CGcodeImportDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        for (int f = 0; f < CGcodeImportDlg::kFieldCount; ++f)
+            second << dlg->Edit(CGcodeImportDlg::Field(f))->text();
+        QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+        QTimer::singleShot(0, main.get(), [dlg] { QTest::mouseClick(dlg->CancelButton(), Qt::LeftButton); });
+    });
+    main->OnCommand(cmd::kImportGcode);
+    EXPECT_EQ(second, QStringList({"100", "500", "0.05", "1000", "1", "999"}));
+    EXPECT_EQ(main->Documents()->Frames().size(), 1);
+    EXPECT_TRUE(main->Actions()->MenuItem(cmd::kChildMenu, cmd::kImportGcode)->isEnabled());
+    EXPECT_EQ(main->Actions()->MenuItem(cmd::kChildMenu, cmd::kImportGcode)->text(),
+              QStringLiteral("G-код (CAM)..."));
+}
+
 TEST_F(IntegrationGui, PrintCommandPrintsTheActiveDocument) {
     if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "would print on the real default printer";
     const QString pdf = dir.filePath("out.pdf");
-    integration->SetAskPrinter([&](QPrinter& p, QWidget*) {
+    prompts.askPrinter = [&](QPrinter& p, QWidget*) {
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(pdf);
         return true;
-    });
+    };
     const std::string block = Block({.x = "+0012", .y = "-0003", .z = "+0100", .signs = "2", .f = "205"});
     Open(WriteFile("p.tnc", std::string(kHeaderLine) + block));
     main->OnCommand(cmd::kFilePrint);
@@ -159,6 +215,27 @@ TEST_F(IntegrationGui, LaterStartHandsItsFileToTheRunningInstance) {
     EXPECT_FALSE(later.HandOver({})) << "an empty command line is never handed over";
 }
 
+// "open FIFO" from a later start is refused at once; the running instance goes on serving.
+TEST_F(IntegrationGui, HandedOverFifoIsRefusedAndTheInstanceGoesOn) {
+    const QString fifo = dir.filePath("fifo.tnc");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString file = WriteFile("after.tnc", std::string(kHeaderLine));
+    shell::Integration later(main.get(), {});
+    later.SetSocketPath(dir.filePath("instance.sock"));
+    for (const QString& path : {fifo, file}) {
+        std::atomic<int> handed{-1};
+        std::thread start([&] { handed = later.HandOver({path}) ? 1 : 0; });
+        while (handed < 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        start.join();
+        EXPECT_EQ(handed, 1) << path.toStdString();
+    }
+    QTRY_COMPARE(main->Documents()->Frames().size(), 1);
+    EXPECT_EQ(Active()->GetDocument()->PathName(), file);
+    ASSERT_EQ(prompts.errors.size(), 1u);
+    EXPECT_EQ(prompts.errors[0].text,
+              "Не могу открыть файл '" + fifo + "': это не файл, а папка, канал или устройство.");
+}
+
 TEST_F(IntegrationGui, DroppedFilesOpenAsDocuments) {
     const QString a = WriteFile("a.tnc", std::string(kHeaderLine));
     const QString b = WriteFile("b.tnc", std::string(kHeaderLine));
@@ -173,6 +250,50 @@ TEST_F(IntegrationGui, DroppedFilesOpenAsDocuments) {
     QApplication::sendEvent(main.get(), &drop);
     ASSERT_EQ(main->Documents()->Frames().size(), 2);
     EXPECT_EQ(main->Documents()->Frames()[0]->GetDocument()->PathName(), QFileInfo(a).absoluteFilePath());
+}
+
+// The toolbar's buttons are enabled by their commands' rows: the document commands only while
+// a document window is open, copy only with a selection, undo and redo only with a step to take
+// (a new document has neither), cut and paste never (the pages are read-only).
+TEST_F(IntegrationGui, ToolbarButtonsFollowTheActiveDocument) {
+    struct Row {
+        const char* name;
+        int id;
+        bool withoutDocument;
+        bool withDocument;
+    };
+    const Row rows[] = {
+        {"new", cmd::kFileNew, true, true},
+        {"open", cmd::kFileOpen, true, true},
+        {"save_as", cmd::kFileSaveAs, false, true},
+        {"cut", cmd::kEditCut, false, false},
+        {"copy", cmd::kEditCopy, false, false},
+        {"paste", cmd::kEditPaste, false, false},
+        {"undo", cmd::kEditUndo, false, false},
+        {"redo", cmd::kEditRedo, false, false},
+        {"print", cmd::kFilePrint, false, true},
+        {"about", cmd::kAppAbout, true, true},
+        {"context_help", cmd::kContextHelp, true, true},
+    };
+    auto button = [this](int id) -> QAction* {
+        for (QAction* a : main->ToolBar()->actions())
+            if (!a->isSeparator() && a->data().toInt() == id) return a;
+        return nullptr;
+    };
+    auto expectStates = [&](bool hasDocument) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.name);
+            QAction* a = button(r.id);
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->isEnabled(), hasDocument ? r.withDocument : r.withoutDocument);
+        }
+    };
+    expectStates(false);
+    CChildFrame* f = NewDoc();
+    expectStates(true);
+    EXPECT_TRUE(main->Actions()->MenuItem(cmd::kChildMenu, cmd::kChangeSigns)->isEnabled());
+    f->close();
+    expectStates(false);
 }
 
 TEST_F(IntegrationGui, EveryCommandAndPanelControlHasContextHelp) {
@@ -221,7 +342,6 @@ TEST_F(IntegrationGui, HelpCommandsOpenTheManual) {
 TEST(StartActions, PrintFromCommandLinePrintsAndEnds) {
     if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "would print on the real default printer";
     ScriptedPrompts prompts;
-    SetPrompts(&prompts);
     QTemporaryDir dir;
     const QString file = dir.filePath("p.tnc");
     {
@@ -232,20 +352,20 @@ TEST(StartActions, PrintFromCommandLinePrintsAndEnds) {
     }
     const QString pdf = dir.filePath("p.pdf");
     {
-        CVektrumApp app;
+        CVektrumApp app(prompts);
         shell::Integration integration(app);
-        integration.SetAskPrinter([&](QPrinter& p, QWidget*) {
+        prompts.askPrinter = [&](QPrinter& p, QWidget*) {
             p.setOutputFormat(QPrinter::PdfFormat);
             p.setOutputFileName(pdf);
             return true;
-        });
+        };
         EXPECT_FALSE(app.InitInstance({QStringLiteral("-p"), file})) << "the program ends after printing";
         EXPECT_EQ(integration.ExitCode(), 0);
         app.MainFrame()->Documents()->Frames().front()->GetDocument()->SetModifiedFlag(false);
     }
     EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("+0001")));
     {
-        CVektrumApp app;
+        CVektrumApp app(prompts);
         shell::Integration integration(app);
         EXPECT_FALSE(
             app.InitInstance({QStringLiteral("-pt"), file, QStringLiteral("no such printer"), "d", "p"}));
@@ -253,28 +373,24 @@ TEST(StartActions, PrintFromCommandLinePrintsAndEnds) {
         ASSERT_EQ(prompts.errors.size(), 1u);
         EXPECT_EQ(prompts.errors[0].text, QStringLiteral("Принтер 'no such printer' не найден."));
     }
-    SetPrompts(nullptr);
 }
 
 TEST(StartActions, UnregisterRemovesTheUsersEntryAndReports) {
     ScriptedPrompts prompts;
-    SetPrompts(&prompts);
     const shell::XdgPlaces places = shell::XdgPlaces::FromEnvironment();  // the tests' own folder
     ASSERT_TRUE(shell::RegisterForUser(places, "/usr/bin/vektrum", shell::CacheRefresh::Skip).ok);
     const QString entry = places.dataHome + "/applications/vektrum.desktop";
     ASSERT_TRUE(QFile::exists(entry));
-    QStringList reports;
     {
-        CVektrumApp app;
+        CVektrumApp app(prompts);
         shell::Integration integration(app);
-        integration.SetInform([&](const QString& r) { reports << r; });
         EXPECT_FALSE(app.InitInstance({QStringLiteral("/Unregister")}));
         EXPECT_EQ(integration.ExitCode(), 0);
     }
     EXPECT_FALSE(QFile::exists(entry));
-    EXPECT_EQ(reports, QStringList{QStringLiteral("Регистрация программы для пользователя удалена.")});
+    ASSERT_EQ(prompts.informs.size(), 1u);
+    EXPECT_EQ(prompts.informs[0].text, QStringLiteral("Регистрация программы для пользователя удалена."));
     EXPECT_TRUE(prompts.errors.empty());
-    SetPrompts(nullptr);
 }
 
 }  // namespace

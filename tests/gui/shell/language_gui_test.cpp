@@ -17,6 +17,7 @@
 #include "gui/document/enter_dlg.h"
 #include "gui/document/sign_dlg.h"
 #include "gui/iso/iso_import_dlg.h"
+#include "gui/shell/dialog_prompts.h"
 #include "gui/shell/resources_qt.h"
 #include "gui/shell/translation_qt.h"
 #include "gui/shell/vektrum_app.h"
@@ -58,7 +59,7 @@ TEST_F(LanguageTest, QtsOwnDialogsSpeakRussian) {
 
 // File dialogs offer the program's types before all files; the import's is titled for it.
 TEST_F(LanguageTest, FileDialogsOfferTheProgramsTypesFirst) {
-    SetPrompts(nullptr);
+    QtPrompts real;
     QString title;
     QStringList filters;
     auto look = [&](QFileDialog* d) {
@@ -67,12 +68,12 @@ TEST_F(LanguageTest, FileDialogsOfferTheProgramsTypesFirst) {
         d->reject();
     };
     WhenModal<QFileDialog>(look);
-    EXPECT_TRUE(GetPrompts().AskOpenFile(main.get()).isEmpty());
+    EXPECT_TRUE(real.AskOpenFile(main.get()).isEmpty());
     EXPECT_EQ(title, "Открыть");
     EXPECT_EQ(filters, QStringList({"Программы ДЛК-9 (*.nc *.tnc)", "Все файлы (*)"}));
 
     WhenModal<QFileDialog>(look);
-    EXPECT_EQ(OnImportIso(main.get(), ImportIsoHooks{}), ImportIsoOutcome::Cancelled);
+    EXPECT_EQ(OnImportIso(main.get(), real, ImportIsoHooks{}), ImportIsoOutcome::Cancelled);
     EXPECT_EQ(title, "Импорт программы в коде ISO");
     EXPECT_EQ(filters, QStringList({"Программы ISO (*.iso *.txt *.nc)", "Все файлы (*)"}));
 }
@@ -107,13 +108,13 @@ TEST_F(LanguageTest, SignDialogHasRoomForItsWholeCaption) {
 // The program's icon is every window's from the start: a message before the main window too.
 TEST_F(LanguageTest, ProgramIconBeforeTheMainWindow) {
     QApplication::setWindowIcon(QIcon());
-    CVektrumApp app;
+    CVektrumApp app(prompts);
     QMessageBox early(QMessageBox::Critical, "Ошибка", "x");
     EXPECT_EQ(early.windowIcon().pixmap(32).toImage(), shell::ProgramIcon().pixmap(32).toImage());
 }
 
 TEST_F(LanguageTest, IsoParametersTellThatJMustBeBelowA) {
-    CIsoImportDlg dlg("", ImportPrompts{});
+    CIsoImportDlg dlg("", prompts);
     QLineEdit* jump = dlg.Edit(CIsoImportDlg::kEditMaxJump);
     ASSERT_NE(jump, nullptr);
     EXPECT_TRUE(jump->toolTip().contains("J должно быть меньше A")) << jump->toolTip().toStdString();

@@ -13,6 +13,7 @@
 #include "core/formats/program_text.h"
 #include "gui/document/vektrum_doc.h"
 #include "gui/document/vektrum_view.h"
+#include "gui/scripted_prompts.h"
 #include "gui/widgets/line_view_widget.h"
 
 namespace vektrum::test {
@@ -21,13 +22,17 @@ namespace {
 // Ten million lines "line N"; counts the lines asked for.
 class CountingSource final : public LineSource {
 public:
-    std::size_t lineCount() const override { return 10'000'000; }
-    std::string lineText(std::size_t i) const override {
-        ++asked;
-        return "line " + std::to_string(i);
-    }
-    std::size_t maxColumns() const override { return 20; }
     mutable std::size_t asked = 0;
+
+protected:
+    std::size_t DoLineCount() const override { return 10'000'000; }
+    std::size_t DoAppendLine(std::size_t i, std::string& out) const override {
+        ++asked;
+        const std::string line = "line " + std::to_string(i) + "\r\n";
+        out += line;
+        return line.size();
+    }
+    std::size_t DoWidestLine() const override { return 20; }
 };
 
 TEST(LineView, PaintsOnlyTheVisibleRows) {
@@ -53,9 +58,15 @@ TEST(LineView, PaintsOnlyTheVisibleRows) {
 class FixedSource final : public LineSource {
 public:
     explicit FixedSource(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-    std::size_t lineCount() const override { return lines_.size(); }
-    std::string lineText(std::size_t i) const override { return lines_[i]; }
-    std::size_t maxColumns() const override { return 40; }
+
+protected:
+    std::size_t DoLineCount() const override { return lines_.size(); }
+    std::size_t DoAppendLine(std::size_t i, std::string& out) const override {
+        out += lines_[i];
+        out += "\r\n";
+        return lines_[i].size() + 2;
+    }
+    std::size_t DoWidestLine() const override { return 40; }
 
 private:
     std::vector<std::string> lines_;
@@ -152,11 +163,12 @@ protected:
             t += "1       +0001\r\n2       +0002\r\n";
             return true;
         });
-        view = std::make_unique<CVektrumView>(&doc);
+        view = std::make_unique<CVektrumView>(&doc, prompts);
         view->resize(600, 300);
         view->show();
         view->setFocus();
     }
+    ScriptedPrompts prompts;
     CVektrumDoc doc;
     std::unique_ptr<CVektrumView> view;
 };

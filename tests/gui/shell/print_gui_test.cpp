@@ -8,25 +8,37 @@
 #include <QTemporaryDir>
 #include <string>
 
+#include "block_lines.h"
 #include "core/formats/program_text.h"
+#include "gui/scripted_prompts.h"
 #include "gui/shell/text_printer_qt.h"
 
 namespace vektrum::shell {
 namespace {
 
-std::string Block(int n, const char* rest) {
-    std::string line = std::to_string(n);
-    line.resize(8, ' ');
-    line += rest;
-    return line + "\r\n";
-}
-
 // Header line and `blocks` block lines of 70 characters each.
 std::string Program(int blocks) {
     std::string text(kHeaderLine);
     for (int i = 1; i <= blocks; ++i) {
-        text += Block(i, i % 2 ? "+0012   -0003   +0100   +0000   +0000   20   205   0   4   K"
-                               : "-9999   +9999   -9999   +0000   +0000   50   999   9   0   A");
+        const std::string n = std::to_string(i);
+        text += i % 2 ? test::Block({.number = n,
+                                     .x = "+0012",
+                                     .y = "-0003",
+                                     .z = "+0100",
+                                     .a = "+0000",
+                                     .b = "+0000",
+                                     .signs = "20",
+                                     .f = "205"})
+                      : test::Block({.number = n,
+                                     .x = "-9999",
+                                     .y = "+9999",
+                                     .z = "-9999",
+                                     .a = "+0000",
+                                     .b = "+0000",
+                                     .signs = "50",
+                                     .f = "999",
+                                     .p = "9",
+                                     .end = "A"});
     }
     return text;
 }
@@ -118,18 +130,19 @@ TEST(Print, DirectPrintAsksForAPrinterOnlyWithoutDefaultPrinter) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath("asked.pdf");
     int asked = 0;
-    const AskPrinter toPdf = [&](QPrinter& printer, QWidget*) {
+    test::ScriptedPrompts prompts;
+    prompts.askPrinter = [&](QPrinter& printer, QWidget*) {
         ++asked;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return true;
     };
-    EXPECT_EQ(PrintDirect(Program(3), QStringLiteral("new1"), nullptr, toPdf), PrintOutcome::Printed);
+    EXPECT_EQ(PrintDirect(Program(3), QStringLiteral("new1"), nullptr, prompts), PrintOutcome::Printed);
     EXPECT_EQ(asked, 1);
     ExpectLinesWhole(Program(3), PdfText(pdf));
 
-    const AskPrinter cancel = [](QPrinter&, QWidget*) { return false; };
-    EXPECT_EQ(PrintDirect(Program(3), QStringLiteral("new1"), nullptr, cancel), PrintOutcome::Cancelled);
+    prompts.askPrinter = [](QPrinter&, QWidget*) { return false; };
+    EXPECT_EQ(PrintDirect(Program(3), QStringLiteral("new1"), nullptr, prompts), PrintOutcome::Cancelled);
     EXPECT_EQ(PrintOnNamedPrinter(Program(3), QStringLiteral("new1"), QStringLiteral("no such printer")),
               PrintOutcome::Failed);
 }

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -87,6 +88,45 @@ TEST_F(Registration, SystemWideInstallationNeedsNoUserEntry) {
     EXPECT_FALSE(QFile::exists(Desktop()));
     EXPECT_TRUE(UnregisterReport(UnregisterForUser(places_, CacheRefresh::Skip), places_)
                     .contains(QStringLiteral("для всех пользователей")));
+}
+
+TEST_F(Registration, WhereTheProgramRunsDecidesWhetherTheUserGetsAnEntry) {
+    struct Row {
+        const char* name;
+        const char* exe;          // below the scratch folder
+        const char* systemEntry;  // a desktop entry of the program there, or null
+        bool userEntry;           // whether start-up writes the user's entry
+    };
+    const Row rows[] = {
+        {"build_tree", "build/src/gui/shell/vektrum", nullptr, true},
+        {"installed_prefix_outside_data_dirs", "opt/v/bin/vektrum",
+         "opt/v/share/applications/vektrum.desktop", false},
+        {"bin_folder_without_entry", "opt/w/bin/vektrum", nullptr, true},
+        {"entry_of_another_prefix", "opt/x/bin/vektrum", "opt/y/share/applications/vektrum.desktop", true},
+        {"build_tree_beside_installed_package", "build/src/gui/shell/vektrum",
+         "sys/applications/vektrum.desktop", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        XdgPlaces places;
+        places.dataHome = root.filePath("home");
+        places.systemDirs = {root.filePath("sys")};
+        if (r.systemEntry) {
+            const QString entry = root.filePath(r.systemEntry);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(entry).path()));
+            QFile f(entry);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        const QString exe = root.filePath(r.exe);
+        EXPECT_EQ(InstalledForSystem(places, exe), !r.userEntry);
+        const RegistrationResult result = RegisterForUser(places, exe, CacheRefresh::Skip);
+        EXPECT_TRUE(result.ok);
+        EXPECT_EQ(QFile::exists(places.dataHome + "/applications/vektrum.desktop"), r.userEntry);
+        EXPECT_EQ(QDir(places.dataHome).exists(), r.userEntry)
+            << "an installed program writes nothing at all";
+    }
 }
 
 TEST_F(Registration, ProgramPathIsQuotedForTheExecKey) {

@@ -1,0 +1,65 @@
+// Any bytes as G-code. The first byte picks the units per mm and the chord tolerance; the rest
+// is the program. No crash, no hang; a conversion gives records that the import's reader takes
+// line for line, each a move of at most 999999 units per axis with a valid feed word or a
+// dwell; a refusal names a line of the program and gives no records.
+#include "core/iso/feed_word.h"
+#include "core/iso/gcode_convert.h"
+#include "core/iso/records.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+using namespace vektrum::iso;
+
+void CheckRecords(const std::string& records) {
+    const auto list = ReadRecords(records);
+    if (!list) std::abort();
+    if (list->count != static_cast<std::size_t>(std::count(records.begin(), records.end(), '\n'))) std::abort();
+    bool feedSeen = false;
+    for (std::size_t i = 0; i < list->count; ++i) {
+        const Record& r = list->records[i];
+        if (r.IsDwell()) {
+            if (r.xyz[0].size() != 7 || r.xyz[0].front() != '+' || CoordValue(r.xyz[0]) <= 0) std::abort();
+            continue;
+        }
+        if (!(r.g == "01")) std::abort();
+        bool moves = false;
+        for (const auto& f : r.xyz) {
+            if (f.empty()) continue;
+            if (f.size() != 7 || (f.front() != '+' && f.front() != '-')) std::abort();
+            const std::uint32_t v = AbsCoord(f);
+            if (v == 0 || v > 999999) std::abort();
+            moves = true;
+        }
+        if (!moves) std::abort();
+        if (!r.f.empty()) {
+            const auto v = DecodeFeedWord(r.f.view());
+            if (!v || *v == 0) std::abort();
+            feedSeen = true;
+        }
+        if (!feedSeen) std::abort();  // the first move carries its feed
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1 || size > 4096) return 0;
+    static constexpr double kUnits[] = {1, 10, 100, 25.4};
+    static constexpr double kTol[] = {0.01, 0.05, 0.5, 2};
+    const GcodeParams params{kUnits[data[0] & 3], 1000, kTol[(data[0] >> 2) & 3]};
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    const GcodeConversion c = ConvertGcode(text, params);
+    if (c.ok) {
+        CheckRecords(c.records);
+        for (const GcodeWarning& w : c.warnings)
+            if (w.word.empty() || w.firstLine == 0 || w.lines == 0) std::abort();
+    } else {
+        const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+        if (!c.records.empty() || c.line == 0 || c.line > lines || c.message.rfind("Строка ", 0) != 0) std::abort();
+    }
+    return 0;
+}

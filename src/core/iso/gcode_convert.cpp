@@ -1,0 +1,644 @@
+#include "core/iso/gcode_convert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "core/iso/feed_word.h"
+#include "core/iso/gcode_reader.h"
+
+namespace vektrum::iso {
+namespace {
+
+// Positions as written are kept exactly, in ticks of 1e-7 mm (an inch is 254,000,000 ticks),
+// so that absolute and incremental programs reach the same targets.
+constexpr std::int64_t kTicksPerMm = 10'000'000;
+constexpr std::int64_t kTicksPerInch = 254'000'000;
+constexpr double kMaxCoordMm = 100000;  // 100 m: anything beyond is a fault in the program
+constexpr std::int64_t kMaxAxisMove = 999999;
+constexpr double kArcFitMm = 0.002;  // how far an arc's end may lie off its radius
+constexpr std::uint32_t kMaxFeedValue = 99999;
+constexpr double kMaxDwellSeconds = 100000;  // a dwell record holds 9999.99 s: at most 11 records
+constexpr double kPi = 3.14159265358979323846;
+
+constexpr std::int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+__extension__ using Int128 = __int128;
+
+// q = num / den rounded half away from zero; den > 0.
+std::int64_t DivRound(Int128 num, std::int64_t den) {
+    Int128 q = num / den;
+    const Int128 r = num % den;
+    if (2 * (r < 0 ? -r : r) >= den) q += num < 0 ? -1 : 1;
+    return static_cast<std::int64_t>(q);
+}
+
+// The same for numbers whose product fits in 64 bits; a constant `den` becomes a multiplication.
+constexpr std::int64_t DivRound64(std::int64_t num, std::int64_t den) {
+    const std::int64_t q = num / den, r = num % den;
+    return 2 * (r < 0 ? -r : r) >= den ? q + (num < 0 ? -1 : 1) : q;
+}
+
+std::int64_t Ticks(const GcodeNumber& n, bool inches) {
+    if (inches) return DivRound(static_cast<Int128>(n.mantissa) * kTicksPerInch, kPow10[n.decimals]);
+    return n.mantissa * (kTicksPerMm / kPow10[n.decimals]);
+}
+
+double Mm(std::int64_t ticks) { return static_cast<double>(ticks) / kTicksPerMm; }
+
+// A word as written: "G54.1", "M-3".
+std::string CodeText(char letter, const GcodeNumber& n) {
+    char buf[320];
+    const std::int64_t m = std::llabs(n.mantissa), p = kPow10[n.decimals];
+    if (n.decimals == 0)
+        std::snprintf(buf, sizeof buf, "%c%s%lld", letter, n.mantissa < 0 ? "-" : "",
+                      static_cast<long long>(m));
+    else
+        std::snprintf(buf, sizeof buf, "%c%s%lld.%0*lld", letter, n.mantissa < 0 ? "-" : "",
+                      static_cast<long long>(m / p), static_cast<int>(n.decimals),
+                      static_cast<long long>(m % p));
+    return buf;
+}
+
+enum Axis3 { kX, kY, kZ };
+
+// What the words of one line ask for.
+struct LineWords {
+    int motion = -1;  // 0-3 for G0-G3 on this line
+    bool dwell = false;
+    int plane = 0;              // 17, 18, 19
+    int units = 0;              // 20 inches, 21 millimetres
+    int distance = 0;           // 90 absolute, 91 incremental
+    const char* end = nullptr;  // "M2" or "M30": later lines are not converted
+    bool programNumber = false;
+    const GcodeNumber* axis[3] = {nullptr, nullptr, nullptr};
+    const GcodeNumber* offset[3] = {nullptr, nullptr, nullptr};  // I, J, K
+    const GcodeNumber* radius = nullptr;
+    const GcodeNumber* feed = nullptr;
+    const GcodeNumber* p = nullptr;
+    bool pAllowed = false;  // G4 or G64 on the line
+
+    bool HasAxis() const { return axis[0] || axis[1] || axis[2]; }
+    bool HasArcWords() const { return offset[0] || offset[1] || offset[2] || radius; }
+};
+
+struct Skipped {
+    const char* word;
+    const char* meaning;
+};
+
+class Converter {
+public:
+    Converter(const GcodeParams& params, GcodeConversion& result)
+        : params_(params), result_(result), out_(result.records) {
+        const double u = params.unitsPerMm;
+        if (u >= 1 && u <= kMaxUnitsPerMm && u == std::floor(u)) unitsInt_ = static_cast<std::int64_t>(u);
+    }
+
+    bool Run(std::string_view text);
+
+private:
+    bool Line(std::string_view line);
+    bool Collect(const GcodeLine& l, LineWords& w);
+    bool Refuse(const std::string& what);
+    void Warn(const char* word, const char* meaning);
+    void WarnCode(char letter, std::int32_t tenths, const char* meaning);
+
+    bool TicksOf(const GcodeNumber& n, std::int64_t& t);
+    std::int64_t Units(std::int64_t ticks) const {
+        // |ticks| <= 1e12 and whole units per mm <= 1e4: the product fits in 64 bits.
+        if (unitsInt_) return DivRound64(ticks * unitsInt_, kTicksPerMm);
+        return std::llround(Mm(ticks) * params_.unitsPerMm);
+    }
+    std::int64_t UnitsOfMm(double mm) const { return std::llround(mm * params_.unitsPerMm); }
+
+    bool Linear(const std::int64_t (&target)[3], double feed);
+    bool Arc(bool cw, const LineWords& w, const std::int64_t (&target)[3]);
+    void MoveTo(const std::int64_t (&units)[3], double feed);
+    void WriteRecord(const std::int64_t (&d)[3], const char (&feed)[4]);
+    void Dwell(double seconds);
+
+    const GcodeParams& params_;
+    GcodeConversion& result_;
+    std::string& out_;
+    std::int64_t unitsInt_ = 0;  // units per mm when whole: exact rounding
+
+    std::size_t lineNo_ = 0;
+    bool inches_ = false;
+    bool incremental_ = false;
+    int plane_ = 17;
+    int motion_ = -1;
+    double feed_ = 0;  // mm/min; 0 until an F word
+    bool moved_ = false;
+    std::int64_t pos_[3] = {0, 0, 0};    // ticks: the last target as written
+    std::int64_t units_[3] = {0, 0, 0};  // the last target rounded to units
+    char lastFeed_[4] = {0, 0, 0, 0};    // the feed word last written
+    std::uint32_t feedValue_ = 0;        // the feed value last encoded, and its word
+    char feedWord_[4] = {0, 0, 0, 0};
+    bool anyRecord_ = false;
+
+    std::unordered_map<std::string, std::size_t> warned_;
+    std::vector<std::size_t> warnedLine_;
+};
+
+bool Converter::Refuse(const std::string& what) {
+    result_.ok = false;
+    result_.line = lineNo_;
+    result_.message = "Строка " + std::to_string(lineNo_) + ": " + what + ".";
+    result_.records.clear();
+    return false;
+}
+
+void Converter::Warn(const char* word, const char* meaning) {
+    const auto [it, added] = warned_.try_emplace(word, result_.warnings.size());
+    if (added) {
+        result_.warnings.push_back({word, meaning, lineNo_, 1});
+        warnedLine_.push_back(lineNo_);
+    } else if (warnedLine_[it->second] != lineNo_) {
+        warnedLine_[it->second] = lineNo_;
+        ++result_.warnings[it->second].lines;
+    }
+}
+
+void Converter::WarnCode(char letter, std::int32_t tenths, const char* meaning) {
+    char word[24];
+    if (tenths % 10)
+        std::snprintf(word, sizeof word, "%c%d.%d", letter, tenths / 10, tenths % 10);
+    else
+        std::snprintf(word, sizeof word, "%c%d", letter, tenths / 10);
+    Warn(word, meaning);
+}
+
+bool Converter::TicksOf(const GcodeNumber& n, std::int64_t& t) {
+    t = Ticks(n, inches_);
+    if (std::llabs(t) > static_cast<std::int64_t>(kMaxCoordMm) * kTicksPerMm)
+        return Refuse("число вне допустимого диапазона (±100000 мм)");
+    return true;
+}
+
+// Sorts the words of a line; refuses what cannot be converted and notes what is skipped.
+bool Converter::Collect(const GcodeLine& l, LineWords& w) {
+    for (std::size_t k = 0; k < l.count; ++k) {
+        const GcodeWord& word = l.words[k];
+        const GcodeNumber& n = word.value;
+        auto once = [&](const GcodeNumber*& slot) {
+            if (slot) return Refuse(std::string("слово ") + word.letter + " повторено в строке");
+            slot = &n;
+            return true;
+        };
+        switch (word.letter) {
+            case 'G': {
+                const std::int32_t c = n.CodeTenths();
+                switch (c) {
+                    case 0:
+                    case 10:
+                    case 20:
+                    case 30:
+                        if (w.motion >= 0) return Refuse("два кода перемещения в одной строке");
+                        w.motion = c / 10;
+                        break;
+                    case 40:
+                        w.dwell = true;
+                        w.pAllowed = true;
+                        break;
+                    case 170:
+                    case 180:
+                    case 190:
+                        w.plane = c / 10;
+                        break;
+                    case 200:
+                    case 210:
+                        w.units = c / 10;
+                        break;
+                    case 900:
+                    case 910:
+                        w.distance = c / 10;
+                        break;
+                    case 410:
+                    case 420:
+                        return Refuse("коррекция на радиус инструмента (G41/G42) не поддерживается");
+                    case 280:
+                    case 300:
+                        return Refuse("выход в референтную точку (G28/G30) не поддерживается");
+                    case 930:
+                        return Refuse("подача в обратном времени (G93) не поддерживается");
+                    case 730:
+                    case 740:
+                    case 760:
+                    case 810:
+                    case 820:
+                    case 830:
+                    case 840:
+                    case 850:
+                    case 860:
+                    case 870:
+                    case 880:
+                    case 890:
+                        return Refuse("постоянные циклы (G73-G89) не поддерживаются");
+                    case 540:
+                    case 550:
+                    case 560:
+                    case 570:
+                    case 580:
+                    case 590:
+                        WarnCode('G', c, "система координат детали, пропущено");
+                        break;
+                    case 430:
+                        WarnCode('G', c, "коррекция на длину инструмента, пропущено");
+                        break;
+                    case 490:
+                        WarnCode('G', c, "отмена коррекции на длину, пропущено");
+                        break;
+                    case 400:
+                        WarnCode('G', c, "отмена коррекции на радиус, пропущено");
+                        break;
+                    case 800:
+                        WarnCode('G', c, "отмена постоянного цикла, пропущено");
+                        break;
+                    case 940:
+                        WarnCode('G', c, "подача в минуту, принято");
+                        break;
+                    case 610:
+                        WarnCode('G', c, "точный останов, пропущено");
+                        break;
+                    case 640:
+                        w.pAllowed = true;
+                        WarnCode('G', c, "непрерывная обработка, пропущено");
+                        break;
+                    case 980:
+                    case 990:
+                        WarnCode('G', c, "уровень отвода цикла, пропущено");
+                        break;
+                    default:
+                        return Refuse("код " + CodeText('G', n) + " не поддерживается");
+                }
+                break;
+            }
+            case 'M': {
+                const std::int32_t c = n.CodeTenths();
+                switch (c) {
+                    case 0:
+                    case 10:
+                        WarnCode('M', c, "останов программы, пропущено");
+                        break;
+                    case 20:
+                    case 300:
+                        w.end = c == 20 ? "M2" : "M30";
+                        break;
+                    case 30:
+                    case 40:
+                        WarnCode('M', c, "включение шпинделя, пропущено");
+                        break;
+                    case 50:
+                        WarnCode('M', c, "останов шпинделя, пропущено");
+                        break;
+                    case 60:
+                        WarnCode('M', c, "смена инструмента, пропущено");
+                        break;
+                    case 70:
+                    case 80:
+                        WarnCode('M', c, "включение охлаждения, пропущено");
+                        break;
+                    case 90:
+                        WarnCode('M', c, "выключение охлаждения, пропущено");
+                        break;
+                    case 980:
+                    case 990:
+                        return Refuse("подпрограммы (M98/M99) не поддерживаются");
+                    default:
+                        if (c < 0) return Refuse("код " + CodeText('M', n) + " не поддерживается");
+                        WarnCode('M', c, "вспомогательная функция, пропущено");
+                }
+                break;
+            }
+            case 'X':
+                if (!once(w.axis[kX])) return false;
+                break;
+            case 'Y':
+                if (!once(w.axis[kY])) return false;
+                break;
+            case 'Z':
+                if (!once(w.axis[kZ])) return false;
+                break;
+            case 'I':
+                if (!once(w.offset[kX])) return false;
+                break;
+            case 'J':
+                if (!once(w.offset[kY])) return false;
+                break;
+            case 'K':
+                if (!once(w.offset[kZ])) return false;
+                break;
+            case 'R':
+                if (!once(w.radius)) return false;
+                break;
+            case 'F':
+                if (!once(w.feed)) return false;
+                break;
+            case 'P':
+                if (!once(w.p)) return false;
+                break;
+            case 'S':
+                Warn("S", "обороты шпинделя, пропущено");
+                break;
+            case 'T':
+                Warn("T", "номер инструмента, пропущено");
+                break;
+            case 'H':
+                Warn("H", "номер коррекции на длину, пропущено");
+                break;
+            case 'D':
+                Warn("D", "номер коррекции на радиус, пропущено");
+                break;
+            case 'O':
+                w.programNumber = true;
+                break;
+            case 'A':
+            case 'B':
+            case 'C':
+                return Refuse(std::string("поворотная ось ") + word.letter + " не поддерживается");
+            default:
+                return Refuse(std::string("слово ") + word.letter + " не поддерживается");
+        }
+    }
+    return true;
+}
+
+bool Converter::Run(std::string_view text) {
+    GcodeLine line;
+    std::size_t start = 0;
+    const char* endWord = nullptr;
+    while (start < text.size()) {
+        std::size_t lf = text.find('\n', start);
+        if (lf == std::string_view::npos) lf = text.size();
+        const std::string_view l = text.substr(start, lf - start);
+        start = lf + 1;
+        ++lineNo_;
+        if (endWord) {
+            std::size_t at = 0;
+            const GcodeSyntax s = ReadGcodeLine(l, line, at);
+            if (s != GcodeSyntax::Ok || line.kind == GcodeLineKind::Words ||
+                line.kind == GcodeLineKind::BlockDelete)
+                Warn(endWord, "конец программы, следующие строки пропущены");
+            continue;
+        }
+        std::size_t at = 0;
+        const GcodeSyntax s = ReadGcodeLine(l, line, at);
+        if (s != GcodeSyntax::Ok) return Refuse(GcodeSyntaxText(s, l, at));
+        if (line.kind != GcodeLineKind::Words) continue;
+
+        LineWords w;
+        if (!Collect(line, w)) return false;
+        if (w.programNumber) {
+            if (moved_) return Refuse("подпрограммы (O…) не поддерживаются");
+            Warn("O", "номер программы, пропущено");
+        }
+        if (w.units) inches_ = w.units == 20;
+        if (w.distance) incremental_ = w.distance == 91;
+        if (w.plane) plane_ = w.plane;
+        if (w.feed) {
+            if (w.feed->mantissa < 0) return Refuse("отрицательная подача");
+            feed_ = w.feed->ToDouble() * (inches_ ? 25.4 : 1.0);
+        }
+        if (w.p && !w.pAllowed) return Refuse("слово P без G4");
+        if (w.dwell) {
+            if (w.HasAxis() || w.HasArcWords()) return Refuse("перемещение в кадре паузы G4");
+            if (!w.p) return Refuse("пауза G4 без слова P (секунды)");
+            if (w.p->mantissa < 0) return Refuse("отрицательная пауза");
+            if (w.p->ToDouble() > kMaxDwellSeconds) return Refuse("пауза длиннее 100000 секунд");
+            Dwell(w.p->ToDouble());
+        }
+        if (w.motion >= 0) motion_ = w.motion;
+        if (w.HasAxis() || (w.HasArcWords() && !w.dwell)) {
+            if (motion_ < 0) return Refuse("перемещение без кода G0, G1, G2 или G3");
+            if (w.HasArcWords() && motion_ < 2) return Refuse("слова I, J, K или R вне дуги (G2/G3)");
+            std::int64_t target[3];
+            for (int a = 0; a < 3; ++a) {
+                target[a] = pos_[a];
+                if (!w.axis[a]) continue;
+                std::int64_t t;
+                if (!TicksOf(*w.axis[a], t)) return false;
+                target[a] = incremental_ ? pos_[a] + t : t;
+                if (std::llabs(target[a]) > static_cast<std::int64_t>(kMaxCoordMm) * kTicksPerMm)
+                    return Refuse("координата вне допустимого диапазона (±100000 мм)");
+            }
+            if (motion_ > 0 && feed_ <= 0) return Refuse("перемещение до первой подачи (слово F)");
+            moved_ = true;
+            if (motion_ < 2) {
+                if (!Linear(target, motion_ == 0 ? params_.rapidFeed : feed_)) return false;
+            } else if (!Arc(motion_ == 2, w, target)) {
+                return false;
+            }
+        }
+        if (w.end) endWord = w.end;
+    }
+    result_.ok = true;
+    return true;
+}
+
+void Converter::Dwell(double seconds) {
+    auto hundredths = static_cast<std::int64_t>(std::llround(seconds * 100));
+    while (hundredths > 0) {
+        const std::int64_t part = std::min<std::int64_t>(hundredths, kMaxAxisMove);
+        char buf[16] = {'G', '0', '4', 'X', '+'};
+        for (int i = 10; i >= 5; --i) buf[i] = static_cast<char>('0' + part / kPow10[10 - i] % 10);
+        buf[11] = '\r';
+        buf[12] = '\n';
+        out_.append(buf, 13);
+        hundredths -= part;
+    }
+}
+
+void Converter::WriteRecord(const std::int64_t (&d)[3], const char (&feed)[4]) {
+    char buf[48] = {'G', '0', '1'};
+    std::size_t n = 3;
+    for (int a = 0; a < 3; ++a) {
+        if (d[a] == 0) continue;
+        buf[n++] = "XYZ"[a];
+        buf[n++] = d[a] < 0 ? '-' : '+';
+        std::int64_t v = std::llabs(d[a]);
+        for (int i = 5; i >= 0; --i, v /= 10)
+            buf[n + static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
+        n += 6;
+    }
+    if (!anyRecord_ || std::char_traits<char>::compare(feed, lastFeed_, 4) != 0) {
+        buf[n++] = 'F';
+        for (int i = 0; i < 4; ++i) buf[n++] = lastFeed_[i] = feed[i];
+        anyRecord_ = true;
+    }
+    buf[n++] = '\r';
+    buf[n++] = '\n';
+    out_.append(buf, n);
+}
+
+// A straight move from the last rounded target to `units` at `feed` mm/min along the path.
+void Converter::MoveTo(const std::int64_t (&units)[3], double feed) {
+    std::int64_t d[3];
+    std::int64_t m = 0;
+    double l2 = 0;
+    for (int a = 0; a < 3; ++a) {
+        d[a] = units[a] - units_[a];
+        m = std::max<std::int64_t>(m, std::llabs(d[a]));
+        l2 += static_cast<double>(d[a]) * static_cast<double>(d[a]);
+    }
+    if (m == 0) return;  // rounds to nothing: the feed carries to the next move
+    for (int a = 0; a < 3; ++a) units_[a] = units[a];
+
+    // The import runs the leading axis at 10 x the feed value in units per minute.
+    const double v = std::floor(feed * (static_cast<double>(m) / std::sqrt(l2)) * params_.unitsPerMm / 10);
+    std::uint32_t value = 1;
+    if (v > kMaxFeedValue) {
+        value = kMaxFeedValue;
+        Warn("F", "подача больше наибольшей записываемой, записана наибольшая");
+    } else if (v > 1) {
+        value = static_cast<std::uint32_t>(v);
+    }
+    if (value != feedValue_) {
+        feedValue_ = value;
+        const Field<4> word = EncodeFeedWord(value);
+        for (std::size_t i = 0; i < 4; ++i) feedWord_[i] = word.view()[i];
+    }
+    const char(&feedWord)[4] = feedWord_;
+
+    if (m <= kMaxAxisMove) {
+        WriteRecord(d, feedWord);
+        return;
+    }
+    // Equal parts of at most kMaxAxisMove on every axis.
+    const std::int64_t parts = (m + kMaxAxisMove - 1) / kMaxAxisMove;
+    std::int64_t done[3] = {0, 0, 0};
+    for (std::int64_t i = 1; i <= parts; ++i) {
+        std::int64_t piece[3];
+        for (int a = 0; a < 3; ++a) {
+            const std::int64_t upTo = DivRound(static_cast<Int128>(d[a]) * i, parts);
+            piece[a] = upTo - done[a];
+            done[a] = upTo;
+        }
+        WriteRecord(piece, feedWord);
+    }
+}
+
+bool Converter::Linear(const std::int64_t (&target)[3], double feed) {
+    std::int64_t u[3];
+    for (int a = 0; a < 3; ++a) u[a] = Units(target[a]);
+    MoveTo(u, feed);
+    for (int a = 0; a < 3; ++a) pos_[a] = target[a];
+    return true;
+}
+
+bool Converter::Arc(bool cw, const LineWords& w, const std::int64_t (&target)[3]) {
+    // The plane's first and second axis and its normal; I, J, K belong to X, Y, Z.
+    const int pa = plane_ == 17 ? kX : plane_ == 18 ? kZ : kY;
+    const int pb = plane_ == 17 ? kY : plane_ == 18 ? kX : kZ;
+    const int pn = plane_ == 17 ? kZ : plane_ == 18 ? kY : kX;
+    const bool full = target[pa] == pos_[pa] && target[pb] == pos_[pb];
+
+    const double sa = Mm(pos_[pa]), sb = Mm(pos_[pb]);
+    const double ea = Mm(target[pa]), eb = Mm(target[pb]);
+    double ca = 0, cb = 0;
+    if (w.radius) {
+        if (w.offset[0] || w.offset[1] || w.offset[2])
+            return Refuse("дуга задана и радиусом R, и центром I, J, K");
+        if (full) return Refuse("полная окружность не может быть задана радиусом R");
+        std::int64_t rt;
+        if (!TicksOf(*w.radius, rt)) return false;
+        const double r = Mm(rt);
+        const double da = ea - sa, db = eb - sb;
+        const double d = std::hypot(da, db);
+        const double half = d / 2;
+        if (std::fabs(r) < half - kArcFitMm) return Refuse("радиус дуги не подходит к её конечной точке");
+        const double h = std::sqrt(std::max(0.0, r * r - half * half));
+        // A counter-clockwise arc of at most half a turn has its centre left of the chord.
+        const bool left = (!cw) != (r < 0);
+        const double s = left ? h / d : -h / d;
+        ca = sa + da / 2 - db * s;
+        cb = sb + db / 2 + da * s;
+    } else {
+        if (!w.offset[pa] && !w.offset[pb]) return Refuse("у дуги нет центра (I, J, K) или радиуса (R)");
+        std::int64_t off[3] = {0, 0, 0};
+        for (int a = 0; a < 3; ++a)
+            if (w.offset[a] && !TicksOf(*w.offset[a], off[a])) return false;
+        if (off[pn] != 0) return Refuse("смещение центра дуги вне её плоскости");
+        ca = Mm(pos_[pa] + off[pa]);
+        cb = Mm(pos_[pb] + off[pb]);
+    }
+    const double r0 = std::hypot(sa - ca, sb - cb);
+    const double r1 = std::hypot(ea - ca, eb - cb);
+    if (std::fabs(r1 - r0) > kArcFitMm) return Refuse("радиус дуги не подходит к её конечной точке");
+    if (r0 <= 0) return Refuse("дуга нулевого радиуса");
+
+    const double t0 = std::atan2(sb - cb, sa - ca);
+    const double t1 = std::atan2(eb - cb, ea - ca);
+    double sweep = cw ? t0 - t1 : t1 - t0;
+    if (sweep < 0) sweep += 2 * kPi;
+    if (full) sweep = 2 * kPi;
+
+    const double c = std::clamp(1 - params_.chordTol / r0, -1.0, 1.0);
+    const double step = 2 * std::acos(c);
+    double n = step > 0 ? std::ceil(sweep / step) : 1;
+    // No chord shorter than a unit: such steps would round to nothing.
+    n = std::min(n, std::ceil(sweep * std::max(r0, r1) * params_.unitsPerMm));
+    const auto count = static_cast<std::int64_t>(std::max(1.0, n));
+
+    const double dir = cw ? -1 : 1;
+    const double sn = Mm(pos_[pn]), en = Mm(target[pn]);
+    const double feed = feed_;
+    for (std::int64_t i = 1; i < count; ++i) {
+        const double f = static_cast<double>(i) / static_cast<double>(count);
+        const double t = t0 + dir * sweep * f;
+        const double r = r0 + (r1 - r0) * f;
+        std::int64_t u[3];
+        u[pa] = UnitsOfMm(ca + r * std::cos(t));
+        u[pb] = UnitsOfMm(cb + r * std::sin(t));
+        u[pn] = UnitsOfMm(sn + (en - sn) * f);
+        MoveTo(u, feed);
+    }
+    return Linear(target, feed);
+}
+
+}  // namespace
+
+GcodeParamCheck CheckGcodeParams(const GcodeParams& p) {
+    // Written so that NaN fails every check.
+    if (!(p.unitsPerMm >= kMinUnitsPerMm && p.unitsPerMm <= kMaxUnitsPerMm))
+        return GcodeParamCheck::BadUnitsPerMm;
+    if (!(p.rapidFeed >= kMinRapidFeed && p.rapidFeed <= kMaxRapidFeed)) return GcodeParamCheck::BadRapidFeed;
+    if (!(p.chordTol >= kMinChordTol && p.chordTol <= kMaxChordTol)) return GcodeParamCheck::BadChordTol;
+    return GcodeParamCheck::Ok;
+}
+
+std::string GcodeParamText(GcodeParamCheck c) {
+    switch (c) {
+        case GcodeParamCheck::Ok:
+            return {};
+        case GcodeParamCheck::BadUnitsPerMm:
+            return "Неверно введено число единиц на миллиметр (0.001-10000).";
+        case GcodeParamCheck::BadRapidFeed:
+            return "Неверно введена подача быстрых перемещений (1-100000 мм/мин).";
+        case GcodeParamCheck::BadChordTol:
+            return "Неверно введен допуск хорды дуги (0.0001-10 мм).";
+    }
+    return {};
+}
+
+std::string GcodeWarningText(const GcodeWarning& w) {
+    std::string s = w.word + " — " + w.meaning;
+    if (w.lines == 1) return s + " (строка " + std::to_string(w.firstLine) + ")";
+    return s + " (строк: " + std::to_string(w.lines) + ", первая " + std::to_string(w.firstLine) + ")";
+}
+
+GcodeConversion ConvertGcode(std::string_view gcode, const GcodeParams& params) {
+    GcodeConversion result;
+    if (const GcodeParamCheck check = CheckGcodeParams(params); check != GcodeParamCheck::Ok) {
+        result.message = GcodeParamText(check);
+        return result;
+    }
+    result.records.reserve(gcode.size() + gcode.size() / 4);
+    Converter(params, result).Run(gcode);
+    return result;
+}
+
+}  // namespace vektrum::iso

@@ -1,0 +1,64 @@
+// Block lines for the tests of the core and the GUI: values placed at their columns of the line
+// template, the check digit computed.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "core/formats/program_text.h"
+
+namespace vektrum::test {
+
+// The fields of one block line as they stand in the text: an axis with its sign ("+0012"), an
+// empty axis left blank. The defaults give the default block line.
+struct BlockFields {
+    std::string number = "1";
+    const char* x = "+0000";
+    const char* y = "+0000";
+    const char* z = "+0000";
+    const char* a = "";
+    const char* b = "";
+    const char* signs = "0";
+    const char* f = "000";
+    const char* p = "0";
+    const char* end = "K";
+};
+
+// The 70 characters of a block line, CR LF included.
+inline std::string Block(const BlockFields& v) {
+    std::string l(kLineTemplate);
+    auto put = [&l](std::size_t col, std::string_view s) { l.replace(col, s.size(), s); };
+    put(col::kNumber, std::string_view(v.number).substr(0, col::kNumberWidth));
+    put(col::kX, v.x);
+    put(col::kY, v.y);
+    put(col::kZ, v.z);
+    put(col::kA, v.a);
+    put(col::kB, v.b);
+    put(col::kSign1, v.signs);
+    put(col::kF, v.f);
+    put(col::kP, v.p);
+    put(col::kEnd, v.end);
+    l[col::kK] = CheckDigit(l);
+    return l;
+}
+
+// The header line and the blocks, numbered 1, 2, ... in order.
+inline std::string Program(std::initializer_list<BlockFields> blocks) {
+    std::string t(kHeaderLine);
+    unsigned n = 1;
+    for (BlockFields b : blocks) {
+        b.number = std::to_string(n++);
+        t += Block(b);
+    }
+    return t;
+}
+
+// `line` with its block number columns (0-7) holding `number`.
+inline std::string Renumbered(std::string line, unsigned number) {
+    std::string n = std::to_string(number);
+    n.resize(col::kNumberWidth, ' ');
+    return line.replace(col::kNumber, col::kNumberWidth, n);
+}
+
+}  // namespace vektrum::test

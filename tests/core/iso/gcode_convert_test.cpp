@@ -1,0 +1,295 @@
+#include "core/iso/gcode_convert.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/iso/records.h"
+
+namespace {
+
+using namespace vektrum::iso;
+
+// 0.01 mm units, rapid moves at 1000 mm/min, chords within 0.01 mm.
+const GcodeParams kParams{100, 1000, 0.01};
+
+std::string Records(std::string_view gcode, const GcodeParams& p = kParams) {
+    const GcodeConversion c = ConvertGcode(gcode, p);
+    EXPECT_TRUE(c.ok) << c.message;
+    return c.records;
+}
+
+// Increments of every record: sums per axis and the number of moves.
+struct Totals {
+    std::array<long long, 3> sum{};
+    std::size_t moves = 0;
+    std::array<bool, 3> seen{};
+};
+Totals Sum(const std::string& records) {
+    Totals t;
+    const auto list = ReadRecords(records);
+    EXPECT_TRUE(list.has_value());
+    for (std::size_t i = 0; i < list->count; ++i) {
+        const Record& r = list->records[i];
+        if (r.IsDwell()) continue;
+        ++t.moves;
+        for (int a = 0; a < 3; ++a) {
+            t.sum[a] += CoordValue(r.xyz[a]);
+            t.seen[a] = t.seen[a] || !r.xyz[a].empty();
+        }
+    }
+    return t;
+}
+
+struct Case {
+    const char* name;
+    const char* gcode;
+    const char* records;
+    GcodeParams params = kParams;
+};
+
+// Worked out by hand: units = round(mm x 100); feed value = F x (m / L) x 100 / 10.
+const Case kCases[] = {
+    {"AxisMoveFeedWordOnlyWhenItChanges", "G21 G90\r\nG1 X10 F600\r\nY5\r\nX0 Y0 F300\r\n",
+     // 10 mm at 600: v = 6000 (0660); 5 mm, same word; the diagonal back: m/L = 0.894, v = 2683 (0626).
+     "G01X+001000F0660\r\nG01Y+000500\r\nG01X-001000Y-000500F0626\r\n"},
+    {"DiagonalRunsTheLeadingAxisSlower",
+     "G1 X3 Y4 F1000\n",  // m / L = 400 / 500: v = 8000
+     "G01X+000300Y+000400F0680\r\n"},
+    {"RapidMoveUsesTheRapidFeedBeforeAnyF",
+     "G0 X10 Z-2\nG1 Z-3 F50\n",  // 1000 mm/min, m/L = 0.98: v = 9805 (0698); Z at 50: v = 500 (0550)
+     "G01X+001000Z-000200F0698\r\nG01Z-000100F0550\r\n"},
+    {"InchesBecomeMillimetres",
+     "G20 G90 G1 X1 Y-0.5 F10\n",  // 25.4 mm, -12.7 mm at 254 mm/min: v = 2271 (0622)
+     "G01X+002540Y-001270F0622\r\n"},
+    {"CommentsNumbersCaseAndBlanks",
+     "%\r\nO1000 (POCKET)\r\n/G1 X99\r\nN10 g1x1.5 (x9) y 2 f 100 ; x7\r\n(all in a comment X5)\r\nn20 G1 "
+     "X+1.5Y-.5\r\n%\r\n",
+     // the first move: m/L = 0.8, v = 800 (0580); the second Y alone: v = 1000 (0600)
+     "G01X+000150Y+000200F0580\r\nG01Y-000250F0610\r\n"},
+    {"RoundingDoesNotDrift",
+     "G91 G1 X0.004 F100\nX0.004\nX0.004\nX0.004\nX0.004\nX0.004\nX0.004\nX0.004\nX0.004\nX0.004\n",
+     // targets 0.4, 0.8, 1.2 … 4.0 units round to 0 1 1 2 2 2 3 3 4 4: four moves of 1 unit
+     "G01X+000001F0610\r\nG01X+000001\r\nG01X+000001\r\nG01X+000001\r\n"},
+    {"HalfUnitRoundsAwayFromZero",
+     "G1 X0.005 Y-0.005 F100\nX0.015\n",  // 0.5 -> 1, -0.5 -> -1 (v = 707); 1.5 -> 2
+     "G01X+000001Y-000001F0570\r\nG01X+000001F0610\r\n"},
+    {"MoveRoundingToNothingIsNotWritten",
+     "G1 X0.001 F100\nX10\nX10.001 F500\nX20\n",  // its new feed carries to the next move
+     "G01X+001000F0610\r\nG01X+001000F0650\r\n"},
+    {"DwellInHundredths",
+     "G1 X1 F100\nG4 P1.5\nG04 P0.004\nX2\n",  // a dwell rounding to 0 is not written
+     "G01X+000100F0610\r\nG04X+000150\r\nG01X+000100\r\n"},
+    {"LongDwellInSeveralRecords",
+     "G4 P12000\n",  // 1,200,000 hundredths
+     "G04X+999999\r\nG04X+200001\r\n"},
+    {"LongMoveSplitIntoEqualParts",
+     "G1 X12000.01 F1000\n",  // 1,200,001 units: two parts
+     "G01X+600001F0710\r\nG01X+600000\r\n"},
+    {"FeedAboveTheWordIsCapped",
+     "G1 X10 F20000\n",  // v = 200000: written as 99999 (0799)
+     "G01X+001000F0799\r\n"},
+    {"TinyFeedIsAtLeastOne",
+     "G1 X1 F0.01\n",  // v = 0.1: at least 1 (0310)
+     "G01X+000100F0310\r\n"},
+    {"QuarterArcInTwoChords",
+     "G1 X10 F1000\nG3 X0 Y10 I-10 J0\n",
+     // tol 1 on r 10: step 2 acos(0.9) = 0.902 rad, two chords through (7.0711, 7.0711)
+     // m / L = 707 / 765.3: v = 9238 (0692)
+     "G01X+001000F0710\r\nG01X-000293Y+000707F0692\r\nG01X-000707Y+000293\r\n",
+     {100, 1000, 1}},
+    {"HelixMovesTheNormalAxisEvenly",
+     "G1 X10 F1000\nG3 X0 Y10 Z-2 I-10\n",
+     // m / L = 707 / 771.8: v = 9160 (0691)
+     "G01X+001000F0710\r\nG01X-000293Y+000707Z-000100F0691\r\nG01X-000707Y+000293Z-000100\r\n",
+     {100, 1000, 1}},
+    {"UnitsPerMmOtherThanHundred",
+     "G1 X1.2345 F60\n",  // 1000 units per mm: 1234.5 -> 1235; v = 60 x 1000 / 10 = 6000
+     "G01X+001235F0660\r\n",
+     {1000, 1000, 0.01}},
+    {"EndOfProgramStopsTheConversion", "G1 X1 F100\nM30\nG1 X50\n", "G01X+000100F0610\r\n"},
+};
+
+class GcodeConvertCase : public testing::TestWithParam<Case> {};
+
+TEST_P(GcodeConvertCase, GivesTheWorkedOutRecords) {
+    EXPECT_EQ(Records(GetParam().gcode, GetParam().params), GetParam().records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, GcodeConvertCase, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same path written in absolute and in incremental form, in millimetres and inches.
+TEST(GcodeConvert, AbsoluteAndIncrementalFormsGiveTheSameRecords) {
+    const struct {
+        const char* name;
+        const char* absolute;
+        const char* incremental;
+    } pairs[] = {
+        {"tenths", "G90 G1 X0.1 F100\nX0.2\nX0.3\nY0.7 X1.3\nZ-0.005\n",
+         "G91 G1 X0.1 F100\nX0.1\nX0.1\nY0.7 X1\nZ-0.005\n"},
+        {"inches", "G20 G90 G1 X0.0001 F4\nX0.0003\nX0.0005 Y1.0001\n",
+         "G20 G91 G1 X0.0001 F4\nX0.0002\nX0.0002 Y1.0001\n"},
+        {"arcs", "G90 G1 X10 F500\nG2 X0 Y-10 I-10\nG3 X-3 Y-7 R3\n",
+         "G91 G1 X10 F500\nG2 X-10 Y-10 I-10\nG3 X-3 Y3 R3\n"},
+        {"switching", "G1 X5 F100\nG91 X1\nG90 X7\nG91 X-7\n", "G1 X5 F100\nX6\nX7\nX0\n"},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p.name);
+        const std::string a = Records(p.absolute);
+        EXPECT_FALSE(a.empty());
+        EXPECT_EQ(a, Records(p.incremental));
+    }
+}
+
+TEST(GcodeConvert, FullCircleInEachPlaneClosesExactly) {
+    const struct {
+        const char* name;
+        const char* gcode;
+        int normal;  // the axis that must not move on the circle
+    } circles[] = {
+        {"G17", "G17 G1 X10 F1000\nG2 I-10 J0\n", 2},
+        {"G18", "G18 G1 X10 F1000\nG3 X10 Z0 I-10 K0\n", 1},
+        {"G19", "G19 G1 Y10 F1000\nG2 J-10\n", 0},
+        {"G17 off centre", "G1 X3.333 Y1.111 F1000\nG3 X3.333 Y1.111 I-10 J0.005\n", 2},
+    };
+    for (const auto& c : circles) {
+        SCOPED_TRACE(c.name);
+        const std::string all = Records(c.gcode);
+        const std::string first = all.substr(0, all.find('\n') + 1);
+        const Totals t = Sum(all.substr(first.size()));
+        EXPECT_EQ(t.sum, (std::array<long long, 3>{0, 0, 0}));
+        EXPECT_FALSE(t.seen[c.normal]);
+        // 2 acos(1 - 0.01 / 10) = 0.0894 rad a chord: 71 chords.
+        EXPECT_EQ(t.moves, 71u);
+    }
+}
+
+TEST(GcodeConvert, ClockwiseAndCounterClockwiseGoOppositeWays) {
+    // Quarter circles from (10, 0) around the origin, one chord each (tolerance 5 on radius 10).
+    // G18's first axis is Z: clockwise from +X goes to +Z. The wrong way would take the long
+    // way round, in three chords.
+    const GcodeParams oneChord{100, 1000, 5};
+    const std::string lead = "G01X+001000F0710\r\n";
+    EXPECT_EQ(Records("G1 X10 F1000\nG2 X0 Y-10 I-10\n", oneChord), lead + "G01X-001000Y-001000F0670\r\n");
+    EXPECT_EQ(Records("G1 X10 F1000\nG3 X0 Y10 I-10\n", oneChord), lead + "G01X-001000Y+001000F0670\r\n");
+    EXPECT_EQ(Records("G18 G1 X10 F1000\nG2 X0 Z10 I-10\n", oneChord), lead + "G01X-001000Z+001000F0670\r\n");
+    EXPECT_EQ(Records("G19 G1 Y10 F1000\nG3 Y0 Z10 J-10\n", oneChord),
+              "G01Y+001000F0710\r\nG01Y-001000Z+001000F0670\r\n");
+}
+
+TEST(GcodeConvert, ArcByRadiusMatchesArcByCentre) {
+    // R > 0: the short way; R < 0: the long way round.
+    EXPECT_EQ(Records("G1 X0 Y0 F800\nG2 X10 Y10 R10\n"), Records("G1 X0 Y0 F800\nG2 X10 Y10 I10 J0\n"));
+    EXPECT_EQ(Records("G1 X0 Y0 F800\nG2 X10 Y10 R-10\n"), Records("G1 X0 Y0 F800\nG2 X10 Y10 I0 J10\n"));
+    EXPECT_EQ(Records("G1 X0 Y0 F800\nG3 X10 Y10 R-10\n"), Records("G1 X0 Y0 F800\nG3 X10 Y10 I10 J0\n"));
+    // A radius a little too short for the chord, within the tolerance: a half circle.
+    EXPECT_EQ(Records("G1 F800\nG3 X10 R4.999\n"), Records("G1 F800\nG3 X10 I5\n"));
+}
+
+TEST(GcodeConvert, RefusalsNameTheLineAndImportNothing) {
+    const struct {
+        const char* name;
+        const char* gcode;
+        std::size_t line;
+        const char* says;
+    } refused[] = {
+        {"cutter compensation left", "G1 X1 F100\nG41 D1 X2\n", 2, "G41/G42"},
+        {"cutter compensation right", "G42 X2\n", 1, "G41/G42"},
+        {"drilling cycle", "G0 X1\n\nG81 Z-5 R1 F100\n", 3, "циклы"},
+        {"peck cycle", "G83 Z-5 R1 Q1 F100\n", 1, "циклы"},
+        {"home return", "G28 Z0\n", 1, "G28/G30"},
+        {"second home", "G30\n", 1, "G28/G30"},
+        {"rotary A", "G1 X1 A90 F100\n", 1, "поворотная ось A"},
+        {"rotary B", "G1 B90\n", 1, "поворотная ось B"},
+        {"rotary C", "G0 c1\n", 1, "поворотная ось C"},
+        {"subprogram start", "O100 SUB\n", 1, "подпрограммы"},
+        {"subprogram call", "G1 X1 F100\nM98 P100\n", 2, "подпрограммы"},
+        {"program number after a move", "G0 X1\nO2000\n", 2, "подпрограммы"},
+        {"variable", "G1 X#1 F100\n", 1, "переменные"},
+        {"variable assigned", "#1=5\n", 1, "переменные"},
+        {"expression", "G1 X[1+2] F100\n", 1, "выражения"},
+        {"inverse time", "G93 G1 X1 F2\n", 1, "G93"},
+        {"move before any feed", "(start)\nG1 X10\n", 2, "подачи"},
+        {"arc before any feed", "G2 X10 I5\n", 1, "подачи"},
+        {"arc end off its radius", "G1 F100\nG2 X10 Y0 I4 J0\n", 2, "радиус"},
+        {"radius too short", "G1 F100\nG2 X10 R4.99\n", 2, "радиус"},
+        {"full circle by radius", "G1 F100\nG2 R4\n", 2, "полная окружность"},
+        {"arc without centre", "G1 F100\nG2 X10\n", 2, "центра"},
+        {"axes without motion code", "X10\n", 1, "без кода"},
+        {"unknown G", "G52 X10\n", 1, "G52"},
+        {"unknown letter", "G1 X1 E5 F100\n", 1, "слово E"},
+        {"letter without number", "G1 X F100\n", 1, "нет числа"},
+        {"stray character", "G1 X1 * F100\n", 1, "символ"},
+        {"dwell without P", "G4 X1\n", 1, "G4"},
+        {"dwell of days", "G4 P200000\n", 1, "пауза"},
+        {"coordinate out of range", "G0 X1000000\n", 1, "диапазона"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        const GcodeConversion c = ConvertGcode(r.gcode, kParams);
+        EXPECT_FALSE(c.ok);
+        EXPECT_TRUE(c.records.empty());
+        EXPECT_EQ(c.line, r.line);
+        EXPECT_EQ(c.message.rfind("Строка " + std::to_string(r.line) + ": ", 0), 0u) << c.message;
+        EXPECT_NE(c.message.find(r.says), std::string::npos) << c.message;
+    }
+}
+
+TEST(GcodeConvert, SkippedWordsAreListedOncePerKind) {
+    const char* program =
+        "%\n"
+        "O0001\n"
+        "G90 G94 G17 G21 G40 G49 G80 G54\n"
+        "T1 M6\n"
+        "S12000 M3\n"
+        "G43 H1 G0 Z5 M8\n"
+        "G61 G64 P0.01\n"
+        "G1 X10 D1 F100 S11000\n"
+        "M0\n"
+        "M1\n"
+        "M5 M9\n"
+        "M30\n"
+        "G0 Z50\n"
+        "(done)\n"
+        "M2\n";
+    const GcodeConversion c = ConvertGcode(program, kParams);
+    ASSERT_TRUE(c.ok) << c.message;
+    EXPECT_EQ(c.records, "G01Z+000500F0710\r\nG01X+001000F0610\r\n");
+    std::vector<std::string> words;
+    for (const GcodeWarning& w : c.warnings) words.push_back(w.word);
+    EXPECT_EQ(words,
+              (std::vector<std::string>{"O", "G94", "G40", "G49", "G80", "G54", "T",  "M6", "S",  "M3", "G43",
+                                        "H", "M8",  "G61", "G64", "D",   "M0",  "M1", "M5", "M9", "M30"}));
+    const GcodeWarning& s = c.warnings[8];
+    EXPECT_EQ(s.firstLine, 5u);
+    EXPECT_EQ(s.lines, 2u);
+    EXPECT_EQ(GcodeWarningText(s), "S — обороты шпинделя, пропущено (строк: 2, первая 5)");
+    const GcodeWarning& end = c.warnings.back();
+    EXPECT_EQ(end.firstLine, 13u);  // the first line the end leaves out
+    EXPECT_EQ(end.lines, 2u);
+}
+
+TEST(GcodeConvert, EndWithNothingAfterItIsNoWarning) {
+    const GcodeConversion c = ConvertGcode("G1 X1 F100\nM30\n%\n", kParams);
+    ASSERT_TRUE(c.ok);
+    EXPECT_TRUE(c.warnings.empty());
+}
+
+TEST(GcodeConvert, ParameterBounds) {
+    EXPECT_EQ(CheckGcodeParams(kParams), GcodeParamCheck::Ok);
+    EXPECT_EQ(CheckGcodeParams({0, 1000, 0.01}), GcodeParamCheck::BadUnitsPerMm);
+    EXPECT_EQ(CheckGcodeParams({100, 0, 0.01}), GcodeParamCheck::BadRapidFeed);
+    EXPECT_EQ(CheckGcodeParams({100, 1000, 0}), GcodeParamCheck::BadChordTol);
+    EXPECT_EQ(CheckGcodeParams({100, 1000, std::nan("")}), GcodeParamCheck::BadChordTol);
+    // The conversion itself refuses what the caller failed to check.
+    const GcodeConversion c = ConvertGcode("G1 X1 F100\n", {100, 1000, 1e-300});
+    EXPECT_FALSE(c.ok);
+    EXPECT_EQ(c.line, 0u);
+    EXPECT_EQ(c.message, GcodeParamText(GcodeParamCheck::BadChordTol));
+}
+
+}  // namespace
