@@ -1,14 +1,14 @@
 // ISO import throughput: a generated ISO program through the whole import (planner, splitter,
-// code writer, temporary files), in ISO lines per second beside the same-run baseline.
+// code writer, all in memory) up to the program text a new document gets, in ISO lines per
+// second and bytes of that program text per second, beside the same-run baselines: plain
+// passes over the ISO text and over the program text the import produces.
 #include "bench_common.h"
 
+#include "core/formats/code_file.h"
 #include "core/iso/import_driver.h"
 #include "core/iso/planner.h"
 #include "core/iso/records.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -49,39 +49,55 @@ const std::string& Program() {
     return p;
 }
 
-const std::string& ProgramFile() {
-    static const std::string path = [] {
-        const char* dir = std::getenv("TMPDIR");
-        std::string p = std::string(dir && *dir ? dir : "/tmp") + "/vektrum_bench_iso.iso";
-        std::ofstream(p, std::ios::binary) << Program();
-        return p;
-    }();
-    return path;
+iso::ImportResult Import(const std::string& iso) {
+    iso::FixedAnswer yes(true);
+    const iso::ImportParamTexts params{"1000", "1", "100"};
+    return iso::ImportIsoText(iso, params, yes);
+}
+
+// The program text a new document gets from the import's code file.
+std::string ProgramText(const iso::ImportResult& r) {
+    std::string text(kHeaderLine);
+    AppendIsoCodeFile(r.codeFile, text);
+    return text;
+}
+
+const std::string& OutputText() {
+    static const std::string t = ProgramText(Import(Program()));
+    return t;
 }
 
 void SetLineRate(benchmark::State& state) {
     state.counters["iso_lines_per_s"] =
         benchmark::Counter(static_cast<double>(kLines), benchmark::Counter::kIsIterationInvariantRate);
-    bench::SetBytes(state, Program().size());
+    bench::SetBytes(state, OutputText().size());
+    state.counters["output_MB"] = static_cast<double>(OutputText().size()) / 1e6;
 }
 
 void BM_IsoImport100k(benchmark::State& state) {
-    const std::string& path = ProgramFile();
-    iso::FixedAnswer yes(true);
-    const iso::ImportParamTexts params{"1000", "1", "100"};
+    const std::string& iso = Program();
     for (auto _ : state) {
-        const iso::ImportResult r = iso::ImportIso(path, params, yes);
+        const iso::ImportResult r = Import(iso);
         if (!r.ok()) {
             state.SkipWithError(r.message.c_str());
             break;
         }
-        benchmark::DoNotOptimize(r.codeFile.data());
+        const std::string text = ProgramText(r);
+        benchmark::DoNotOptimize(text.data());
     }
     SetLineRate(state);
 }
 BENCHMARK(BM_IsoImport100k)->Unit(benchmark::kMillisecond);
 
-// Same-run baseline: one plain pass over the same ISO text.
+// Same-run baseline: one plain pass over the program text the import produces.
+void BM_IsoImport100kOutputBaseline(benchmark::State& state) {
+    const std::string& text = OutputText();
+    for (auto _ : state) benchmark::DoNotOptimize(bench::SumBytes(text));
+    SetLineRate(state);
+}
+BENCHMARK(BM_IsoImport100kOutputBaseline)->Unit(benchmark::kMillisecond);
+
+// One plain pass over the ISO text.
 void BM_IsoImport100kBaseline(benchmark::State& state) {
     const std::string& text = Program();
     for (auto _ : state) benchmark::DoNotOptimize(bench::SumBytes(text));

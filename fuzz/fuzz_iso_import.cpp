@@ -1,33 +1,23 @@
 // The whole ISO import on arbitrary bytes. The first six bytes pick the three parameters
 // within their bounds (J up to A) and the answer to the maximum-frequency question; the rest
-// is the ISO program. No crash, no hang, and no temporary file left behind, whatever the
-// outcome; a successful import gives a code file that is a lead byte and whole frames.
-#include "core/formats/code_file.h"
-#include "core/iso/import_driver.h"
-
+// is the ISO program. No crash, no hang; the stages chained in memory give what they give
+// chained through the text of their intermediate files (code, trace, failure, questions); a
+// successful import gives a code file that is a lead byte and whole frames.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "core/formats/code_file.h"
+#include "core/iso/import_driver.h"
+#include "core/iso/import_params.h"
+#include "core/iso/iso_code_writer.h"
+#include "core/iso/planner.h"
+#include "core/iso/records.h"
+#include "core/iso/splitter.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A private directory for the program file and, as TMPDIR, for the import's temporary files.
-struct Workspace {
-    fs::path dir, tmp, program;
-    Workspace() {
-        char tmpl[] = "/tmp/fuzz-iso-import-XXXXXX";
-        if (!::mkdtemp(tmpl)) std::abort();
-        dir = tmpl;
-        tmp = dir / "tmp";
-        program = dir / "program.iso";
-        fs::create_directory(tmp);
-        ::setenv("TMPDIR", tmp.c_str(), 1);
-    }
-};
+using namespace vektrum::iso;
 
 double Pick(const std::uint8_t* d, double lo, double hi) { return lo + (d[0] | d[1] << 8) / 65535.0 * (hi - lo); }
 
@@ -37,24 +27,80 @@ std::string Text(double v) {
     return buf;
 }
 
+class Answer final : public ImportQuestions {
+public:
+    explicit Answer(bool yes) : yes_(yes) {}
+    bool ContinueAboveMaxFrequency(std::string_view) override {
+        ++asked;
+        return yes_;
+    }
+    int asked = 0;
+
+private:
+    bool yes_;
+};
+
+// The stages chained through the text of their intermediate files, each read back whole.
+ImportResult ThroughText(std::string_view iso, const ImportParamTexts& params, ImportQuestions& questions) {
+    ImportResult r;
+    const auto program = ReadRecords(iso);
+    ImportParams p;
+    if (!program || MakeImportParams(ParseParamText(params.maxFrequency), ParseParamText(params.brakeTime),
+                                     ParseParamText(params.maxJump), p) != ParamCheck::Ok) {
+        r.failure = ImportFailure::NotIsoProgram;
+        return r;
+    }
+    std::string first = ImportHeaderTrace(p);
+    if (!PlanBlocks(*program, p.Steps(), first)) {
+        r.failure = ImportFailure::InvalidFeed;
+        r.trace = first;
+        return r;
+    }
+    std::string second;
+    SplitMoves(*ReadRecords(first), second);
+    std::string code;
+    const CodeWriterResult w = WriteIsoCodeFile(*ReadRecords(second), p.a, questions, code);
+    AppendTotalTimeLine(w.totalTime, second);
+    r.trace = first + second;
+    switch (w.status) {
+        case CodeWriterStatus::Ok:
+            r.codeFile = code;
+            break;
+        case CodeWriterStatus::InvalidFeed:
+            r.failure = ImportFailure::InvalidFeed;
+            break;
+        case CodeWriterStatus::Declined:
+            r.failure = ImportFailure::Declined;
+            break;
+        case CodeWriterStatus::Above20:
+            r.failure = ImportFailure::FrequencyAbove20;
+            break;
+    }
+    return r;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Workspace ws;
     if (size < 6 || size > 16384) return 0;
     const double a = Pick(data, 0.17, 8333);
-    const vektrum::iso::ImportParamTexts params{Text(a), Text(Pick(data + 2, 0.1, 4)), Text(Pick(data + 4, 0.17, a))};
-    {
-        std::ofstream f(ws.program, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(data + 6), static_cast<std::streamsize>(size - 6));
+    const ImportParamTexts params{Text(a), Text(Pick(data + 2, 0.1, 4)), Text(Pick(data + 4, 0.17, a))};
+    const std::string_view iso(reinterpret_cast<const char*>(data + 6), size - 6);
+    const bool yes = (data[5] & 1) != 0;
+    Answer answer(yes);
+    const ImportResult r = ImportIsoText(iso, params, answer, {true});
+    if (r.failure == ImportFailure::None || r.failure == ImportFailure::InvalidFeed ||
+        r.failure == ImportFailure::Declined || r.failure == ImportFailure::FrequencyAbove20) {
+        Answer oldAnswer(yes);
+        const ImportResult old = ThroughText(iso, params, oldAnswer);
+        if (old.failure != r.failure || old.codeFile != r.codeFile || old.trace != r.trace ||
+            oldAnswer.asked != answer.asked)
+            std::abort();
     }
-    vektrum::iso::FixedAnswer answer((data[5] & 1) != 0);
-    const vektrum::iso::ImportResult r = vektrum::iso::ImportIso(ws.program.string(), params, answer, {true});
-    if (!fs::is_empty(ws.tmp)) std::abort();
     if (r.ok()) {
         if (r.codeFile.empty() || r.codeFile[0] != '\x10' || (r.codeFile.size() - 1) % 24 != 0) std::abort();
         (void)vektrum::ReadIsoCodeFile(std::string_view(r.codeFile));
-    } else if (r.message.empty() && r.failure != vektrum::iso::ImportFailure::Declined) {
+    } else if (r.message.empty() && r.failure != ImportFailure::Declined) {
         std::abort();
     }
     return 0;

@@ -1,18 +1,30 @@
 // Any bytes into the text reader: no crash, and a program text that is read has the
-// standard header and block lines of exactly 70 characters.
+// standard header and block lines of exactly 70 characters. The shortcut for lines in the
+// program's layout, with wide compares and with plain ones, gives what the scan gives.
 #include "core/formats/program_text.h"
 #include "core/formats/program_text_detail.h"
 
 #include <cstdlib>
 
+namespace {
+
+bool Same(const std::optional<vektrum::ProgramText>& a, const std::optional<vektrum::ProgramText>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || (a->text == b->text && a->axes.a == b->axes.a && a->axes.b == b->axes.b);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    vektrum::detail::SetWideCompares(true);
     auto r = vektrum::ReadProgramText(std::span(data, size));
-    // The shortcut for lines in the program's own layout changes nothing.
-    auto scanned = vektrum::detail::ReadProgramTextScanned(
-        std::string_view(reinterpret_cast<const char*>(data), size));
-    if (r.has_value() != scanned.has_value()) std::abort();
+    vektrum::detail::SetWideCompares(false);
+    const auto plain = vektrum::ReadProgramText(bytes);
+    vektrum::detail::SetWideCompares(true);
+    const auto scanned = vektrum::detail::ReadProgramTextScanned(bytes);
+    if (!Same(r, scanned) || !Same(plain, scanned)) std::abort();
     if (!r) return 0;
-    if (r->text != scanned->text || r->axes.a != scanned->axes.a || r->axes.b != scanned->axes.b) std::abort();
     const std::string& t = r->text;
     if (t.compare(0, vektrum::kHeaderLine.size(), vektrum::kHeaderLine) != 0) std::abort();
     if ((t.size() - vektrum::kHeaderLine.size()) % vektrum::kBlockLineLength != 0) std::abort();

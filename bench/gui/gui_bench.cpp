@@ -30,6 +30,9 @@
 #include "gui/shell/child_frame.h"
 #include "gui/shell/document_area.h"
 #include "gui/shell/main_frame.h"
+#include "gui/shell/program_panels.h"
+#include "gui/toolpath/toolpath_dock.h"
+#include "gui/toolpath/toolpath_view.h"
 #include "gui/widgets/command_ids.h"
 #include "gui/widgets/prompts.h"
 
@@ -53,6 +56,7 @@ public:
         return std::nullopt;
     }
     QString AskOpenFile(QWidget*) override { return {}; }
+    QString AskSaveDncFile(QWidget*) override { return {}; }
     int AskAxisDialog(QWidget*, int) override { return 0; }
     std::optional<SignFlags> AskSigns(QWidget*) override { return std::nullopt; }
     bool AskPrinter(QPrinter&, QWidget*) override { return false; }
@@ -155,6 +159,8 @@ int main(int argc, char** argv) {
     CMainFrame main(prompts);
     main.resize(1200, 800);
     main.show();
+    // The toolpath panel starts hidden; its first drawing is measured on its own below.
+    if (!main.Panels()->ToolpathPanel()->isHidden()) main.OnCommand(cmd::kViewToolpath);
     QApplication::processEvents();
     const long shellRss = StatusKb("VmRSS:");
 
@@ -186,6 +192,24 @@ int main(int argc, char** argv) {
     const double showHexAgain = Ms([&] {
         frame->SetActivePage(cmd::kPageHex);
         Paint(frame->HexView()->viewport());
+    });
+    // The toolpath panel: shown with the program open (the path made, fitted and drawn), then
+    // zoomed in around the centre and back to the whole path.
+    ToolpathView* pathView = main.Panels()->ToolpathPanel()->View();
+    const double showPath = Ms([&] {
+        main.OnCommand(cmd::kViewToolpath);
+        QApplication::processEvents();
+        pathView->repaint();
+    });
+    const std::size_t fittedStrokes = pathView->LastStrokeCount();
+    const QPointF centre(pathView->width() / 2.0, pathView->height() / 2.0);
+    const double zoomIn = BestMs(3, [&] {
+        pathView->ZoomAt(centre, 1.25);
+        pathView->repaint();
+    });
+    const double fitAgain = BestMs(3, [&] {
+        pathView->FitAll();
+        pathView->repaint();
     });
     const long peakRss = StatusKb("VmHWM:");
 
@@ -256,6 +280,12 @@ int main(int argc, char** argv) {
     std::printf(
         "  core alone: code listing %.1f ms, DNC code %.1f ms (what the two pages cost without the window)\n",
         coreHex, coreDnc);
+    std::printf("  toolpath first drawing     %8.1f ms  = %.2f x core read   (goal <= 1)\n", showPath,
+                showPath / coreRead);
+    std::printf(
+        "  toolpath zoom redraw       %8.1f ms  (goal <= 50 ms); whole path again %.1f ms;"
+        " %zu strokes for %zu segments (%dx%d pixels)\n",
+        zoomIn, fitAgain, fittedStrokes, blocks, pathView->width(), pathView->height());
     std::printf(
         "  peak memory %.1f MB (empty main window %.1f MB); growth over the empty window"
         " = %.2f x text size (goal <= 4)\n",

@@ -29,6 +29,9 @@ int Run(const std::vector<std::string>& args, Io& io) {
     if (cmd == "dnc") return CmdDnc(args, io);
     if (cmd == "import-iso") return CmdImportIso(args, io);
     if (cmd == "import-gcode") return CmdImportGcode(args, io);
+    if (cmd == "info") return CmdInfo(args, io);
+    if (cmd == "check") return CmdCheck(args, io);
+    if (cmd == "plot") return CmdPlot(args, io);
     return UsageError(io, "unknown command " + cmd);
 }
 

@@ -25,6 +25,12 @@ const char* const kUsage =
     "      the program text of CAM G-code converted and imported; --iso also writes\n"
     "      the converted ISO program (the text import-iso takes), warnings go to\n"
     "      standard error\n"
+    "  vektrum-cli info [--json] [--axes 3|4|5] FILE\n"
+    "      the program's facts: blocks, DNC records, run time, travel and extent per axis\n"
+    "  vektrum-cli check [--json] [--axes 3|4|5] FILE\n"
+    "      every problem of the program, one line per problem (exit 1 when there is one)\n"
+    "  vektrum-cli plot [--plane XY|XZ|YZ] [-o OUT.svg] FILE\n"
+    "      the path of the running position as an SVG image\n"
     "  vektrum-cli --help\n"
     "  vektrum-cli --version\n"
     "\n"
@@ -86,9 +92,10 @@ std::optional<Args> ParseArgs(const std::vector<std::string>& args, std::size_t 
 }
 
 std::optional<Args> ParseFileCommand(const std::vector<std::string>& args, Io& io,
-                                     const std::set<std::string>& valueOptions, int& status) {
+                                     const std::set<std::string>& valueOptions, int& status,
+                                     const std::set<std::string>& flagOptions) {
     std::string error;
-    auto a = ParseArgs(args, 1, valueOptions, {}, error);
+    auto a = ParseArgs(args, 1, valueOptions, flagOptions, error);
     if (!a) {
         status = UsageError(io, error);
         return std::nullopt;

@@ -38,7 +38,8 @@ std::optional<Args> ParseArgs(const std::vector<std::string>& args, std::size_t 
 // Splits the arguments of a command that takes exactly one FILE; "--axes", when among the
 // value options, must be 3, 4 or 5. On a usage error prints it, sets `status` and returns nullopt.
 std::optional<Args> ParseFileCommand(const std::vector<std::string>& args, Io& io,
-                                     const std::set<std::string>& valueOptions, int& status);
+                                     const std::set<std::string>& valueOptions, int& status,
+                                     const std::set<std::string>& flagOptions = {});
 
 // Prints the usage error with the usage text; returns kExitUsage.
 int UsageError(Io& io, std::string_view error);
@@ -67,5 +68,8 @@ int CmdHex(const std::vector<std::string>& args, Io& io);
 int CmdDnc(const std::vector<std::string>& args, Io& io);
 int CmdImportIso(const std::vector<std::string>& args, Io& io);
 int CmdImportGcode(const std::vector<std::string>& args, Io& io);
+int CmdInfo(const std::vector<std::string>& args, Io& io);
+int CmdCheck(const std::vector<std::string>& args, Io& io);
+int CmdPlot(const std::vector<std::string>& args, Io& io);
 
 }  // namespace vektrum::cli

@@ -59,7 +59,7 @@ int FinishImport(const iso::ImportResult& r, const Args& a, Io& io) {
         return kExitFailure;
     }
     std::string text(kHeaderLine);
-    text += ReadIsoCodeFile(std::string_view(r.codeFile)).lines;
+    AppendIsoCodeFile(r.codeFile, text);
     return WriteOutput(io, a.Value("-o"), text);
 }
 

@@ -30,7 +30,7 @@ check() {  # NAME LINE WANT (the offered words, sorted, one blank between) [cont
   fi
 }
 
-check commands           "vektrum-cli "                       "--help --version code dnc hex import-gcode import-iso text" contains
+check commands           "vektrum-cli "                       "--help --version check code dnc hex import-gcode import-iso info plot text" contains
 check command_prefix     "vektrum-cli te"                     "text"
 check command_options    "vektrum-cli --"                     "--help --version"
 check text_options       "vektrum-cli text -"                 "--help -o"
@@ -45,6 +45,9 @@ check axes_values        "vektrum-cli hex --axes "            "3 4 5"
 check axes_after_equals  "vektrum-cli hex --axes = "          "3 4 5"
 check axes_value_prefix  "vektrum-cli hex --axes = 4"         "4"
 check axis_values        "vektrum-cli dnc --axes 4 --axis "   "A B X Y Z"
+check info_options       "vektrum-cli info --"                "--axes --help --json"
+check plot_options       "vektrum-cli plot -"                 "--help --plane -o"
+check plane_values       "vektrum-cli plot --plane "          "XY XZ YZ"
 check number_gets_none   "vektrum-cli import-iso --max-freq " ""
 check input_file         "vektrum-cli code --axes 4 pr"       "prog.nc prog.tnc progs"
 check output_file        "vektrum-cli text -o pa"             "part.iso"

@@ -71,6 +71,14 @@ TEST_F(CliIso, DemoProgramTextAndTrace) {
     EXPECT_EQ(Slurp(Path("trace.txt")), Slurp(IsoData("demo_trace.txt")));
 }
 
+TEST_F(CliIso, NeedsNoTemporaryDirectory) {
+    ::setenv("TMPDIR", "/nonexistent/dir", 1);
+    const Result r = RunIso(Args({"--trace", Path("trace.txt"), "-o", Path("out.tnc"), IsoData("demo.iso")}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Slurp(Path("out.tnc")), Slurp(IsoData("demo.tnc")));
+    EXPECT_EQ(Slurp(Path("trace.txt")), Slurp(IsoData("demo_trace.txt")));
+}
+
 TEST_F(CliIso, EmptyProgramGivesTheHeaderAlone) {
     const Result r = RunIso(Args({Write("empty.iso", "")}));
     EXPECT_EQ(r.status, 0);

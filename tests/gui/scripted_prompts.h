@@ -27,6 +27,7 @@ public:
     std::vector<QString> proposedNames;
     std::deque<std::optional<SaveTarget>> saveTargets;
     QString openPath;
+    std::deque<QString> dncPaths;  // answers of the DNC code's save prompt
     std::vector<int> axisDialogs;
     std::deque<int> axisAnswers;
     std::function<void()> whileAxisDialogOpen;  // runs as if the user acted meanwhile
@@ -66,6 +67,7 @@ public:
         return t;
     }
     QString AskOpenFile(QWidget*) override { return openPath; }
+    QString AskSaveDncFile(QWidget*) override { return Next(dncPaths, QString()); }
     int AskAxisDialog(QWidget*, int dialogId) override {
         axisDialogs.push_back(dialogId);
         if (whileAxisDialogOpen) whileAxisDialogOpen();

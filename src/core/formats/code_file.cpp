@@ -1,9 +1,14 @@
 #include "core/formats/code_file.h"
 
-#include "core/formats/line_sink.h"
-
 #include <array>
 #include <cstring>
+
+#include "core/formats/line_sink.h"
+#include "core/formats/program_text_detail.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vektrum {
 namespace {
@@ -16,7 +21,24 @@ constexpr std::array<bool, 256> kTwoDigits = [] {
 }();
 
 bool AllTwoDigits(const std::uint8_t* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if (detail::WideCompares()) {
+        // Both halves at most 9: (b & 0xF0) <= 0x90 and (b & 0x0F) <= 9, sixteen bytes at a time.
+        const __m128i hiMax = _mm_set1_epi8(static_cast<char>(0x90)), loMax = _mm_set1_epi8(9);
+        const __m128i hiMask = _mm_set1_epi8(static_cast<char>(0xF0)), loMask = _mm_set1_epi8(0x0F);
+        __m128i over = _mm_setzero_si128();
+        for (; i + 16 <= n; i += 16) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            over = _mm_or_si128(over, _mm_subs_epu8(_mm_and_si128(b, hiMask), hiMax));
+            over = _mm_or_si128(over, _mm_subs_epu8(_mm_and_si128(b, loMask), loMax));
+            if ((i & 4095) == 0 && _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) != 0xFFFF)
+                return false;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) != 0xFFFF) return false;
+    }
+#endif
+    for (; i < n; ++i)
         if (!kTwoDigits[p[i]]) return false;
     return true;
 }
@@ -28,35 +50,84 @@ std::span<const std::uint8_t> AsBytes(std::string_view d) {
 // Columns of the digits in frame order, for each axis set.
 constexpr std::size_t kAxisCols[5] = {col::kX + 1, col::kY + 1, col::kZ + 1, col::kA + 1, col::kB + 1};
 
-// Appends the block line of one code frame (f points at L bytes).
-void AppendBlockLine(detail::LineSink& out, std::size_t number, const std::uint8_t* f, AxisSet axes) {
-    const std::size_t len = FrameLength(axes);
+// Where each byte of a frame goes in its block line, by tables: the columns of the digits,
+// the sign characters the sign bytes give, the line without its variable columns.
+struct FrameLineTables {
+    std::size_t len = 0;                       // frame length
+    std::size_t sign1 = 0, sign2 = 0;          // offsets of the sign bytes in the frame
+    std::size_t valueCols[kMaxFrameLength]{};  // frame byte i + 0x30 goes to column valueCols[i]
+    std::size_t values = 0;                    // how many frame bytes are written so: all before k
+    char blank[kBlockLineLength]{};            // blanks, the sign digits' and the axes' places
+};
+
+constexpr FrameLineTables MakeFrameLineTables(AxisSet axes) {
+    FrameLineTables t;
+    t.len = FrameLength(axes);
     const int nAxes = static_cast<int>(axes);
-    const std::uint8_t sign1 = f[nAxes * 4];
-    const std::uint8_t sign2 = HasA(axes) ? f[nAxes * 4 + 1] : 0;
-    char line[kBlockLineLength];
-    std::memset(line, ' ', sizeof line);
-    WriteBlockNumber(line, number);
-    for (int a = 0; a < nAxes; ++a) {
-        const bool negative = a < 3 ? (sign1 >> a) & 1 : (sign2 >> (a - 3)) & 1;
-        char* p = line + kAxisCols[a] - 1;
-        p[0] = negative ? '-' : '+';
-        for (int i = 0; i < 4; ++i) p[1 + i] = static_cast<char>(f[a * 4 + i] + 0x30);
+    for (char& c : t.blank) c = ' ';
+    t.blank[kBlockLineLength - 2] = '\r';
+    t.blank[kBlockLineLength - 1] = '\n';
+    std::size_t i = 0;
+    for (int a = 0; a < nAxes; ++a)
+        for (std::size_t d = 0; d < 4; ++d) t.valueCols[i++] = kAxisCols[a] + d;
+    t.sign1 = i;
+    t.valueCols[i++] = col::kSign1;
+    if (HasA(axes)) {
+        t.sign2 = i;
+        t.valueCols[i++] = col::kSign2;
     }
-    line[col::kSign1] = static_cast<char>(sign1 + 0x30);
-    if (HasA(axes)) line[col::kSign2] = static_cast<char>(sign2 + 0x30);
-    const std::uint8_t* rest = f + nAxes * 4 + (HasA(axes) ? 2 : 1);  // f, f, f, p, k, end
-    for (int i = 0; i < 3; ++i) line[col::kF + i] = static_cast<char>(rest[i] + 0x30);
-    line[col::kP] = static_cast<char>(rest[3] + 0x30);
+    for (std::size_t d = 0; d < 3; ++d) t.valueCols[i++] = col::kF + d;
+    t.valueCols[i++] = col::kP;
+    t.values = i;
+    return t;
+}
+
+constexpr FrameLineTables kFrameLines[3] = {MakeFrameLineTables(AxisSet::Three),
+                                            MakeFrameLineTables(AxisSet::Four),
+                                            MakeFrameLineTables(AxisSet::Five)};
+static_assert(kFrameLines[0].values == 17 && kFrameLines[1].values == 22 && kFrameLines[2].values == 26);
+
+// Appends the block line of one code frame (f points at L bytes): the line's template, then
+// its variable columns written in place.
+template <int N>
+void AppendBlockLineN(std::string& out, const char* number, const std::uint8_t* f) {
+    constexpr AxisSet axes = static_cast<AxisSet>(N);
+    constexpr const FrameLineTables& t = kFrameLines[N - 3];
+    const std::size_t base = out.size();
+    out.append(t.blank, kBlockLineLength);
+    char* line = out.data() + base;
+    std::memcpy(line, number, col::kNumberWidth);
     unsigned sum = 0;
-    for (std::size_t i = 0; i + 2 < len; ++i) sum += f[i];
+    for (std::size_t i = 0; i < t.values; ++i) {
+        line[t.valueCols[i]] = static_cast<char>(f[i] + 0x30);
+        sum += f[i];
+    }
+    const std::uint8_t sign1 = f[t.sign1];
+    const std::uint8_t sign2 = HasA(axes) ? f[t.sign2] : 0;
+    for (int a = 0; a < N; ++a) {
+        const bool negative = a < 3 ? (sign1 >> a) & 1 : (sign2 >> (a - 3)) & 1;
+        line[kAxisCols[a] - 1] = negative ? '-' : '+';
+    }
     line[col::kK] = static_cast<char>('0' + (10 - sum % 10) % 10);
-    const std::uint8_t end = f[len - 1];
-    std::size_t lineLen = col::kEnd;
-    if (end == kEndK || end == kEndA) line[lineLen++] = end == kEndK ? 'K' : 'A';
-    line[lineLen++] = '\r';
-    line[lineLen++] = '\n';
-    out.AppendLine(line, lineLen);
+    const std::uint8_t end = f[t.len - 1];
+    if (end == kEndK || end == kEndA) {
+        line[col::kEnd] = end == kEndK ? 'K' : 'A';
+    } else {  // no end mark: the line is one shorter
+        line[col::kEnd] = '\r';
+        line[col::kEnd + 1] = '\n';
+        out.pop_back();
+    }
+}
+
+void AppendBlockLine(std::string& out, const char* number, const std::uint8_t* f, AxisSet axes) {
+    switch (axes) {
+        case AxisSet::Three:
+            return AppendBlockLineN<3>(out, number, f);
+        case AxisSet::Four:
+            return AppendBlockLineN<4>(out, number, f);
+        case AxisSet::Five:
+            return AppendBlockLineN<5>(out, number, f);
+    }
 }
 
 bool AllZero(const std::uint8_t* f, std::size_t n) {
@@ -155,10 +226,11 @@ std::optional<CodeFile> ReadCodeFile(std::span<const std::uint8_t> file) {
     const std::size_t frames = (withTerm - lead - 1) / len;
     detail::LineSink out(kHeaderLine.size() + frames * kBlockLineLength);
     out.Append(kHeaderLine);
-    for (std::size_t i = 0; i < frames; ++i) {
+    detail::BlockNumbers number(1);
+    for (std::size_t i = 0; i < frames; ++i, number.Next()) {
         const std::uint8_t* f = p + lead + 1 + i * len;
         if (AllZero(f, len)) break;
-        AppendBlockLine(out, i + 1, f, axes);
+        AppendBlockLine(out.Text(), number.Text(), f, axes);
     }
     result.text = out.Take();
     return result;
@@ -166,19 +238,26 @@ std::optional<CodeFile> ReadCodeFile(std::span<const std::uint8_t> file) {
 
 std::optional<CodeFile> ReadCodeFile(std::string_view data) { return ReadCodeFile(AsBytes(data)); }
 
-IsoCodeFile ReadIsoCodeFile(std::span<const std::uint8_t> file) {
-    IsoCodeFile result;
+bool AppendIsoCodeFile(std::string_view data, std::string& text) {
+    const std::span<const std::uint8_t> file = AsBytes(data);
     constexpr std::size_t len = FrameLength(AxisSet::Four);
-    if (file.size() <= len || !AllTwoDigits(file.data(), file.size())) return result;
-    result.passed = true;
+    if (file.size() <= len || !AllTwoDigits(file.data(), file.size())) return false;
     const std::size_t frames = (file.size() - 1) / len;
-    detail::LineSink out(frames * kBlockLineLength);
-    for (std::size_t i = 0; i < frames; ++i) {
+    detail::LineSink out(std::move(text), frames * kBlockLineLength);
+    detail::BlockNumbers number(1);
+    for (std::size_t i = 0; i < frames; ++i, number.Next()) {
         const std::uint8_t* f = file.data() + 1 + i * len;
         if (AllZero(f, len)) break;
-        AppendBlockLine(out, i + 1, f, AxisSet::Four);
+        AppendBlockLine(out.Text(), number.Text(), f, AxisSet::Four);
     }
-    result.lines = out.Take();
+    text = out.Take();
+    return true;
+}
+
+IsoCodeFile ReadIsoCodeFile(std::span<const std::uint8_t> file) {
+    IsoCodeFile result;
+    result.passed = AppendIsoCodeFile(
+        std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), result.lines);
     return result;
 }
 

@@ -63,5 +63,8 @@ struct IsoCodeFile {
 };
 IsoCodeFile ReadIsoCodeFile(std::span<const std::uint8_t> data);
 IsoCodeFile ReadIsoCodeFile(std::string_view data);
+// The same, appending the block lines straight to `text` (a document's text after its header);
+// returns whether the file passed the test.
+bool AppendIsoCodeFile(std::string_view data, std::string& text);
 
 }  // namespace vektrum

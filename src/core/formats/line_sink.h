@@ -1,42 +1,84 @@
-// Collects whole block lines into a text without a copy through a growing string per line:
-// each line is built in a 70-byte buffer and moved in with one fixed-size copy.
+// Large outputs (program texts, listings, code files of a million blocks): reserved once from
+// an estimate and written by appending, so that no byte is written twice (no zero fill
+// first); backed by huge pages where the system offers them.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/formats/program_text.h"
 
-#include <algorithm>
-#include <cstring>
-#include <string>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace vektrum::detail {
 
+// Asks the system to back a large, freshly reserved buffer with huge pages: faulting a
+// hundred megabytes in 4 KiB pages costs more than writing them. Only a hint; nothing
+// changes when the system declines.
+inline void AdviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t n) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    if (n < 4 * kHuge) return;
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t first = (a + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (a + n) & ~(kHuge - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
+
+// Reserves room for `n` bytes in all (reserving touches no memory) and advises huge pages.
+inline void ReserveLarge(std::string& s, std::size_t n) {
+    if (n <= s.capacity()) return;
+    s.reserve(n);
+    AdviseHugePages(s.data(), s.capacity());
+}
+
+// Collects whole block lines into a text.
 class LineSink {
 public:
     // `expected` is a guess of the final size; the text grows past it when needed.
-    explicit LineSink(std::size_t expected) { text_.resize(expected); }
+    explicit LineSink(std::size_t expected) { ReserveLarge(text_, expected); }
+    // Appends to `text` (taken over; given back by Take).
+    LineSink(std::string&& text, std::size_t expected) : text_(std::move(text)) {
+        ReserveLarge(text_, text_.size() + expected);
+    }
 
-    void Append(std::string_view s) {
-        Room(s.size());
-        std::memcpy(text_.data() + size_, s.data(), s.size());
-        size_ += s.size();
-    }
+    void Append(std::string_view s) { text_.append(s); }
     // Appends the first `used` bytes of a 70-byte line buffer.
-    void AppendLine(const char (&line)[kBlockLineLength], std::size_t used) {
-        Room(kBlockLineLength);
-        std::memcpy(text_.data() + size_, line, kBlockLineLength);
-        size_ += used;
-    }
-    std::string Take() {
-        text_.resize(size_);
-        return std::move(text_);
+    void AppendLine(const char (&line)[kBlockLineLength], std::size_t used) { text_.append(line, used); }
+    std::string& Text() { return text_; }
+    std::string Take() { return std::move(text_); }
+
+private:
+    std::string text_;
+};
+
+// Block numbers counted up one by one in their 8 columns (as WriteBlockNumber writes them).
+class BlockNumbers {
+public:
+    explicit BlockNumbers(std::size_t first) : value_(first) { Write(); }
+    const char* Text() const { return text_; }
+    void Next() {
+        ++value_;
+        if (text_[last_] < '9')
+            ++text_[last_];  // the last digit up, unless it carries
+        else
+            Write();
     }
 
 private:
-    void Room(std::size_t n) {
-        if (size_ + n > text_.size()) text_.resize(std::max(size_ + n, text_.size() + text_.size() / 2));
+    void Write() {
+        WriteBlockNumber(text_, value_);
+        last_ = 0;
+        while (last_ + 1 < col::kNumberWidth && text_[last_ + 1] != ' ') ++last_;
     }
-    std::string text_;
-    std::size_t size_ = 0;
+    std::size_t value_;
+    std::size_t last_ = 0;  // the column of the last digit
+    char text_[col::kNumberWidth];
 };
 
 }  // namespace vektrum::detail

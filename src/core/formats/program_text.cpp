@@ -1,10 +1,16 @@
 #include "core/formats/program_text.h"
 
-#include "core/formats/line_sink.h"
-
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+
+#include "core/formats/line_sink.h"
+#include "core/formats/program_text_detail.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vektrum {
 namespace {
@@ -58,10 +64,15 @@ public:
     }
     // Checks at least up to `pos` (or to the end); false on a byte not accepted.
     bool Upto(std::size_t pos) {
-        while (done_ < std::min(pos, size_))
-            if (!Next()) return false;
+        const std::size_t end = std::min(pos, size_);
+        if (done_ < end) {
+            all_ &= ClassifyBytes(p_ + done_, end - done_);
+            done_ = end;
+        }
         return Accepted();
     }
+    // The bytes from where the check stands up to `pos` were found accepted by other means.
+    void Vouch(std::size_t pos) { done_ = std::max(done_, std::min(pos, size_)); }
     bool AtEnd() const { return done_ >= size_; }
     bool Accepted() const { return (all_ & kAcceptedBit) != 0; }
     bool DigitTextSoFar() const { return (all_ & kDigitTextBit) != 0; }
@@ -122,11 +133,6 @@ public:
         n_ += k;
     }
     char& operator[](std::size_t i) { return buf_[i]; }
-    // Takes columns 8 to 62 of a line in the program's own layout (the number is already in).
-    void CopyLine(const char* l) {
-        std::memcpy(buf_ + col::kNumberWidth, l + col::kNumberWidth, col::kK - col::kNumberWidth);
-        n_ = col::kK;
-    }
     // k, three blanks, the end mark, CR LF.
     void Finish(detail::LineSink& out, char endMark) {
         const char k = CheckDigit(std::string_view(buf_, n_));
@@ -220,14 +226,23 @@ std::optional<ProgramText> ReadDigitText(std::string_view d) {
 // number, k and the case of the end mark: each search of the scan stops in the column where
 // the layout puts the field. Lines that match one of these column patterns take that
 // shortcut; any other line is scanned.
+// A byte outside the accepted set has class 0 and so matches no column: such a line goes the
+// tolerant way, whose byte check refuses it.
 enum ColumnClass : std::uint8_t {
-    kBlank = 1, kSign = 2, kDigit = 4, kMark = 8, kCr = 16, kLf = 32, kOther = 64,
-    kAny = 127, kNotSign = kAny & ~kSign,
+    kBlank = 1,
+    kSign = 2,
+    kDigit = 4,
+    kMark = 8,
+    kCr = 16,
+    kLf = 32,
+    kNul = 64,
+    kAny = 127,
+    kNotSign = kAny & ~kSign,
 };
 
 constexpr std::array<std::uint8_t, 256> kColumnClass = [] {
     std::array<std::uint8_t, 256> t{};
-    for (auto& c : t) c = kOther;
+    t[0] = kNul;
     for (int c = '0'; c <= '9'; ++c) t[c] = kDigit;
     t[' '] = kBlank;
     t['+'] = t['-'] = kSign;
@@ -262,14 +277,170 @@ constexpr LinePattern MakePattern(int axes) {
 
 constexpr LinePattern kPatterns[3] = {MakePattern(3), MakePattern(4), MakePattern(5)};
 
-// The axis count of a line in the program's own layout, 0 when it is laid out otherwise.
-int CanonicalAxes(const unsigned char* l) {
-    const int axes = kColumnClass[l[col::kA]] != kSign ? 3 : kColumnClass[l[col::kB]] != kSign ? 4 : 5;
+int AxesBySigns(const unsigned char* l) {
+    return kColumnClass[l[col::kA]] != kSign ? 3 : kColumnClass[l[col::kB]] != kSign ? 4 : 5;
+}
+
+// The check digit of a line in the layout: columns 8 to 62 hold digits or blanks or signs.
+char LineCheckDigit(const unsigned char* l) {
+    unsigned sum = 0;
+    for (std::size_t i = col::kX; i < col::kK; ++i) sum += kDigitValue[l[i]];
+    return static_cast<char>('0' + (10 - sum % 10) % 10);
+}
+
+// The axis count of a line in the program's own layout, 0 when it is laid out otherwise;
+// with the line's check digit. Byte by byte.
+int CanonicalAxesPlain(const unsigned char* l, char& k) {
+    const int axes = AxesBySigns(l);
     const LinePattern& p = kPatterns[axes - 3];
     std::uint8_t bad = 0;
     for (std::size_t i = 0; i < kBlockLineLength; ++i)
         bad |= static_cast<std::uint8_t>((kColumnClass[l[i]] & p[i]) == 0);
-    return bad ? 0 : axes;
+    if (bad) return 0;
+    k = LineCheckDigit(l);
+    return axes;
+}
+
+#if defined(__SSE2__)
+// The same 16 bytes at a time, for the common lines: the line as five loads at 0, 16, 32, 48
+// and 54 (the last two overlap). A column passes when (byte - lo) & mask is at most span (a
+// digit, a sign, a fixed byte), or the block number's columns hold a blank. This is narrower
+// than the column classes (digit fields must hold digits, the block number digits and blanks);
+// a line it turns away goes the byte-by-byte way.
+constexpr std::size_t kLoads[5] = {0, 16, 32, 48, 54};
+
+struct ColumnTest {
+    std::uint8_t lo = 0, mask = 0, span = 0;
+};
+
+constexpr std::array<ColumnTest, kBlockLineLength> MakeColumnTests(int axes) {
+    std::array<ColumnTest, kBlockLineLength> t{};
+    const ColumnTest blank{' ', 0xFF, 0}, digit{'0', 0xFF, 9}, sign{'+', 0xFD, 0};
+    for (auto& c : t) c = blank;
+    for (std::size_t i = 0; i < col::kNumberWidth; ++i) t[i] = digit;  // or a blank
+    const std::size_t signs[5] = {col::kX, col::kY, col::kZ, col::kA, col::kB};
+    for (int a = 0; a < axes; ++a) {
+        t[signs[a]] = sign;
+        for (std::size_t i = 1; i <= 4; ++i) t[signs[a] + i] = digit;
+    }
+    t[col::kSign1] = digit;
+    if (axes > 3) t[col::kSign2] = digit;
+    for (std::size_t i = 0; i < 3; ++i) t[col::kF + i] = digit;
+    t[col::kP] = digit;
+    t[col::kK] = digit;
+    t[col::kEnd] = {0, 0, 0};  // tested on its own
+    t[68] = {'\r', 0xFF, 0};
+    t[69] = {'\n', 0xFF, 0};
+    return t;
+}
+
+// The tests per load, on t = byte - '0': a column passes when (t - off) & mask is at most
+// span, and in the block number columns also when it holds a blank.
+struct alignas(16) WideTests {
+    std::uint8_t off[3][5][16], mask[3][5][16], span[3][5][16];
+    std::uint8_t numberBlank[16];   // the block number columns of the first load
+    std::uint8_t digits[3][4][16];  // columns 8 to 62 that hold digits: what the check digit sums
+};
+
+constexpr WideTests MakeWideTests() {
+    WideTests w{};
+    for (int a = 0; a < 3; ++a) {
+        const auto t = MakeColumnTests(a + 3);
+        for (int j = 0; j < 5; ++j)
+            for (int i = 0; i < 16; ++i) {
+                const std::size_t c = kLoads[j] + i;
+                w.off[a][j][i] = static_cast<std::uint8_t>(t[c].lo - '0');
+                w.mask[a][j][i] = t[c].mask;
+                w.span[a][j][i] = t[c].span;
+                if (j < 4)
+                    w.digits[a][j][i] =
+                        c >= col::kX && c < col::kK && t[c].lo == '0' && t[c].span == 9 ? 0xFF : 0;
+            }
+    }
+    for (std::size_t i = 0; i < 16; ++i) w.numberBlank[i] = i < col::kNumberWidth ? 0xFF : 0;
+    return w;
+}
+constexpr WideTests kWide = MakeWideTests();
+
+// The check digit character of a digit sum (at most 55 digits of 9).
+constexpr std::array<char, 512> kCheckChar = [] {
+    std::array<char, 512> t{};
+    for (std::size_t s = 0; s < t.size(); ++s) t[s] = static_cast<char>('0' + (10 - s % 10) % 10);
+    return t;
+}();
+
+inline __m128i Load(const std::uint8_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
+
+int CanonicalAxesWide(const unsigned char* l, char& k) {
+    const unsigned char mark = l[col::kEnd] | 0x20;
+    if (mark != 'k' && mark != 'a') return 0;
+    const int axes = AxesBySigns(l);
+    const int a = axes - 3;
+    const __m128i zero = _mm_setzero_si128(), zeros = _mm_set1_epi8('0');
+    __m128i over = zero, sum = zero;
+    for (int j = 0; j < 5; ++j) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l + kLoads[j]));
+        const __m128i t = _mm_sub_epi8(b, zeros);
+        __m128i x =
+            _mm_subs_epu8(_mm_and_si128(_mm_sub_epi8(t, Load(kWide.off[a][j])), Load(kWide.mask[a][j])),
+                          Load(kWide.span[a][j]));
+        if (j == 0) {
+            const __m128i blank =
+                _mm_and_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')), Load(kWide.numberBlank));
+            x = _mm_andnot_si128(blank, x);
+        }
+        over = _mm_or_si128(over, x);
+        if (j < 4) sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_and_si128(t, Load(kWide.digits[a][j])), zero));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(over, zero)) != 0xFFFF) return 0;
+    k = kCheckChar[static_cast<unsigned>(_mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_srli_si128(sum, 8)))];
+    return axes;
+}
+#endif
+
+std::atomic<bool> gWideCompares {
+#if defined(__SSE2__)
+    true
+#else
+    false
+#endif
+};
+
+// Copies lines already in the program's layout from `start` as long as they come, at most
+// `maxLines`: each comes back as itself but for its block number, its k and an upper-case end
+// mark. Returns the number of lines taken (0 when the line at `start` is laid out otherwise).
+std::size_t CopyLaidOutLines(std::string_view d, std::size_t start, std::size_t maxLines, std::string& out,
+                             std::size_t& blocks, AxisReport& report) {
+    const std::size_t n = std::min(maxLines, (d.size() - start) / kBlockLineLength);
+    if (n == 0) return 0;
+    const bool wide = gWideCompares.load(std::memory_order_relaxed);
+    const std::size_t base = out.size();
+    out.append(d.data() + start, n * kBlockLineLength);
+    auto* o = reinterpret_cast<unsigned char*>(out.data() + base);
+    detail::BlockNumbers number(blocks + 1);
+    int maxAxes = 3;
+    std::size_t j = 0;
+    for (; j < n; ++j, o += kBlockLineLength) {
+        char k = '0';
+        int axes;
+#if defined(__SSE2__)
+        axes = wide ? CanonicalAxesWide(o, k) : CanonicalAxesPlain(o, k);
+#else
+        (void)wide;
+        axes = CanonicalAxesPlain(o, k);
+#endif
+        if (axes == 0) break;
+        maxAxes = std::max(maxAxes, axes);
+        std::memcpy(o, number.Text(), col::kNumberWidth);
+        number.Next();
+        o[col::kK] = static_cast<unsigned char>(k);
+        o[col::kEnd] = static_cast<unsigned char>(o[col::kEnd] & ~0x20);  // k -> K, a -> A
+    }
+    out.resize(base + j * kBlockLineLength);  // only ever shorter: nothing is filled
+    blocks += j;
+    if (maxAxes >= 4) report.a = true;
+    if (maxAxes == 5) report.b = true;
+    return j;
 }
 
 // The program text's own form, read tolerantly: only the order of the fields matters.
@@ -291,23 +462,26 @@ std::optional<ProgramText> ReadSignedText(std::string_view d, std::size_t firstL
     while (!scan.AtEnd() && (d[scan.pos] == '\r' || d[scan.pos] == '\n')) ++scan.pos;
 
     std::size_t blocks = 0;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(d.data());
     while (scan.pos + 1 < d.size()) {
-        if (check && !check->Upto(scan.pos + 4 * kBlockLineLength)) return std::nullopt;
         if (shortcut) {
+            // Lines in the layout, a batch at a time, so that each is patched while in the cache.
             const std::size_t start = d[scan.pos] == '\n' ? scan.pos + 1 : scan.pos;
-            const int axes = start + kBlockLineLength <= d.size() ? CanonicalAxes(bytes + start) : 0;
-            if (axes != 0) {
-                LineBuilder line(++blocks);
-                line.CopyLine(d.data() + start);
-                const char mark = d[start + col::kEnd];
-                line.Finish(out, mark == 'K' || mark == 'k' ? 'K' : 'A');
-                scan.pos = start + kBlockLineLength - 1;  // on the LF, as the scan leaves it
-                if (axes >= 4) result.axes.a = true;
-                if (axes == 5) result.axes.b = true;
+            constexpr std::size_t kBatch = 256;
+            std::size_t taken = 0, lines;
+            do {
+                lines = CopyLaidOutLines(d, start + taken * kBlockLineLength, kBatch, out.Text(), blocks,
+                                         result.axes);
+                taken += lines;
+            } while (lines == kBatch);
+            if (taken != 0) {
+                // Every byte of these lines is one a text file may hold.
+                if (!check->Upto(start)) return std::nullopt;
+                check->Vouch(start + taken * kBlockLineLength);
+                scan.pos = start + taken * kBlockLineLength - 1;  // on the LF, as the scan leaves it
                 continue;
             }
         }
+        if (check && !check->Upto(scan.pos + 4 * kBlockLineLength)) return std::nullopt;
         LineBuilder line(++blocks);
         for (int a = 0; a < 3; ++a) {
             if (!scan.Find(IsSign)) return std::nullopt;
@@ -400,6 +574,15 @@ std::optional<ProgramText> ReadProgramText(std::string_view d) { return Read(d, 
 
 namespace detail {
 std::optional<ProgramText> ReadProgramTextScanned(std::string_view d) { return Read(d, false); }
+
+bool WideCompares() { return gWideCompares.load(); }
+void SetWideCompares(bool on) {
+#if defined(__SSE2__)
+    gWideCompares.store(on);
+#else
+    (void)on;
+#endif
+}
 }  // namespace detail
 
 std::optional<ProgramText> ReadProgramText(std::span<const std::uint8_t> data) {

@@ -1,17 +1,11 @@
 #include "core/iso/import_driver.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <optional>
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
-#include "core/formats/cp1251.h"
 #include "core/formats/file_io.h"
-#include "core/formats/open_file.h"
+#include "core/formats/line_sink.h"
 #include "core/iso/feed_word.h"
 #include "core/iso/import_params.h"
 #include "core/iso/iso_code_writer.h"
@@ -22,75 +16,22 @@
 namespace vektrum::iso {
 namespace {
 
-constexpr std::string_view kMsgNoTempDir = "Не могу найти путь к TEMP директории.";
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+// Room for the code file: an estimate from above of the frames the stages make of each record
+// (its pieces of at most 9999 units, and the steps of an acceleration and a braking profile,
+// bounded by the step count and by the move: step i moves k x i units). Reserving touches no
+// memory, so a generous estimate costs nothing.
+std::size_t EstimateCodeBytes(const RecordList& list, const ImportParams& p) {
+    constexpr std::size_t kLimit = std::size_t{1} << 30;
+    const double k = p.k ? p.k : 1;
+    std::size_t frames = 0;
+    for (std::size_t i = 0; i < list.count && frames < kLimit; ++i) {
+        const Record& r = list.records[i];
+        const std::uint32_t lead = std::max({AbsCoord(r.xyz[0]), AbsCoord(r.xyz[1]), AbsCoord(r.xyz[2])});
+        const double steps = std::min<double>(p.n + 1.0, std::sqrt(2.0 * lead / k) + 2.0);
+        frames += lead / 9999 + 2 + 2 * static_cast<std::size_t>(steps);
     }
-    return true;
+    return 1 + std::min(frames, kLimit) * 24;
 }
-
-bool ReadAll(int fd, std::string& bytes) {
-    bytes.clear();
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0) return true;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.append(buf, static_cast<std::size_t>(n));
-    }
-}
-
-// A temporary file of the import: unique, created exclusively and owner-only in the user's
-// temporary directory, named "DNC…"; removed when it goes out of scope, whatever happened.
-class TempFile {
-public:
-    static std::optional<TempFile> Create() {
-        const char* dir = std::getenv("TMPDIR");
-        std::string path = dir && *dir ? dir : "/tmp";
-        if (path.back() != '/') path += '/';
-        path += "DNCXXXXXX";
-        const int fd = ::mkostemp(path.data(), O_CLOEXEC);  // O_CREAT | O_EXCL, mode 0600
-        if (fd < 0) return std::nullopt;
-        return TempFile(std::move(path), fd);
-    }
-
-    TempFile(TempFile&& o) noexcept : path_(std::move(o.path_)), fd_(std::exchange(o.fd_, -1)) { o.path_.clear(); }
-    TempFile& operator=(TempFile&&) = delete;
-    ~TempFile() { Remove(); }
-
-    const std::string& Path() const { return path_; }
-    bool Write(std::string_view bytes) { return fd_ >= 0 && WriteAll(fd_, bytes); }
-    bool Append(std::string_view bytes) {
-        return fd_ >= 0 && ::lseek(fd_, 0, SEEK_END) >= 0 && WriteAll(fd_, bytes);
-    }
-    // The file's whole content, read again from its start.
-    bool ReadBack(std::string& bytes) { return fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0 && ReadAll(fd_, bytes); }
-    void Remove() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-        if (!path_.empty()) ::unlink(path_.c_str());
-        path_.clear();
-    }
-
-private:
-    TempFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
-
-    std::string path_;
-    int fd_ = -1;
-};
 
 ImportResult Failure(ImportResult& r, ImportFailure f, std::string message) {
     r.failure = f;
@@ -99,41 +40,18 @@ ImportResult Failure(ImportResult& r, ImportFailure f, std::string message) {
     return std::move(r);
 }
 
-std::string HeaderTrace(const ImportParams& p) {
-    static const std::string step =
-        Utf8ToCp1251("Input: Реальное значение времени отработки одной ступени разгона/торможения: ");
-    static const std::string brake = Utf8ToCp1251("\r\nInput: Реальное значение времени торможения: ");
-    return step + FixedPoint3(p.stepTime) + brake + FixedPoint3(p.brakeTime) + "\r\n";
-}
-
-}  // namespace
-
-ImportResult ImportIso(const std::string& isoPath, const ImportParamTexts& params, ImportQuestions& questions,
-                       const ImportOptions& options) {
-    FileBytes file = ReadWholeFile(isoPath);
-    if (!file.ok()) {
-        ImportResult result;
-        return Failure(result, ImportFailure::CannotOpenIso, MsgCannotRead(isoPath, file.error));
-    }
-    ImportResult result = ImportIsoText(file.bytes, params, questions, options);
-    if (result.failure == ImportFailure::NotIsoProgram)
-        result.message = "Файл '" + isoPath + "' не является программой в коде ISO.";
-    return result;
-}
-
-ImportResult ImportIsoText(std::string_view isoText, const ImportParamTexts& params,
-                           ImportQuestions& questions, const ImportOptions& options) {
+// The import of a program whose records are read. `name` names the program in the message
+// for a line too long ("Файл '<name>' ..."), or is empty.
+ImportResult Import(std::string_view isoText, const std::string* name, const ImportParamTexts& params,
+                    ImportQuestions& questions, const ImportOptions& options) {
     ImportResult result;
-    auto keep = [&](std::string_view bytes) {
-        if (options.keepTrace) result.trace.append(bytes);
-    };
-
-    // The ISO program.
     const auto program = ReadRecords(isoText);
-    if (!program)
-        return Failure(result, ImportFailure::NotIsoProgram, "Текст не является программой в коде ISO.");
+    if (!program) {
+        return Failure(result, ImportFailure::NotIsoProgram,
+                       name ? "Файл '" + *name + "' не является программой в коде ISO."
+                            : "Файл не является программой в коде ISO.");
+    }
 
-    // The parameters.
     ImportParams p;
     switch (MakeImportParams(ParseParamText(params.maxFrequency), ParseParamText(params.brakeTime),
                              ParseParamText(params.maxJump), p)) {
@@ -146,48 +64,56 @@ ImportResult ImportIsoText(std::string_view isoText, const ImportParamTexts& par
             return Failure(result, ImportFailure::MaxJump, "Неверно введен третий параметр.");
     }
 
-    // Stage 1: the planner writes the first intermediate file.
-    auto first = TempFile::Create();
-    if (!first) return Failure(result, ImportFailure::TempFile, std::string(kMsgNoTempDir));
-    std::string text = HeaderTrace(p);
-    const bool planned = PlanBlocks(*program, p.Steps(), text);
-    if (!first->Write(text)) return Failure(result, ImportFailure::TempFile, MsgCannotOpen(first->Path()));
-    if (!planned) {
-        keep(text);
+    // The planner's text and the splitter's, kept only when the trace is asked for.
+    std::string plannerText, splitterText;
+    std::string* const plannerTrace = options.keepTrace ? &plannerText : nullptr;
+    std::string* const splitterTrace = options.keepTrace ? &splitterText : nullptr;
+    if (plannerTrace) *plannerTrace = ImportHeaderTrace(p);
+
+    // A planner that stops on an invalid feed word does so before the later stages would have
+    // run: they are not started then, so that they ask no question.
+    if (!PlannerFeedsValid(*program)) {
+        if (plannerTrace) {
+            StageOutput alone(plannerTrace);
+            PlanBlocks(*program, p.Steps(), alone);
+            result.trace = std::move(plannerText);
+        }
         return Failure(result, ImportFailure::InvalidFeed, std::string(kMsgInvalidFeed));
     }
-    if (!first->ReadBack(text)) return Failure(result, ImportFailure::TempFile, MsgCannotOpen(first->Path()));
-    keep(text);
-    const auto planned1 = ReadRecords(text);
-    if (!planned1) return Failure(result, ImportFailure::TempFile, MsgCannotOpen(first->Path()));
-    first->Remove();
 
-    // Stage 2: the splitter writes the second intermediate file.
-    auto second = TempFile::Create();
-    if (!second) return Failure(result, ImportFailure::TempFile, std::string(kMsgNoTempDir));
-    text.clear();
-    SplitMoves(*planned1, text);
-    if (!second->Write(text) || !second->ReadBack(text))
-        return Failure(result, ImportFailure::TempFile, MsgCannotOpen(second->Path()));
-    const auto split = ReadRecords(text);
-    if (!split) return Failure(result, ImportFailure::TempFile, MsgCannotOpen(second->Path()));
-    keep(text);
+    // planner -> splitter -> code writer, record by record.
+    std::string code;
+    detail::ReserveLarge(code, EstimateCodeBytes(*program, p));
+    IsoCodeWriter writer(p.a, questions, code);
+    StageOutput toWriter(splitterTrace, &writer);
+    MoveSplitter splitter(toWriter);
+    StageOutput toSplitter(plannerTrace, &splitter);
+    bool cancelled = false;
+    const std::size_t blocks = program->count;
+    auto keepGoing = [&](std::size_t done) {
+        // After a refusal only the trace still needs the stages.
+        if (writer.Refused() && !options.keepTrace) return false;
+        if (options.progress && !options.progress->Continue(blocks ? double(done) / double(blocks) : 0.0)) {
+            cancelled = true;
+            return false;
+        }
+        return true;
+    };
+    const PlanStatus planned = PlanBlocks(*program, p.Steps(), toSplitter, keepGoing);
+    if (cancelled) return Failure(result, ImportFailure::Cancelled, std::string());
+    if (options.progress && !options.progress->Continue(1.0))
+        return Failure(result, ImportFailure::Cancelled, std::string());
+    if (planned == PlanStatus::InvalidFeed) {  // ruled out above
+        result.trace = std::move(plannerText);
+        return Failure(result, ImportFailure::InvalidFeed, std::string(kMsgInvalidFeed));
+    }
 
-    // Stage 3: the code writer writes the code file.
-    auto third = TempFile::Create();
-    if (!third) return Failure(result, ImportFailure::TempFile, std::string(kMsgNoTempDir));
-    text.clear();
-    const CodeWriterResult written = WriteIsoCodeFile(*split, p.a, questions, text);
-    const bool codeWritten = third->Write(text);
-
-    // The total time closes the second file's trace.
-    std::string total;
-    AppendTotalTimeLine(written.totalTime, total);
-    keep(total);
-    if (!second->Append(total)) return Failure(result, ImportFailure::TempFile, MsgCannotOpen(second->Path()));
-    second->Remove();
-
-    switch (written.status) {
+    if (options.keepTrace) {
+        AppendTotalTimeLine(writer.Result().totalTime, splitterText);
+        result.trace = std::move(plannerText);
+        result.trace += splitterText;
+    }
+    switch (writer.Result().status) {
         case CodeWriterStatus::Ok: break;
         case CodeWriterStatus::InvalidFeed:
             return Failure(result, ImportFailure::InvalidFeed, std::string(kMsgInvalidFeed));
@@ -195,9 +121,25 @@ ImportResult ImportIsoText(std::string_view isoText, const ImportParamTexts& par
         case CodeWriterStatus::Above20:
             return Failure(result, ImportFailure::FrequencyAbove20, std::string(kMsgAbove20));
     }
-    if (!codeWritten || !third->ReadBack(result.codeFile))
-        return Failure(result, ImportFailure::TempFile, MsgCannotOpen(third->Path()));
+    result.codeFile = std::move(code);
     return result;
+}
+
+}  // namespace
+
+ImportResult ImportIso(const std::string& isoPath, const ImportParamTexts& params, ImportQuestions& questions,
+                       const ImportOptions& options) {
+    FileBytes file = ReadWholeFile(isoPath);
+    if (!file.ok()) {
+        ImportResult result;
+        return Failure(result, ImportFailure::CannotOpenIso, MsgCannotRead(isoPath, file.error));
+    }
+    return Import(file.bytes, &isoPath, params, questions, options);
+}
+
+ImportResult ImportIsoText(std::string_view isoText, const ImportParamTexts& params,
+                           ImportQuestions& questions, const ImportOptions& options) {
+    return Import(isoText, nullptr, params, questions, options);
 }
 
 }  // namespace vektrum::iso

@@ -1,7 +1,7 @@
 // The ISO import as one operation: the three machine parameters and their checks, the
-// three conversion stages over temporary files, and the result (the code file's bytes or
-// the failure with its message). No user interface: the one question of the import reaches
-// the caller through ImportQuestions.
+// three conversion stages chained in memory, and the result (the code file's bytes or the
+// failure with its message). No user interface: the one question of the import reaches the
+// caller through ImportQuestions, its progress through ImportProgress. No file is written.
 #pragma once
 
 #include "core/iso/import_questions.h"
@@ -28,10 +28,10 @@ enum class ImportFailure {
     MaxFrequency,      // "Неверно введен первый параметр."
     BrakeTime,         // "Неверно введен второй параметр."
     MaxJump,           // "Неверно введен третий параметр." (also J equal to A)
-    TempFile,          // no temporary file could be made, opened or read back
     InvalidFeed,       // an invalid feed word (planner or code writer)
     Declined,          // the maximum-frequency question answered with No
     FrequencyAbove20,  // a block frequency above 20
+    Cancelled,         // stopped through ImportProgress; no message
 };
 
 constexpr bool IsParameterFailure(ImportFailure f) {
@@ -41,29 +41,39 @@ constexpr bool IsParameterFailure(ImportFailure f) {
 
 struct ImportResult {
     ImportFailure failure = ImportFailure::None;
-    // UTF-8, shown captioned "Ошибка" with the error icon. Empty on success and for Declined
-    // (the question was the message).
+    // UTF-8, shown captioned "Ошибка" with the error icon. Empty on success, for Declined
+    // (the question was the message) and for Cancelled.
     std::string message;
     std::string codeFile;  // on success: the produced code file's bytes (read with ReadIsoCodeFile)
-    // When asked for: the first intermediate file's content followed by the second's (its
-    // total-time line included), bytes as written (Windows-1251, CR LF); on a failure, what
+    // When asked for: the planner's text followed by the splitter's (with the total-time line),
+    // Windows-1251, CR LF: the trace lines with the records between them; on a failure, what
     // had been written by then.
     std::string trace;
 
     bool ok() const { return failure == ImportFailure::None; }
 };
 
-struct ImportOptions {
-    bool keepTrace = false;  // fill ImportResult::trace
+// How far a running import has come, and the way to stop it. Called on the thread that runs
+// the import.
+class ImportProgress {
+public:
+    virtual ~ImportProgress() = default;
+    // `done` runs from 0 to 1 over the planned blocks; false stops the import (Cancelled).
+    virtual bool Continue(double done) = 0;
 };
 
-// Runs the whole import of the ISO program at `isoPath` (only read, never changed). The
-// temporary files are made in the user's temporary directory (TMPDIR, else /tmp) with the
-// prefix "DNC", owner-only, and every one of them is gone when this returns.
+struct ImportOptions {
+    bool keepTrace = false;              // fill ImportResult::trace
+    ImportProgress* progress = nullptr;  // asked now and then while the stages run
+};
+
+// Runs the whole import of the ISO program at `isoPath` (only read, never changed). Writes no
+// file: the stages pass their records to each other in memory.
 ImportResult ImportIso(const std::string& isoPath, const ImportParamTexts& params,
                        ImportQuestions& questions, const ImportOptions& options = {});
 
-// The same import of an ISO program already in memory (Windows-1251 bytes).
+// The same on the program's bytes. A line of 1000 or more characters gives NotIsoProgram with
+// the message "Файл не является программой в коде ISO.".
 ImportResult ImportIsoText(std::string_view isoText, const ImportParamTexts& params,
                            ImportQuestions& questions, const ImportOptions& options = {});
 

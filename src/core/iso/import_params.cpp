@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/formats/cp1251.h"
+
 namespace vektrum::iso {
 namespace {
 
@@ -23,6 +25,13 @@ std::uint32_t ToCount(double x) {
 }
 
 }  // namespace
+
+std::string ImportHeaderTrace(const ImportParams& p) {
+    static const std::string step =
+        Utf8ToCp1251("Input: Реальное значение времени отработки одной ступени разгона/торможения: ");
+    static const std::string brake = Utf8ToCp1251("\r\nInput: Реальное значение времени торможения: ");
+    return step + FixedPoint3(p.stepTime) + brake + FixedPoint3(p.brakeTime) + "\r\n";
+}
 
 double ParseParamText(std::string_view s) {
     std::size_t i = 0;

@@ -37,4 +37,8 @@ ParamCheck MakeImportParams(double a, double t, double j, ImportParams& out);
 // trunc(v) "." and the thousandths with leading zeros: 0.12 -> "0.120".
 std::string FixedPoint3(double v);
 
+// The two trace lines that open the planner's text: the real step time and the real braking
+// time (Windows-1251, CR LF).
+std::string ImportHeaderTrace(const ImportParams& p);
+
 }  // namespace vektrum::iso

@@ -3,12 +3,14 @@
 // programs whose block frequencies the machine cannot run.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "core/iso/import_questions.h"
 #include "core/iso/profiles.h"
 #include "core/iso/records.h"
-
-#include <string>
-#include <string_view>
 
 namespace vektrum::iso {
 
@@ -28,8 +30,27 @@ struct CodeWriterResult {
     MoveSums frameSums;    // signed moves of the frames written
 };
 
-// Appends the code file (lead byte 0x10, then one 24-byte frame per emitted record) to `out`.
-// `maxFrequency` is A; the maximum-frequency question is asked at most once.
+// Writes the code file record by record: the lead byte 0x10 at construction, then one 24-byte
+// frame per emitted record, appended to `out`. `maxFrequency` is A; the maximum-frequency
+// question is asked at most once. After a refusal the records that follow are not looked at.
+class IsoCodeWriter final : public RecordSink {
+public:
+    IsoCodeWriter(double maxFrequency, ImportQuestions& questions, std::string& out);
+    void Take(const Record& rec) override;
+
+    const CodeWriterResult& Result() const { return result_; }
+    bool Refused() const { return result_.status != CodeWriterStatus::Ok; }
+
+private:
+    double maxFrequency_;
+    ImportQuestions& questions_;
+    std::string& out_;
+    CodeWriterResult result_;
+    bool dwell_ = false, asked_ = false, anyFeed_ = false;
+    std::optional<std::uint32_t> feed_;  // the decoded feed of the last record with an F word
+};
+
+// The same over the counted records of a list.
 CodeWriterResult WriteIsoCodeFile(const RecordList& list, double maxFrequency, ImportQuestions& questions,
                                   std::string& out);
 

@@ -19,8 +19,8 @@ std::uint32_t LongestMove(const Record& r) {
 
 class Planner {
 public:
-    Planner(const RecordList& list, const StepParams& p, std::string& out)
-        : list_(list), p_(p), s_(p.FeedStep()), out_(out), profiles_(p) {
+    Planner(const RecordList& list, const StepParams& p, StageOutput& out)
+        : list_(list), p_(p), s_(p.FeedStep()), out_(out), text_(out.Text()), profiles_(p) {
         // Index of the nearest record at or before each record that has an F word.
         lastF_.resize(list.records.size());
         std::size_t last = kNone;
@@ -31,13 +31,14 @@ public:
         sink_ = {&out_, &totals_.output};
     }
 
-    bool Run() {
+    PlanStatus Run(const std::function<bool(std::size_t)>& keepGoing) {
         for (std::size_t c = 0; c < list_.count; ++c) {
-            if (!Block(c)) return false;
-            out_.append("\r\n");
+            if (keepGoing && c % 1024 == 0 && !keepGoing(c)) return PlanStatus::Stopped;
+            if (!Block(c)) return PlanStatus::InvalidFeed;
+            out_.PutEmptyLine();
         }
         WriteSummary();
-        return true;
+        return PlanStatus::Done;
     }
 
     const PlannerTotals& Totals() const { return totals_; }
@@ -77,13 +78,15 @@ private:
     bool Block(std::size_t c) {
         const Record& rec = list_.records[c];
         if (!Feeds(c)) return false;
-        out_.append("Input: VP=");
-        AppendNumber(out_, vp_);
-        out_.append("  V0=");
-        AppendNumber(out_, v0_);
-        out_.append("  V1=");
-        AppendNumber(out_, v1_);
-        out_.append("\r\n");
+        if (text_) {
+            text_->append("Input: VP=");
+            AppendNumber(*text_, vp_);
+            text_->append("  V0=");
+            AppendNumber(*text_, v0_);
+            text_->append("  V1=");
+            AppendNumber(*text_, v1_);
+            text_->append("\r\n");
+        }
 
         const std::uint32_t m = LongestMove(rec);
         if (!rec.IsDwell()) {
@@ -125,7 +128,7 @@ private:
     }
 
     void Plain(const Record& rec) {
-        WriteRecord(rec, out_);
+        out_.Put(rec);
         if (!rec.IsDwell()) {
             totals_.output.x += CoordValue(rec.xyz[0]);
             totals_.output.y += CoordValue(rec.xyz[1]);
@@ -281,38 +284,42 @@ private:
     }
 
     void WriteSummary() {
+        out_.PutEmptyLine();  // the summary starts with a line end
+        if (!text_) return;
+        std::string& out = *text_;
         const PlannerTotals& t = totals_;
-        auto sums = [this](const char* label, const auto& v) {
-            out_.append(label).append(" GlobalX=");
-            AppendNumber(out_, v.x);
-            out_.append("  GlobalY=");
-            AppendNumber(out_, v.y);
-            out_.append("  GlobalZ=");
-            AppendNumber(out_, v.z);
+        auto sums = [&out](const char* label, const auto& v) {
+            out.append(label).append(" GlobalX=");
+            AppendNumber(out, v.x);
+            out.append("  GlobalY=");
+            AppendNumber(out, v.y);
+            out.append("  GlobalZ=");
+            AppendNumber(out, v.z);
         };
-        sums("\r\nInput:", t.input);
-        out_.append("  GlobalF=");
-        AppendNumber(out_, t.inputTime / 100);
-        out_.append(" (");
-        AppendNumber(out_, t.inputTime / 6000);
-        out_.append(".");
+        sums("Input:", t.input);
+        out.append("  GlobalF=");
+        AppendNumber(out, t.inputTime / 100);
+        out.append(" (");
+        AppendNumber(out, t.inputTime / 6000);
+        out.append(".");
         const std::int64_t r = t.inputTime % 6000;
         // Seconds: "0", or "0" and the first digit of r, or the first two digits of r.
         if (r < 100) {
-            out_.append("0");
+            out.append("0");
         } else if (r < 1000) {
-            out_.append(1, '0').append(1, static_cast<char>('0' + r / 100));
+            out.append(1, '0').append(1, static_cast<char>('0' + r / 100));
         } else {
-            out_.append(1, static_cast<char>('0' + r / 1000)).append(1, static_cast<char>('0' + r / 100 % 10));
+            out.append(1, static_cast<char>('0' + r / 1000)).append(1, static_cast<char>('0' + r / 100 % 10));
         }
         sums(")\r\nOutput:", t.output);
-        out_.append("\r\n");
+        out.append("\r\n");
     }
 
     const RecordList& list_;
     StepParams p_;
     double s_;
-    std::string& out_;
+    StageOutput& out_;
+    std::string* text_;  // the trace text, when kept
     ProfileBuilder profiles_;
     ProfileSink sink_;
     PlannerTotals totals_;
@@ -330,11 +337,32 @@ private:
 
 }  // namespace
 
-bool PlanBlocks(const RecordList& list, const StepParams& p, std::string& out, PlannerTotals* totals) {
+PlanStatus PlanBlocks(const RecordList& list, const StepParams& p, StageOutput& out,
+                      const std::function<bool(std::size_t)>& keepGoing, PlannerTotals* totals) {
     Planner planner(list, p, out);
-    const bool ok = planner.Run();
+    const PlanStatus status = planner.Run(keepGoing);
     if (totals) *totals = planner.Totals();
-    return ok;
+    return status;
+}
+
+bool PlanBlocks(const RecordList& list, const StepParams& p, std::string& out, PlannerTotals* totals) {
+    StageOutput stage(&out);
+    return PlanBlocks(list, p, stage, {}, totals) == PlanStatus::Done;
+}
+
+bool PlannerFeedsValid(const RecordList& list) {
+    // Feeds decodes, for every block c, the nearest F word at or before c - 1, c and (but for
+    // the last block) c + 1, unless that record is a dwell: the nearest F word at or before
+    // every counted record.
+    std::size_t lastF = kNone, checked = kNone;
+    for (std::size_t i = 0; i < list.count; ++i) {
+        if (!list.records[i].f.empty()) lastF = i;
+        if (lastF == checked || lastF == kNone) continue;
+        const Record& r = list.records[lastF];
+        if (!r.IsDwell() && !DecodeFeedWord(r.f.view())) return false;
+        checked = lastF;
+    }
+    return true;
 }
 
 }  // namespace vektrum::iso

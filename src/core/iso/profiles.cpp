@@ -194,24 +194,26 @@ bool ProfileBuilder::Brake(std::uint32_t a, std::uint32_t b, const Record& sourc
 }
 
 void ProfileBuilder::Write(const Record& source, bool reversed, const ProfileSink& sink) {
-    std::string& out = *sink.out;
+    StageOutput& out = *sink.out;
     std::int64_t sum[3] = {0, 0, 0};
     auto put = [&](const Record& r) {
-        WriteRecord(r, out);
+        out.Put(r);
         for (int ax = 0; ax < 3; ++ax) sum[ax] += CoordValue(r.xyz[ax]);
     };
     if (reversed)
         for (auto it = work_.rbegin(); it != work_.rend(); ++it) put(*it);
     else
         for (const Record& r : work_) put(r);
-    AppendInputTrace(source, out);
-    out.append("Output: X=");
-    AppendNumber(out, sum[0]);
-    out.append("  Y=");
-    AppendNumber(out, sum[1]);
-    out.append("  Z=");
-    AppendNumber(out, sum[2]);
-    out.append("\r\n");
+    if (std::string* text = out.Text()) {
+        AppendInputTrace(source, *text);
+        text->append("Output: X=");
+        AppendNumber(*text, sum[0]);
+        text->append("  Y=");
+        AppendNumber(*text, sum[1]);
+        text->append("  Z=");
+        AppendNumber(*text, sum[2]);
+        text->append("\r\n");
+    }
     if (!source.IsDwell() && sink.sums) {
         sink.sums->x += sum[0];
         sink.sums->y += sum[1];

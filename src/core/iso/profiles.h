@@ -38,10 +38,10 @@ struct MoveSums {
     std::int64_t x = 0, y = 0, z = 0;
 };
 
-// Where a written profile goes: its records and trace line are appended to `out`; the signed
-// sums of its records are added to `sums` unless the source is a dwell (G04).
+// Where a written profile goes: its records and trace line to `out`; the signed sums of its
+// records are added to `sums` unless the source is a dwell (G04).
 struct ProfileSink {
-    std::string* out = nullptr;
+    StageOutput* out = nullptr;
     MoveSums* sums = nullptr;
 };
 

@@ -65,7 +65,64 @@ bool ScanLine(const char* p, const char* dataEnd, LineWords& w) {
     return true;
 }
 
+// The words of a scanned line into a record; an absent G is the one of the record before.
+void FillRecord(std::string_view line, const LineWords& w, const Field<2>& previousG, Record& r) {
+    if (w.at[0])
+        r.g.assign(line.substr(w.at[0], 2));
+    else
+        r.g = previousG;
+    for (int a = 0; a < 3; ++a) {
+        if (w.at[1 + a])
+            r.xyz[a].assign(line.substr(w.at[1 + a], 7));
+        else
+            r.xyz[a].clear();
+    }
+    if (w.at[4])
+        r.f.assign(line.substr(w.at[4], 4));
+    else
+        r.f.clear();
+}
+
+// Bytes that make a field read back as something else: the word letters (a field holding one
+// would give its word to the wrong letter), the first letters of the trace words, NUL and LF.
+constexpr std::array<bool, 256> kReadBackStop = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : std::string_view("GXYZFIO\n", 8)) t[c] = true;
+    t[0] = true;
+    return t;
+}();
+
+// A field that reads back as itself: absent, or whole (its letter takes exactly its
+// characters back) and free of the bytes above.
+template <std::size_t N>
+bool ReadsBackAsItself(const Field<N>& f) {
+    if (f.empty()) return true;
+    if (f.size() != N) return false;
+    for (char c : f.view())
+        if (kReadBackStop[static_cast<unsigned char>(c)]) return false;
+    return true;
+}
+
 }  // namespace
+
+bool RecordReadBack::Next(const Record& written, Record& read) {
+    if (ReadsBackAsItself(written.g) && ReadsBackAsItself(written.xyz[0]) &&
+        ReadsBackAsItself(written.xyz[1]) && ReadsBackAsItself(written.xyz[2]) &&
+        ReadsBackAsItself(written.f)) {
+        read = written;
+        if (read.g.empty()) read.g = lastG_;
+        lastG_ = read.g;
+        return true;
+    }
+    line_.clear();
+    WriteRecord(written, line_);
+    LineWords w;
+    ScanLine(line_.data(), line_.data() + line_.size(), w);  // a record's line is short
+    if (w.trace) return false;
+    FillRecord(std::string_view(line_.data(), w.end), w, lastG_, read);
+    lastG_ = read.g;
+    return true;
+}
 
 std::optional<RecordList> ReadRecords(std::string_view data) {
     RecordList list;
@@ -82,11 +139,8 @@ std::optional<RecordList> ReadRecords(std::string_view data) {
             if (w.terminated) ++traceLines;
         } else {
             Record& r = list.records.emplace_back();
-            if (w.at[0]) r.g.assign(line.substr(w.at[0], 2));
-            else if (list.records.size() > 1) r.g = list.records[list.records.size() - 2].g;
-            for (int a = 0; a < 3; ++a)
-                if (w.at[1 + a]) r.xyz[a].assign(line.substr(w.at[1 + a], 7));
-            if (w.at[4]) r.f.assign(line.substr(w.at[4], 4));
+            const Field<2> none;
+            FillRecord(line, w, list.records.size() > 1 ? list.records[list.records.size() - 2].g : none, r);
         }
         if (!w.terminated) break;
         ++lineFeeds;

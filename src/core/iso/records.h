@@ -61,6 +61,49 @@ std::optional<RecordList> ReadRecords(std::string_view data);
 // Appends the record as one line: G, X, Y, Z, F, each with its letter when not empty, then CR LF.
 void WriteRecord(const Record& r, std::string& out);
 
+// The records a stage writes, as the next stage sees them: each one as its line (WriteRecord)
+// reads back by ReadRecords, the G of the record before filling an empty G. A record whose
+// fields are whole and hold no word letter reads back as itself (but for the modal G); any
+// other is written out and read back.
+class RecordReadBack {
+public:
+    // False when the record's line would read as a trace line (it then gives no record).
+    bool Next(const Record& written, Record& read);
+
+private:
+    Field<2> lastG_;
+    std::string line_;
+};
+
+// Takes the records of a stage one by one, as the next stage reads them.
+class RecordSink {
+public:
+    virtual ~RecordSink() = default;
+    virtual void Take(const Record& r) = 0;
+};
+
+// What a stage writes: its records go on to `next` as they read back, and the text of the
+// intermediate file (records and trace lines, as written) goes to `text` when one is kept.
+class StageOutput {
+public:
+    explicit StageOutput(std::string* text, RecordSink* next = nullptr) : text_(text), next_(next) {}
+
+    void Put(const Record& r) {
+        if (text_) WriteRecord(r, *text_);
+        if (next_ && readBack_.Next(r, read_)) next_->Take(read_);
+    }
+    // An empty line: a record with no word but the modal G.
+    void PutEmptyLine() { Put(Record{}); }
+    // The text kept, or nullptr: trace lines are written only there.
+    std::string* Text() const { return text_; }
+
+private:
+    std::string* text_;
+    RecordSink* next_;
+    RecordReadBack readBack_;
+    Record read_;
+};
+
 // The value of a coordinate's text: leading blanks, a sign, digits up to the first other
 // character; no digits gives 0.
 std::int32_t CoordValue(std::string_view text);

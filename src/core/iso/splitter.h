@@ -11,8 +11,18 @@ namespace vektrum::iso {
 
 inline constexpr std::uint32_t kMaxFrameMove = 9999;
 
-// Appends the second intermediate file's body: per counted record its pieces (or the record
-// unchanged), the trace line "Input: X=…  Y=…  Z=…" and an empty line.
+// Takes the records of the first intermediate file one by one and writes, per record, its
+// pieces (or the record unchanged), the trace line "Input: X=…  Y=…  Z=…" and an empty line.
+class MoveSplitter final : public RecordSink {
+public:
+    explicit MoveSplitter(StageOutput& out) : out_(out) {}
+    void Take(const Record& r) override;
+
+private:
+    StageOutput& out_;
+};
+
+// The same over the counted records of a list, appending the second intermediate file's body.
 void SplitMoves(const RecordList& list, std::string& out);
 
 }  // namespace vektrum::iso

@@ -126,6 +126,22 @@ void ToFourAxisFrame(const std::uint8_t* frame, AxisSet axes, AxisChoice choice,
     std::memcpy(out + kF, tail, 6);
 }
 
+std::optional<DncProduct> FirstProductAboveLimit(const std::uint8_t* f) {
+    const unsigned f1 = f[kF];
+    const unsigned freq = f[kF + 1] * 10u + f[kF + 2];
+    // Every divider bit that is set divides, in turn.
+    for (int a = 0; a < 4; ++a) {
+        const std::uint8_t* d = f + a * 4;
+        const auto v = static_cast<std::uint16_t>(d[0] * 1000u + d[1] * 100u + d[2] * 10u + d[3]);
+        std::uint32_t q = static_cast<std::uint32_t>(v) * freq;
+        if (f1 & 8) q /= 1000;
+        if (f1 & 4) q /= 100;
+        if (f1 & 2) q /= 10;
+        if (q > kDncProductLimit) return DncProduct{a, q};
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 // The records of one four-axis frame written to `out` (room for p + 1 records); returns their
@@ -141,14 +157,7 @@ std::size_t WriteRecords(const std::uint8_t* f, std::size_t ordinal, bool last, 
     const unsigned f1 = f[kF];
     const unsigned freq = f[kF + 1] * 10u + f[kF + 2];
 
-    // The product check divides by every divider bit that is set, in turn.
-    for (int a = 0; a < 4; ++a) {
-        std::uint32_t q = static_cast<std::uint32_t>(v[a]) * freq;
-        if (f1 & 8) q /= 1000;
-        if (f1 & 4) q /= 100;
-        if (f1 & 2) q /= 10;
-        if (q > kDncProductLimit) return 0;
-    }
+    if (FirstProductAboveLimit(f)) return 0;
 
     const int scale = m < 100 ? 0 : m < 1000 ? 1 : 2;
     // The dividers go by the highest divider bit alone.

@@ -130,6 +130,15 @@ protected:
 // frame to four axes, checks the limit 2000 and makes p + 1 records per block.
 DncCode BuildDncCode(std::string_view text, AxisSet axes, AxisChoice remembered, AxisQuestion* question);
 
+// The product check of one four-axis frame (24 bytes): for X, Y, Z and A in turn, the value
+// times the frequency value, divided by 1000, 100 and 10 for each of the f1 bits 8, 4 and 2
+// that is set. The first product above 2000, if any.
+struct DncProduct {
+    int axis = 0;             // 0 X, 1 Y, 2 Z, 3 A (of the four-axis frame)
+    std::uint32_t value = 0;  // the product
+};
+std::optional<DncProduct> FirstProductAboveLimit(const std::uint8_t* frame4);
+
 // The records of one code frame already brought to the four-axis layout (24 bytes), for
 // the block ordinal `ordinal`; appends them to `out` unless the product check fails (then
 // returns false and appends nothing). `last` marks the last frame of the image.

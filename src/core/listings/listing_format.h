@@ -5,9 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "core/formats/line_sink.h"
 
 namespace vektrum::listing {
 
@@ -24,19 +22,7 @@ struct HexPairs {
 };
 inline constexpr HexPairs kHexPairs{};
 
-// Asks the system to back a large, freshly reserved buffer with huge pages: a listing of a
-// million blocks is some hundred megabytes, and faulting it in 4 KiB pages costs more than
-// formatting it. Only a hint; nothing changes when the system declines.
-inline void AdviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t n) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-    if (n < 4 * kHuge) return;
-    const auto a = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t first = (a + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t last = (a + n) & ~(kHuge - 1);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
-}
+using detail::AdviseHugePages;
 
 // Two decimal digits for 0..99.
 struct TwoDigits {

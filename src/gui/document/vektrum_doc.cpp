@@ -185,10 +185,9 @@ DocOutcome CVektrumDoc::LoadCodeFile(const QString& path) {
 }
 
 void CVektrumDoc::LoadCode(std::string_view code) {
-    const IsoCodeFile f = ReadIsoCodeFile(code);
-    if (f.passed && panel_) panel_->TurnOnAxisA(true);
     std::string text = text_;
-    text += f.lines;
+    const bool passed = AppendIsoCodeFile(code, text);
+    if (passed && panel_) panel_->TurnOnAxisA(true);
     SetText(std::move(text));
     SetModifiedFlag(true);  // the imported program is not saved yet
 }

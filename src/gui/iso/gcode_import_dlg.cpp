@@ -164,17 +164,30 @@ void CGcodeImportDlg::accept() {
     }
 
     PromptQuestions questions(prompts_, Owner(), cursor);
-    iso::ImportResult result = iso::ImportIsoText(converted.records, importTexts, questions);
+    iso::ImportResult result = run_.Run(
+        cursor,
+        [&](iso::ImportProgress& progress) {
+            iso::ImportOptions options;
+            options.progress = &progress;
+            return iso::ImportIsoText(converted.records, importTexts, questions, options);
+        },
+        [this](QProgressDialog* bar) { emit progressShown(bar); });
     cursor.Lift();
     if (result.ok()) {
         codeFile_ = std::move(result.codeFile);
         QDialog::accept();
         return;
     }
+    if (result.failure == iso::ImportFailure::Cancelled) return QDialog::reject();  // no document
     if (!result.message.empty())
         prompts_.ShowError(Owner(), kErrorCaption, QString::fromStdString(result.message));
     refused_ = true;
-    reject();
+    QDialog::reject();
+}
+
+void CGcodeImportDlg::reject() {
+    if (run_.Running()) return run_.Cancel();
+    QDialog::reject();
 }
 
 ImportIsoOutcome OnImportGcode(QWidget* parent, Prompts& prompts, ImportGcodeHooks hooks) {

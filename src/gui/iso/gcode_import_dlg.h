@@ -1,6 +1,7 @@
 // "Импорт G-кода (CAM)": the parameters of the conversion of CAM G-code (units per mm, rapid
 // feed, chord tolerance) and the ISO import's three machine parameters. Its OK button converts
-// the program, lists the skipped words, and runs the ISO import on the converted records.
+// the program, lists the skipped words, and runs the ISO import on the converted records in a
+// worker thread (progress bar with "Отмена" after half a second, as in the ISO import).
 #pragma once
 
 #include <QDialog>
@@ -9,9 +10,11 @@
 #include <functional>
 #include <string>
 
+#include "gui/iso/import_run.h"
 #include "gui/iso/iso_import_dlg.h"
 
 class QLineEdit;
+class QProgressDialog;
 class QPushButton;
 class QWidget;
 
@@ -46,7 +49,16 @@ public:
     QPushButton* OkButton() const { return ok_; }
     QPushButton* CancelButton() const { return cancel_; }
 
+    // How long the import runs before its progress bar shows (500 ms).
+    void SetProgressDelay(int ms) { run_.SetProgressDelay(ms); }
+
     void accept() override;
+    // Cancel; while the import runs, Escape and closing the window cancel the import.
+    void reject() override;
+
+signals:
+    // The import's progress bar has just been shown (its cancel button reads "Отмена").
+    void progressShown(QProgressDialog* progress);
 
 private:
     void Focus(Field f);
@@ -59,6 +71,7 @@ private:
     std::array<QLineEdit*, kFieldCount> edits_{};
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    ImportRun run_{*this};
 };
 
 // File > Импорт > "G-код (CAM)...": asks for the program through the prompts, runs the dialog

@@ -98,12 +98,23 @@ void CIsoImportDlg::accept() {
 
     QWidget* owner = parentWidget() ? parentWidget() : this;
     PromptQuestions questions(prompts_, owner, cursor);
-    iso::ImportResult result = iso::ImportIso(isoPath_, params, questions);
+    iso::ImportResult result = run_.Run(
+        cursor,
+        [&](iso::ImportProgress& progress) {
+            iso::ImportOptions options;
+            options.progress = &progress;
+            return iso::ImportIso(isoPath_, params, questions, options);
+        },
+        [this](QProgressDialog* bar) { emit progressShown(bar); });
     cursor.Lift();
 
     if (result.ok()) {
         codeFile_ = std::move(result.codeFile);
         QDialog::accept();
+        return;
+    }
+    if (result.failure == iso::ImportFailure::Cancelled) {
+        QDialog::reject();  // as if Cancel had been pressed: no document, nothing written
         return;
     }
     if (!result.message.empty())
@@ -117,7 +128,12 @@ void CIsoImportDlg::accept() {
         return;  // stays open for correction
     }
     refused_ = true;
-    reject();
+    QDialog::reject();
+}
+
+void CIsoImportDlg::reject() {
+    if (run_.Running()) return run_.Cancel();
+    QDialog::reject();
 }
 
 ImportIsoOutcome OnImportIso(QWidget* parent, Prompts& prompts, ImportIsoHooks hooks) {

@@ -1,6 +1,9 @@
 // Dialog 109, "Импорт программы в коде ISO": the three machine parameters of the ISO import.
-// Its OK button runs the whole conversion (iso::ImportIso) with the wait cursor; a parameter out
-// of range keeps the dialog open with its message, any other failure closes it without a result.
+// Its OK button runs the whole conversion (iso::ImportIso) in a worker thread with the wait
+// cursor; a conversion that takes longer than half a second shows a progress bar with the
+// button "Отмена". The question of the import is asked on the interface thread while the
+// worker waits. A parameter out of range keeps the dialog open with its message, any other
+// failure closes it without a result, and so does a cancel.
 #pragma once
 
 #include <QDialog>
@@ -9,8 +12,10 @@
 #include <string>
 
 #include "core/iso/import_driver.h"
+#include "gui/iso/import_run.h"
 
 class QLineEdit;
+class QProgressDialog;
 class QPushButton;
 
 class QWidget;
@@ -42,8 +47,17 @@ public:
     QPushButton* OkButton() const { return ok_; }
     QPushButton* CancelButton() const { return cancel_; }
 
+    // How long a conversion runs before its progress bar shows (500 ms).
+    void SetProgressDelay(int ms) { run_.SetProgressDelay(ms); }
+
     // OK: the conversion driver.
     void accept() override;
+    // Cancel; while a conversion runs, Escape and closing the window cancel the conversion.
+    void reject() override;
+
+signals:
+    // The progress bar has just been shown (its cancel button reads "Отмена").
+    void progressShown(QProgressDialog* progress);
 
 private:
     std::string isoPath_;
@@ -53,6 +67,7 @@ private:
     QLineEdit* edits_[3] = {};
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    ImportRun run_{*this};
 };
 
 // File > Импорт > "ISO" (command 132): asks for the ISO program, checks that it opens, runs the

@@ -68,10 +68,18 @@ void CDncView::BuildDncCode() {
     built_ = Key{doc_->Revision(), axes, choice_};
     ++builds_;
     SetSource(code_.get());
+    emit codeBuilt();
     if (failure)
         prompts_.ShowError(this, QString::fromUtf8(kDncFailureCaption),
                            QString::fromStdString(failure->message()));
     busy_ = false;
+}
+
+const DncCode* CDncView::CompleteCode() const {
+    const DncCode* code = Code();
+    const AxisSet axes = panel_ ? panel_->Axes() : AxisSet::Three;
+    if (!code || !built_ || *built_ != Key{doc_->Revision(), axes, choice_}) return nullptr;
+    return code->status == DncStatus::Done ? code : nullptr;
 }
 
 }  // namespace vektrum

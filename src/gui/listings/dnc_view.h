@@ -30,7 +30,17 @@ public:
     AxisChoice GetAxisChoice() const { return choice_; }
     void ClearAxisChoice() { choice_ = AxisChoice(); }
     bool IsBusy() const { return busy_; }
+    // The code last built (an empty code before the first build).
+    const DncCode* Code() const { return code_.get(); }
+    // The code last built when it holds every block of the document's text as it is now,
+    // with the axis set it has now; nullptr otherwise.
+    const DncCode* CompleteCode() const;
+
     int BuildCount() const { return builds_; }
+
+signals:
+    // A new code is listed.
+    void codeBuilt();
 
 private:
     struct Key {

@@ -1,4 +1,4 @@
-// The program's persisted values: the two View toggles, the recent-file list, the main window's
+// The program's persisted values: the View toggles, the recent-file list, the main window's
 // place and the fields of the G-code import.
 // Every value is read at the moment of use; nothing is cached.
 #pragma once
@@ -17,8 +17,9 @@ inline constexpr char kOrganisation[] = "Brolvik";
 inline constexpr char kApplication[] = "Vektrum";
 inline constexpr char kDnc[] = "Dnc";                         // the "DNC" tab is shown
 inline constexpr char kEnter[] = "Enter";                     // the editing panel is shown
+inline constexpr char kToolpath[] = "Toolpath";               // the toolpath panel is shown
 inline constexpr char kWindowGeometry[] = "Window/Geometry";  // the main window's size and place
-inline constexpr char kWindowState[] = "Window/State";        // where its bars and the panel are
+inline constexpr char kWindowState[] = "Window/State";        // where its bars and the panels are
 inline constexpr int kRecentCount = 8;
 inline constexpr int kRecentShownLength = 30;
 

@@ -10,6 +10,7 @@
 #include "gui/listings/dnc_view.h"
 #include "gui/listings/hex_view.h"
 #include "gui/shell/app_settings.h"
+#include "gui/shell/page_link.h"
 #include "gui/widgets/command_ids.h"
 
 namespace vektrum {
@@ -43,6 +44,8 @@ CChildFrame::CChildFrame(CVektrumDoc* doc, CEnterDlg* panel, Prompts& prompts, Q
     tabs_->setCurrentIndex(cmd::kPageText);
     setWidget(tabs_);
     connect(tabs_, &QTabWidget::currentChanged, this, &CChildFrame::OnPageChanged);
+    link_ = new PageLink(text_, hex_, dnc_, this);
+    connect(tabs_, &QTabWidget::currentChanged, link_, [this] { link_->MarkListings(true); });
     connect(tabs_, &QTabWidget::currentChanged, this, &CChildFrame::caretMoved);
     for (LineViewWidget* page : {static_cast<LineViewWidget*>(text_), static_cast<LineViewWidget*>(hex_),
                                  static_cast<LineViewWidget*>(dnc_)})

@@ -18,6 +18,7 @@ class CVektrumView;
 class CHexView;
 class CDncView;
 class LineViewWidget;
+class PageLink;
 class Prompts;
 
 class CChildFrame : public QMdiSubWindow, public DocPanel {
@@ -43,6 +44,8 @@ public:
     // The DNC view: alive for the whole life of the window, on a tab or hidden.
     CDncView* DncView() const { return dnc_; }
     QTabWidget* Tabs() const { return tabs_; }
+    // The current block shared by the pages.
+    PageLink* Link() const { return link_; }
     int PageCount() const;
     int ActivePageIndex() const;
     void SetActivePage(int index);
@@ -92,6 +95,7 @@ private:
     CVektrumView* text_;
     CHexView* hex_;
     CDncView* dnc_;
+    PageLink* link_;
     PanelState saved_;
     bool active_ = false;
     bool closed_ = false;

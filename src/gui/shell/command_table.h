@@ -13,12 +13,13 @@ namespace vektrum {
 
 // When a command can be used (besides having a handler).
 enum class CommandUse {
-    Always,         // whenever it has a handler
-    WithDocument,   // only while a document window is active
-    WithSelection,  // only while the shown page of the active window has a selection
-    WithUndo,       // only while the active document has a change to undo
-    WithRedo,       // only while the active document has an undone change to redo
-    Never,          // never: the pages are read-only (cut, paste)
+    Always,               // whenever it has a handler
+    WithDocument,         // only while a document window is active
+    WithSelection,        // only while the shown page of the active window has a selection
+    WithUndo,             // only while the active document has a change to undo
+    WithRedo,             // only while the active document has an undone change to redo
+    WithCompleteDncCode,  // only while the active window's DNC code holds its whole program
+    Never,                // never: the pages are read-only (cut, paste)
 };
 
 // The button image of a command: the icon theme's, or one of these when the theme has none.

@@ -143,6 +143,12 @@ QString QtPrompts::AskImportFile(QWidget* owner, const QString& title, const QSt
                                         nullptr, QFileDialog::DontUseNativeDialog);
 }
 
+QString QtPrompts::AskSaveDncFile(QWidget* owner) {
+    return QFileDialog::getSaveFileName(owner, QStringLiteral("Сохранить код DNC"), QString(),
+                                        QStringLiteral("Код DNC (*.bin);;Все файлы (*)"), nullptr,
+                                        QFileDialog::DontUseNativeDialog);
+}
+
 int QtPrompts::AskAxisDialog(QWidget* owner, int dialogId) {
     if (dialogId == cmd::kRemoveAxisDialog) {
         CRemoveAxisDlg dlg(owner);

@@ -19,6 +19,7 @@ public:
                                           const QString& proposedName) override;
     QString AskOpenFile(QWidget* owner) override;
     QString AskImportFile(QWidget* owner, const QString& title, const QString& filter) override;
+    QString AskSaveDncFile(QWidget* owner) override;
     int AskAxisDialog(QWidget* owner, int dialogId) override;
     std::optional<SignFlags> AskSigns(QWidget* owner) override;
     bool AskPrinter(QPrinter& printer, QWidget* owner) override;

@@ -25,6 +25,7 @@
 #include "gui/shell/find_dlg.h"
 #include "gui/shell/lock_keys_qt.h"
 #include "gui/shell/panel_dock.h"
+#include "gui/shell/program_panels.h"
 #include "gui/shell/resources_qt.h"
 #include "gui/widgets/command_ids.h"
 #include "gui/widgets/prompts.h"
@@ -96,6 +97,7 @@ CMainFrame::CMainFrame(Prompts& prompts, QWidget* parent) : QMainWindow(parent),
     }
     search_ = new SearchCommands(this, status, [this] { return ActiveFrame(); });
     InstallHandlers();
+    panels_ = new ProgramPanels(this);
     OnActiveFrameChanged(nullptr);
     resize(1000, 700);
     // Where the window and the panel were when the program last closed.
@@ -227,9 +229,11 @@ void CMainFrame::UpdateTitle() {
 }
 
 void CMainFrame::UpdateCommandStates() {
-    const bool hasDoc = ActiveFrame() != nullptr;
-    CVektrumDoc* doc = hasDoc ? ActiveFrame()->GetDocument() : nullptr;
-    LineViewWidget* page = hasDoc ? ActiveFrame()->ActivePage() : nullptr;
+    CChildFrame* frame = ActiveFrame();
+    const bool hasDoc = frame != nullptr;
+    const bool completeDnc = frame && frame->DncView()->CompleteCode() != nullptr;
+    CVektrumDoc* doc = hasDoc ? frame->GetDocument() : nullptr;
+    LineViewWidget* page = hasDoc ? frame->ActivePage() : nullptr;
     for (const CommandRow& row : Commands()) {
         bool usable = false;
         switch (row.use) {
@@ -248,8 +252,10 @@ void CMainFrame::UpdateCommandStates() {
             case CommandUse::WithRedo:
                 usable = doc && doc->CanRedo();
                 break;
+            case CommandUse::WithCompleteDncCode:
+                usable = completeDnc;
+                break;
             case CommandUse::Never:
-                usable = false;
                 break;
         }
         actions_->SetEnabled(row.id, usable && HasCommandHandler(row.id));

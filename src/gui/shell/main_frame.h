@@ -20,6 +20,7 @@ class CChildFrame;
 class CEnterDlg;
 class DocumentArea;
 class PanelDock;
+class ProgramPanels;
 class Prompts;
 class SearchCommands;
 
@@ -33,6 +34,8 @@ public:
     DocumentArea* Documents() const { return docs_; }
     CEnterDlg* Panel() const;
     PanelDock* Dock() const { return dock_; }
+    // The toolpath, check and facts panels.
+    ProgramPanels* Panels() const { return panels_; }
     ActionTable* Actions() const { return actions_; }
     Prompts& UserPrompts() const { return prompts_; }
     QToolBar* ToolBar() const { return toolbar_; }
@@ -47,6 +50,9 @@ public:
     // Routes command `id` to `handler` (replacing an earlier one) and enables its items.
     void SetCommandHandler(int id, std::function<void()> handler);
     bool HasCommandHandler(int id) const { return handlers_.count(id) != 0; }
+    // Enables the commands as their rows say, for the active window as it is now; called again
+    // by whoever changes what a row depends on (the DNC code's completeness).
+    void UpdateCommandStates();
     // The bars have no context menu: the editing panel is shown and hidden only by command
     // 130, which stores "Enter", and the toolbar only by 59392.
     QMenu* createPopupMenu() override { return nullptr; }
@@ -62,7 +68,6 @@ private:
     // Sets the check marks of 130 and 131 in the current menu from "Enter" and "Dnc".
     void UpdateFrameMenu();
     void UpdateTitle();
-    void UpdateCommandStates();
     void UpdateCaretPosition();
     void FillRecentFiles(QMenu* file, int menuId);
     void FillWindowList(QMenu* window);
@@ -79,6 +84,7 @@ private:
     QToolBar* toolbar_;
     SearchCommands* search_;
     QLabel* caretPos_;
+    ProgramPanels* panels_ = nullptr;
     std::map<int, std::function<void()>> handlers_;
     bool titleQueued_ = false;
 };

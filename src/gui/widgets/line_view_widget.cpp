@@ -153,6 +153,23 @@ void LineViewWidget::SetCaret(LinePos pos, bool keepAnchor) {
     emit caretMoved();
 }
 
+void LineViewWidget::SetMarkedLines(std::size_t first, std::size_t count) {
+    if (first == markFirst_ && count == markCount_) return;
+    markFirst_ = first;
+    markCount_ = count;
+    viewport()->update();
+}
+
+void LineViewWidget::ShowMarkedLines() {
+    if (markCount_ == 0) return;
+    const std::size_t first = FirstVisibleLine();
+    const std::size_t rows = static_cast<std::size_t>(VisibleRows());
+    if (markFirst_ < first || markCount_ > rows)
+        ScrollToLine(markFirst_);
+    else if (markFirst_ + markCount_ > first + rows)
+        ScrollToLine(markFirst_ + markCount_ - rows);
+}
+
 void LineViewWidget::SelectAll() {
     anchor_ = LinePos{};
     caret_ = Clamped(LinePos{LastLine(), SIZE_MAX});
@@ -260,6 +277,13 @@ void LineViewWidget::paintEvent(QPaintEvent*) {
     o.selectionBackground = palette().color(QPalette::Highlight);
     o.selectionText = palette().color(QPalette::HighlightedText);
     p.setFont(font());
+    if (markCount_ != 0 && markFirst_ < o.firstLine + o.rows && markFirst_ + markCount_ > o.firstLine) {
+        const std::size_t from = std::max(markFirst_, o.firstLine);
+        const std::size_t to = std::min(markFirst_ + markCount_, o.firstLine + o.rows);
+        p.fillRect(QRectF(0, static_cast<qreal>(from - o.firstLine) * lineHeight_, viewport()->width(),
+                          static_cast<qreal>(to - from) * lineHeight_),
+                   QColor(255, 236, 150));
+    }
     PaintLines(p, *source_, o);
     if (hasFocus() && caret_.line >= o.firstLine && caret_.line < o.firstLine + o.rows) {
         const qreal x = o.origin.x() +

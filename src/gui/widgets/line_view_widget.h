@@ -72,6 +72,14 @@ public:
     void EnsureCaretVisible();
     int VisibleRows() const;
 
+    // Lines [first, first + count) shown on a marked background (the current block of the
+    // linked pages); count 0 marks nothing.
+    void SetMarkedLines(std::size_t first, std::size_t count);
+    std::size_t MarkedFirst() const { return markFirst_; }
+    std::size_t MarkedCount() const { return markCount_; }
+    // Scrolls as little as needed to show the marked lines (their first line when they do not fit).
+    void ShowMarkedLines();
+
     void SelectAll();
     // The selected text, lines joined by "\n".
     QString SelectedText() const;
@@ -116,6 +124,7 @@ private:
     qreal lineHeight_ = 1;
     qreal charWidth_ = 1;
     qreal ascent_ = 0;
+    std::size_t markFirst_ = 0, markCount_ = 0;
 };
 
 // The program's fixed-pitch font for every page.

@@ -46,6 +46,8 @@ public:
     virtual QString AskImportFile(QWidget* owner, const QString& /*title*/, const QString& /*filter*/) {
         return AskOpenFile(owner);
     }
+    // The save prompt for the DNC code's records; an empty string when cancelled.
+    virtual QString AskSaveDncFile(QWidget* owner) = 0;
     // Dialog 106 or 107: the number of the button pressed, 0 when closed otherwise.
     virtual int AskAxisDialog(QWidget* owner, int dialogId) = 0;
     // The sign-change dialog; nullopt unless it ended with OK.

@@ -115,33 +115,50 @@ TEST(ReadProgramText, ShortcutAgreesWithTheScan) {
         {"extra_blank_line", four + "\r\n"},
         {"extra_line_between", four + "\r\n" + four},
         // The bytes are checked chunk by chunk while reading: a wrong byte far in fails too.
-        {"bad_byte_past_the_first_chunk", [&] {
+        {"bad_byte_past_the_first_chunk",
+         [&] {
              std::string t;
              for (int i = 0; i < 2000; ++i) t += four;
              t[1500 * kBlockLineLength + 20] = '\xC0';
              return t;
          }()},
-        {"bad_byte_after_the_last_block", [&] {
+        {"bad_byte_after_the_last_block",
+         [&] {
              std::string t;
              for (int i = 0; i < 2000; ++i) t += four;
              return t + "\xC0";
          }()},
+        {"other_byte_in_a_digit_column", with(four, 10, '\xC0') + four},
+        {"nul_and_blank_in_digit_columns", with(with(four, 10, '\0'), 18, ' ') + five},
+        {"letter_in_f", with(five, 54, 'K') + five},
+        {"number_column_holds_a_mark", with(four, 2, 'A') + four},
+        {"no_mark", with(four, 67, ' ') + four},
+        {"block_numbers_carry",
+         [&] {
+             std::string t;
+             for (int i = 0; i < 1200; ++i) t += i == 700 ? with(three, 20, ' ') : i % 2 ? four : five;
+             return t;
+         }()},
     };
-    for (const auto& c : cases) {
-        for (const std::string& header : {Header(), std::string()}) {
-            const std::string in = header + c.body;
-            auto fast = ReadProgramText(std::string_view(in));
-            auto scanned = detail::ReadProgramTextScanned(in);
-            ASSERT_EQ(fast.has_value(), scanned.has_value()) << c.name;
-            if (std::string_view(c.name).rfind("bad_byte", 0) == 0) {
-                EXPECT_FALSE(fast) << c.name;
+    for (bool wide : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(wide ? "wide compares" : "plain compares");
+            detail::SetWideCompares(wide);
+            for (const std::string& header : {Header(), std::string()}) {
+                const std::string in = header + c.body;
+                auto fast = ReadProgramText(std::string_view(in));
+                auto scanned = detail::ReadProgramTextScanned(in);
+                ASSERT_EQ(fast.has_value(), scanned.has_value()) << c.name;
+                if (std::string_view(c.name).rfind("bad_byte", 0) == 0) {
+                    EXPECT_FALSE(fast) << c.name;
+                }
+                if (!fast) continue;
+                EXPECT_EQ(fast->text, scanned->text) << c.name;
+                EXPECT_EQ(fast->axes.a, scanned->axes.a) << c.name;
+                EXPECT_EQ(fast->axes.b, scanned->axes.b) << c.name;
             }
-            if (!fast) continue;
-            EXPECT_EQ(fast->text, scanned->text) << c.name;
-            EXPECT_EQ(fast->axes.a, scanned->axes.a) << c.name;
-            EXPECT_EQ(fast->axes.b, scanned->axes.b) << c.name;
         }
-    }
+    detail::SetWideCompares(true);
 }
 
 }  // namespace

@@ -1,16 +1,22 @@
 #include "core/iso/import_driver.h"
-#include "core/iso/import_params.h"
-
-#include "core/formats/code_file.h"
-#include "core/formats/program_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "core/formats/code_file.h"
+#include "core/formats/program_text.h"
+#include "core/iso/import_params.h"
+#include "core/iso/iso_code_writer.h"
+#include "core/iso/planner.h"
+#include "core/iso/records.h"
+#include "core/iso/splitter.h"
 
 namespace {
 
@@ -69,6 +75,10 @@ TEST_F(IsoImport, DemoProgramGivesTheWorkedOutTextAndTrace) {
     const std::string text = std::string(kHeaderLine) + ReadIsoCodeFile(std::string_view(r.codeFile)).lines;
     EXPECT_EQ(text, Slurp(Data("demo.tnc")));
     EXPECT_EQ(r.trace, Slurp(Data("demo_trace.txt")));
+    // The trace only when asked for; the same code either way, and from the bytes too.
+    const ImportResult quiet = ImportIsoText(Slurp(Data("demo.iso")), kExample, yes);
+    EXPECT_TRUE(quiet.trace.empty());
+    EXPECT_EQ(quiet.codeFile, r.codeFile);
     EXPECT_TRUE(TempFilesLeft().empty());
 }
 
@@ -81,20 +91,17 @@ TEST_F(IsoImport, TextInMemoryImportsLikeTheFile) {
     EXPECT_EQ(r.trace, Slurp(Data("demo_trace.txt")));
 }
 
-TEST_F(IsoImport, TemporaryFilesAreOwnerOnlyDncFilesAndAllGo) {
-    // The question comes while the second and the third file exist.
+TEST_F(IsoImport, WritesNoFileAtAnyMoment) {
+    // The question comes while all three stages are at work.
     class Inspect final : public ImportQuestions {
     public:
         explicit Inspect(const fs::path& dir) : dir_(dir) {}
         bool ContinueAboveMaxFrequency(std::string_view) override {
-            for (const auto& e : fs::directory_iterator(dir_)) {
-                ++files;
-                EXPECT_EQ(e.path().filename().string().rfind("DNC", 0), 0u) << e.path();
-                EXPECT_EQ(e.status().permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-            }
+            ++asked;
+            EXPECT_TRUE(fs::is_empty(dir_));
             return answer;
         }
-        int files = 0;
+        int asked = 0;
         bool answer = true;
 
     private:
@@ -103,16 +110,21 @@ TEST_F(IsoImport, TemporaryFilesAreOwnerOnlyDncFilesAndAllGo) {
     // A dwell of 0.1 s: block frequency 10, above A = 1.
     const std::string iso = Write("p.iso", "G04X+000010\r\n");
     Inspect inspect(tmp_);
-    ImportResult r = ImportIso(iso, {"1", "1", "0.5"}, inspect);
+    ImportResult r = ImportIso(iso, {"1", "1", "0.5"}, inspect, {true});
     EXPECT_TRUE(r.ok()) << r.message;
-    EXPECT_EQ(inspect.files, 2);
-    EXPECT_TRUE(TempFilesLeft().empty());
+    EXPECT_EQ(inspect.asked, 1);
     inspect.answer = false;
     r = ImportIso(iso, {"1", "1", "0.5"}, inspect);
     EXPECT_EQ(r.failure, ImportFailure::Declined);
     EXPECT_TRUE(r.message.empty());
     EXPECT_TRUE(TempFilesLeft().empty());
     EXPECT_EQ(Slurp(iso), "G04X+000010\r\n");  // only read
+    // A temporary directory that does not exist is no obstacle.
+    ::setenv("TMPDIR", "/nonexistent/dir", 1);
+    FixedAnswer yes(true);
+    r = ImportIso(Write("q.iso", "G01X+001000F0618\r\n"), kExample, yes, {true});
+    EXPECT_TRUE(r.ok()) << r.message;
+    EXPECT_FALSE(r.trace.empty());
 }
 
 TEST_F(IsoImport, Failures) {
@@ -148,16 +160,9 @@ TEST_F(IsoImport, Failures) {
         EXPECT_EQ(r.failure, row.failure) << row.name;
         EXPECT_EQ(r.message, row.message) << row.name;
         EXPECT_TRUE(r.codeFile.empty()) << row.name;
-        EXPECT_TRUE(TempFilesLeft().empty()) << row.name;
     }
-}
-
-TEST_F(IsoImport, NoTemporaryDirectory) {
-    ::setenv("TMPDIR", (dir_ / "missing").c_str(), 1);
-    FixedAnswer yes(true);
-    const ImportResult r = ImportIso(Write("p.iso", "G01X+001000F0618\r\n"), kExample, yes);
-    EXPECT_EQ(r.failure, ImportFailure::TempFile);
-    EXPECT_EQ(r.message, "Не могу найти путь к TEMP директории.");
+    EXPECT_EQ(ImportIsoText(std::string(1000, 'N'), kExample, yes).message,
+              "Файл не является программой в коде ISO.");
 }
 
 TEST_F(IsoImport, EmptyProgramAndUnterminatedLastLine) {
@@ -169,6 +174,161 @@ TEST_F(IsoImport, EmptyProgramAndUnterminatedLastLine) {
     r = ImportIso(Write("last.iso", "G01X+000600F0612\r\nX+000600"), kExample, yes);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.codeFile.size(), 1u + 3 * 24);  // the first block's three profile steps only
+}
+
+TEST(IsoImportProgress, RunsFromZeroToOneAndCancels) {
+    class Watch final : public ImportProgress {
+    public:
+        bool Continue(double done) override {
+            EXPECT_GE(done, last);
+            last = done;
+            ++calls;
+            return calls < stopAt;
+        }
+        double last = 0;
+        int calls = 0, stopAt = 1 << 30;
+    };
+    std::string iso;
+    for (int i = 0; i < 5000; ++i) iso += i % 2 ? "G01X+001200F0618\r\n" : "G01X+000900Y+000040F0612\r\n";
+    FixedAnswer yes(true);
+    Watch all;
+    ImportResult r = ImportIsoText(iso, kExample, yes, {false, &all});
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(all.last, 1.0);
+    EXPECT_GE(all.calls, 3);
+    Watch stop;
+    stop.stopAt = 2;
+    r = ImportIsoText(iso, kExample, yes, {true, &stop});
+    EXPECT_EQ(r.failure, ImportFailure::Cancelled);
+    EXPECT_TRUE(r.message.empty());
+    EXPECT_TRUE(r.codeFile.empty());
+}
+
+// The stages chained through the text of their intermediate files, each file read back
+// whole, as the import ran them over temporary files.
+class CountingAnswer final : public ImportQuestions {
+public:
+    explicit CountingAnswer(bool yes) : yes_(yes) {}
+    bool ContinueAboveMaxFrequency(std::string_view) override {
+        ++asked;
+        return yes_;
+    }
+    int asked = 0;
+
+private:
+    bool yes_;
+};
+
+ImportResult ImportThroughText(std::string_view iso, const ImportParamTexts& params,
+                               ImportQuestions& questions) {
+    ImportResult r;
+    const auto program = ReadRecords(iso);
+    ImportParams p;
+    if (!program || MakeImportParams(ParseParamText(params.maxFrequency), ParseParamText(params.brakeTime),
+                                     ParseParamText(params.maxJump), p) != ParamCheck::Ok) {
+        r.failure = ImportFailure::NotIsoProgram;  // not what this comparison is about
+        return r;
+    }
+    std::string first = ImportHeaderTrace(p);
+    if (!PlanBlocks(*program, p.Steps(), first)) {
+        r.failure = ImportFailure::InvalidFeed;
+        r.trace = first;
+        return r;
+    }
+    std::string second;
+    SplitMoves(*ReadRecords(first), second);
+    std::string code;
+    const CodeWriterResult w = WriteIsoCodeFile(*ReadRecords(second), p.a, questions, code);
+    AppendTotalTimeLine(w.totalTime, second);
+    r.trace = first + second;
+    switch (w.status) {
+        case CodeWriterStatus::Ok:
+            r.codeFile = code;
+            break;
+        case CodeWriterStatus::InvalidFeed:
+            r.failure = ImportFailure::InvalidFeed;
+            break;
+        case CodeWriterStatus::Declined:
+            r.failure = ImportFailure::Declined;
+            break;
+        case CodeWriterStatus::Above20:
+            r.failure = ImportFailure::FrequencyAbove20;
+            break;
+    }
+    return r;
+}
+
+// Programs with words of every shape: short and overlong coordinates, letters and trace words
+// inside words, modal G, dwells, feeds valid and not, comments, NUL bytes, long moves.
+std::string RandomProgram(std::mt19937& rng) {
+    static const char* const kWords[] = {
+        "G01",   "G04",   "G00",    "G1",       "G",        "X+001000", "X-000200",  "X+025000", "X-120000",
+        "X12.5", "X",     "X+0003", "Y+000300", "Y-004000", "Y+5",      "Y-0000200", "Z-000040", "Z+030000",
+        "Z",     "F0612", "F0560",  "F0630",    "F0350",    "F4618",    "F0000",     "F 612",    "F0212",
+        "F06",   "F0",    "N10",    " ",        " ",        " ",        "(Input)",   "(X1G2)",   "\r",
+        "M3",    "GX",    "FX+1",   "IO",       "Output",   "\0Input",  "XF0612Y",
+    };
+    std::string t;
+    const int lines = 1 + static_cast<int>(rng() % 25);
+    for (int l = 0; l < lines; ++l) {
+        const int words = static_cast<int>(rng() % 6);
+        for (int w = 0; w < words; ++w) {
+            const char* word = kWords[rng() % std::size(kWords)];
+            t.append(word, word[0] == '\0' ? 6 : std::strlen(word));
+        }
+        t += rng() % 8 ? "\r\n" : "\n";
+    }
+    if (rng() % 4 == 0) t += "X+000100";  // unterminated last line
+    return t;
+}
+
+TEST(IsoImportInMemory, SameOutputsAsThroughTheIntermediateFiles) {
+    struct Row {
+        std::string name;
+        std::string iso;
+        ImportParamTexts params;
+    };
+    std::vector<Row> rows = {
+        {"demo", Slurp(Data("demo.iso")), kExample},
+        {"short_words_and_letters_inside_words",
+         "G1X12.5Y3F0612\r\nX+001000 (X comment)\r\nG04X+000500\r\nN5 G01 X+020000 Y-000030 F0630\r\nY+7\r\n",
+         kExample},
+        {"invalid_feed_in_a_later_block", "G01X+001000F0612\r\nG01X+002000F0612\r\nG01X+002000F0212\r\n",
+         kExample},
+        {"invalid_feed_after_a_block_that_asks",
+         "G04X+000010\r\nG01X+001000F0612\r\nG01X+002000F0212\r\n",
+         {"2", "1", "0.5"}},
+        {"invalid_feed_seen_by_the_code_writer_only",
+         "G01X+001000F0612\r\nG04X+000100F0912\r\nG01X+000500\r\n", kExample},
+        {"frequency_above_20_after_questions",
+         "G01X+009000F0630\r\nG01X+000300F0630\r\nG01X+000003\r\n",
+         {"2", "1", "0.5"}},
+        {"long_moves_split", "G01X+120000Y-000300Z+025000F0630\r\nX-999999\r\n", kExample},
+        {"small_feed_step",
+         "G01X+000900F0560\r\nG01X+000900Y+000300F0799\r\nG01X+000900F0560\r\n",
+         {"8333", "1", "0.17"}},
+    };
+    std::mt19937 rng(20261216);
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({"random_" + std::to_string(i), RandomProgram(rng), kExample});
+    for (const Row& row : rows) {
+        for (bool yes : {true, false}) {
+            CountingAnswer oldAnswer(yes), newAnswer(yes);
+            const ImportResult old = ImportThroughText(row.iso, row.params, oldAnswer);
+            const ImportResult now = ImportIsoText(row.iso, row.params, newAnswer, {true});
+            const std::string name = row.name + (yes ? " yes" : " no");
+            EXPECT_EQ(now.failure, old.failure) << name;
+            EXPECT_EQ(now.codeFile, old.codeFile) << name;
+            EXPECT_EQ(now.trace, old.trace) << name;
+            EXPECT_EQ(newAnswer.asked, oldAnswer.asked) << name;
+            // Without the trace: the same result.
+            CountingAnswer quietAnswer(yes);
+            const ImportResult quiet = ImportIsoText(row.iso, row.params, quietAnswer);
+            EXPECT_EQ(quiet.failure, old.failure) << name;
+            EXPECT_EQ(quiet.codeFile, old.codeFile) << name;
+            EXPECT_EQ(quietAnswer.asked, oldAnswer.asked) << name;
+        }
+    }
 }
 
 TEST(ImportParams, ParameterTexts) {

@@ -34,7 +34,8 @@ TEST(Profiles, AccelerationExample) {
     ProfileBuilder b(p);
     std::string out;
     MoveSums sums;
-    const ProfileSink sink{&out, &sums};
+    StageOutput stage(&out);
+    const ProfileSink sink{&stage, &sums};
     EXPECT_EQ(b.Accel(0, 1800, Move("+001000"), &sink), 1800u);
     EXPECT_EQ(out,
               "G01X+000002F0560\r\n"
@@ -50,7 +51,8 @@ TEST(Profiles, AccelerationShorterThanFirstStep) {
     const StepParams p{60, 5};
     ProfileBuilder b(p);
     std::string out;
-    const ProfileSink sink{&out, nullptr};
+    StageOutput stage(&out);
+    const ProfileSink sink{&stage, nullptr};
     // 3 units: one record of the whole move, marked last; no final record. Reached: level 2.
     EXPECT_EQ(b.Accel(0, 1800, Move("-000003"), &sink), 1200u);
     EXPECT_EQ(out, "G01X-000003F0560\r\nInput: X=-000003  Y=  Z=\r\nOutput: X=-3  Y=0  Z=0\r\n");
@@ -60,7 +62,8 @@ TEST(Profiles, YLeadsAndEmptyFieldsStayEmpty) {
     const StepParams p{60, 2};
     ProfileBuilder b(p);
     std::string out;
-    const ProfileSink sink{&out, nullptr};
+    StageOutput stage(&out);
+    const ProfileSink sink{&stage, nullptr};
     b.Accel(0, 1200, Move("", "-000100", "", "04"), &sink);
     EXPECT_EQ(out,
               "G04Y-000002F0560\r\n"
@@ -75,7 +78,8 @@ TEST(Profiles, BrakingWrittenCruiseFirst) {
     ProfileBuilder b(p);
     std::string out;
     MoveSums sums;
-    const ProfileSink sink{&out, &sums};
+    StageOutput stage(&out);
+    const ProfileSink sink{&stage, &sums};
     // Two axes, G not a digit: no G in the step records.
     ASSERT_TRUE(b.Brake(1800, 0, Move("+000100", "-000050", "", "X1"), &sink));
     EXPECT_EQ(out,
@@ -109,7 +113,8 @@ TEST(Profiles, ProportionalPiecesDoNotOverflow) {
     const StepParams p{0.6, 5000};
     ProfileBuilder b(p);
     std::string out;
-    const ProfileSink sink{&out, nullptr};
+    StageOutput stage(&out);
+    const ProfileSink sink{&stage, nullptr};
     b.Accel(0, 6, Move("+999999", "+999998"), &sink);
     EXPECT_EQ(out.substr(0, out.find("\r\n")), "G01X+005000Y+004999F0360");
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -136,6 +137,29 @@ TEST_F(ImportGcodeGui, ImportsOwnRefusalEndsTheDialog) {
     ASSERT_EQ(Errors().size(), 1);
     EXPECT_TRUE(Errors()[0].contains("20")) << Errors()[0].toStdString();
     EXPECT_TRUE(documents_.empty());
+}
+
+TEST_F(ImportGcodeGui, LongImportShowsProgressAndItsCancelMakesNoDocument) {
+    // 900 mm moves back and forth: every one is cut into many frames.
+    QByteArray program = "G1 F300\n";
+    for (int i = 0; i < 150000; ++i) program += i % 2 ? "X0\n" : "X900\n";
+    ImportGcodeHooks hooks = Hooks(Write("long.ngc", program), Machine());
+    QString button;
+    hooks.runDialog = [&](CGcodeImportDlg& dlg) {
+        dlg.SetProgressDelay(0);
+        QObject::connect(&dlg, &CGcodeImportDlg::progressShown, &dlg, [&](QProgressDialog* bar) {
+            for (QPushButton* b : bar->findChildren<QPushButton*>()) {
+                button = b->text();
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
+        });
+        return PressOk(dlg);
+    };
+    EXPECT_EQ(OnImportGcode(nullptr, prompts_, hooks), ImportIsoOutcome::Cancelled);
+    EXPECT_EQ(button, "Отмена");
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+    EXPECT_TRUE(documents_.empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ImportGcodeGui, BadFieldKeepsTheDialogOpenOnThatField) {

@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <optional>
 
@@ -65,7 +67,16 @@ protected:
         return texts;
     }
 
-    test::ScriptedPrompts prompts_;
+    // The import runs in a worker; its question must still come on the interface thread.
+    class InterfaceThreadPrompts final : public test::ScriptedPrompts {
+    public:
+        Answer AskYesNoError(QWidget* owner, const QString& caption, const QString& text) override {
+            EXPECT_EQ(QThread::currentThread(), qApp->thread())
+                << "the question is asked on the interface thread";
+            return ScriptedPrompts::AskYesNoError(owner, caption, text);
+        }
+    };
+    InterfaceThreadPrompts prompts_;
     std::vector<std::string> documents_;
 };
 
@@ -205,6 +216,37 @@ TEST_F(ImportIsoGui, DecliningTheMaximumFrequencyQuestionRefusesTheImport) {
         << prompts_.questions[0].text.toStdString();
     EXPECT_TRUE(documents_.empty());
     EXPECT_TRUE(LeftInTemp().isEmpty()) << LeftInTemp().join(' ').toStdString();
+}
+
+TEST_F(ImportIsoGui, LongImportShowsProgressAndItsCancelLeavesNothing) {
+    // Long moves at one feed: every block is cut into pieces; the whole would take a while.
+    QFile big(tmp_.filePath("big.iso"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 300000; ++i)
+        big.write(i % 2 ? "G01X+090000Y+001000F0630\r\n" : "G01X-090000F0630\r\n");
+    big.close();
+    ImportIsoHooks hooks = Hooks(big.fileName());
+    QString button;
+    hooks.runDialog = [&](CIsoImportDlg& dlg) {
+        dlg.SetProgressDelay(0);
+        QObject::connect(&dlg, &CIsoImportDlg::progressShown, &dlg, [&](QProgressDialog* bar) {
+            for (QPushButton* b : bar->findChildren<QPushButton*>()) {
+                button = b->text();
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
+        });
+        dlg.show();
+        Fill(dlg, "1000", "1", "100");
+        QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+        return dlg.result();
+    };
+    EXPECT_EQ(OnImportIso(nullptr, prompts_, hooks), ImportIsoOutcome::Cancelled);
+    EXPECT_EQ(button, "Отмена");
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+    EXPECT_TRUE(documents_.empty());
+    big.remove();
+    EXPECT_TRUE(LeftInTemp().isEmpty()) << LeftInTemp().join(' ').toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ImportIsoGui, CancelAndUnopenableFileChangeNothing) {

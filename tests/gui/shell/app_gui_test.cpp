@@ -104,23 +104,24 @@ TEST_F(AppTest, MenusAndToolbarFollowTheResources) {
     };
     const auto& child = t->Menus(cmd::kChildMenu);
     ASSERT_EQ(child.size(), 5u);
-    EXPECT_EQ(texts(child[0]), QStringList({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "&Импорт", "&Закрыть",
-                                            "Сохранить &Как...\tCtrl+S", "-", "&Печать...\tCtrl+P", "-",
-                                            "Последний файл", "-", "Вы&ход"}));
-    EXPECT_EQ(texts(child[1]),
-              QStringList({"&Отменить\tCtrl+Z", "&Повторить\tCtrl+Y", "-", "&Изменить знаки", "-",
-                           "Вы&резать\tCtrl+X", "&Копировать\tCtrl+C", "&Вставить\tCtrl+V", "-",
-                           "&Найти...\tCtrl+F", "Перейти к кадру...\tCtrl+G"}));
-    EXPECT_EQ(texts(child[2]),
-              QStringList({"&Панель инструментов", "&Строка состояния", "Панель &редактирования", "&DNC"}));
+    EXPECT_EQ(texts(child[0]),
+              QStringList({"&Создать	Ctrl+N", "&Открыть...	Ctrl+O", "&Импорт", "&Закрыть",
+                           "Сохранить &Как...	Ctrl+S", "Сохранить код DNC...", "Сведения о программе...",
+                           "-", "&Печать...	Ctrl+P", "-", "Последний файл", "-", "Вы&ход"}));
+    EXPECT_EQ(texts(child[1]), QStringList({"&Отменить	Ctrl+Z", "&Повторить	Ctrl+Y", "-",
+                                            "&Изменить знаки", "Проверить программу", "-",
+                                            "Вы&резать	Ctrl+X", "&Копировать	Ctrl+C", "&Вставить	Ctrl+V",
+                                            "-", "&Найти...	Ctrl+F", "Перейти к кадру...	Ctrl+G"}));
+    EXPECT_EQ(texts(child[2]), QStringList({"&Панель инструментов", "&Строка состояния",
+                                            "Панель &редактирования", "&DNC", "&Траектория"}));
     EXPECT_EQ(texts(child[3]), QStringList({"&Каскад", "&Мозаика", "&Упорядочить иконки"}));
     EXPECT_EQ(texts(child[4]), QStringList({"&Справка по Vektrum", "-", "&О программе"}));
     const auto& top = t->Menus(cmd::kMainMenu);
     ASSERT_EQ(top.size(), 3u);
     EXPECT_EQ(texts(top[0]), QStringList({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "&Импорт", "-",
                                           "Последний файл", "-", "&Выход"}));
-    EXPECT_EQ(texts(top[1]),
-              QStringList({"&Панель инструментов", "&Строка состояния", "Панель редактирования", "&DNC"}));
+    EXPECT_EQ(texts(top[1]), QStringList({"&Панель инструментов", "&Строка состояния",
+                                          "Панель редактирования", "&DNC", "&Траектория"}));
     EXPECT_EQ(texts(top[2]), QStringList({"&Справка по Vektrum", "-", "&О программе..."}));
     EXPECT_FALSE(t->RecentPlaceholder(cmd::kMainMenu)->isEnabled());
 

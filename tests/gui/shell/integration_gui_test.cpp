@@ -83,7 +83,9 @@ TEST_F(IntegrationGui, ImportIsoCommandMakesAnUnsavedDocumentAndLeavesNoTemporar
     NewDoc();  // one document already open
     prompts.openPath = kIsoData + "/gui_three_moves.iso";
     AnswerImportDialog("1000", "1", "100");
+    qputenv("TMPDIR", "/nonexistent/dir");  // the import and its document need no file
     main->OnCommand(cmd::kImportIso);
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
 
     ASSERT_EQ(main->Documents()->Frames().size(), 2);
     CVektrumDoc* doc = Active()->GetDocument();
