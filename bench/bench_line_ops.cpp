@@ -4,6 +4,7 @@
 #include "bench/bench_common.h"
 #include "core/document/line_ops.h"
 #include "core/document/sign_change.h"
+#include "core/document/undo_stack.h"
 #include "core/formats/program_text.h"
 
 namespace vb = vektrum::bench;
@@ -80,6 +81,27 @@ void BM_ChangeSigns(benchmark::State& state) {
     vb::SetBytes(state, t.size());
 }
 
+// Undo (or redo) of an insert in the middle: the replacement taken back and the renumbering
+// recomputed; the other direction runs untimed in between.
+void UndoRedoInsert(benchmark::State& state, bool timeUndo) {
+    std::string& t = Program();
+    const std::string line = NewLine();
+    vektrum::UndoStack undo;
+    undo.RunLineOp(t, Middle(), [&](std::string& s) { return vektrum::InsertLine(s, Middle(), line); });
+    for (auto _ : state) {
+        if (!timeUndo) state.PauseTiming();
+        benchmark::DoNotOptimize(undo.Undo(t));
+        if (!timeUndo) state.ResumeTiming();
+        if (timeUndo) state.PauseTiming();
+        benchmark::DoNotOptimize(undo.Redo(t));
+        if (timeUndo) state.ResumeTiming();
+    }
+    undo.Undo(t);
+    vb::SetBytes(state, t.size());
+}
+void BM_UndoInsert(benchmark::State& state) { UndoRedoInsert(state, true); }
+void BM_RedoInsert(benchmark::State& state) { UndoRedoInsert(state, false); }
+
 }  // namespace
 
 BENCHMARK(BM_LineOps_Baseline_SumText)->Unit(benchmark::kMillisecond);
@@ -88,3 +110,5 @@ BENCHMARK(BM_DeleteLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenumberLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeSigns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoInsert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedoInsert)->Unit(benchmark::kMillisecond);

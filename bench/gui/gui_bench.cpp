@@ -1,5 +1,6 @@
 // GUI benchmark (offscreen): a generated 1,000,000-block code file opened in the real main
-// window, each page shown, a line inserted (with renumbering) and a selection copied. Every
+// window, each page shown, a line inserted (with renumbering), a selection copied, an insert
+// undone and redone, and the peak memory after 100 operations (inserts, deletes, undos, redos). Every
 // time is printed beside the same run's core read time of that file and one plain pass over
 // the text. Usage: vektrum_gui_bench [blocks]
 #include <sys/wait.h>
@@ -212,6 +213,44 @@ int main(int argc, char** argv) {
     });
     const long peakRss = StatusKb("VmHWM:");
 
+    // Undo and redo of an insert, in the text page.
+    frame->SetActivePage(cmd::kPageText);
+    text->SetCaret({blocks / 3, 0});
+    text->InsertLine(line);
+    double undo = 1e300, redo = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        undo = std::min(undo, Ms([&] {
+                            text->Undo();
+                            Paint(text->viewport());
+                        }));
+        redo = std::min(redo, Ms([&] {
+                            text->Redo();
+                            Paint(text->viewport());
+                        }));
+    }
+    // 100 operations spread over the program: inserts, deletes, undos and redos in turn.
+    const double hundred = Ms([&] {
+        for (std::size_t i = 0; i < 100; ++i) {
+            text->SetCaret({1 + (i * 7919) % blocks, 0});
+            switch (i % 4) {
+                case 0:
+                    text->InsertLine(line);
+                    break;
+                case 1:
+                    text->DeleteLine();
+                    break;
+                case 2:
+                    text->Undo();
+                    break;
+                default:
+                    text->Redo();
+                    break;
+            }
+        }
+        Paint(text->viewport());
+    });
+    const long peakAfterOps = StatusKb("VmHWM:");
+
     std::printf("GUI benchmark: %zu blocks, code file %.1f MB, program text %.1f MB\n", blocks,
                 static_cast<double>(QFile(path).size()) / 1e6, static_cast<double>(textSize) / 1e6);
     std::printf("  baseline  core read of the file (read + recognise)   %8.1f ms\n", coreRead);
@@ -228,6 +267,16 @@ int main(int argc, char** argv) {
                 copy / plainPass);
     std::printf("  ДЛК-9 page after the edit  %8.1f ms  = %.2f x plain pass  (goal <= 100 ms, <= 3)\n",
                 showHexAgain, showHexAgain / plainPass);
+    std::printf("  undo of an insert          %8.1f ms  = %.2f x plain pass  (goal <= 100 ms, <= 3)\n", undo,
+                undo / plainPass);
+    std::printf("  redo of an insert          %8.1f ms  = %.2f x plain pass  (goal <= 100 ms, <= 3)\n", redo,
+                redo / plainPass);
+    std::printf("  100 operations (insert, delete, undo, redo) %.1f ms; undo steps kept %zu, %.1f kB\n",
+                hundred, frame->GetDocument()->UndoSteps().StepCount(),
+                static_cast<double>(frame->GetDocument()->UndoSteps().StoredBytes()) / 1e3);
+    std::printf("  peak memory after the 100 operations %.1f MB = %.2f x text size (goal <= 6)\n",
+                static_cast<double>(peakAfterOps) / 1e3,
+                static_cast<double>(peakAfterOps) * 1e3 / static_cast<double>(textSize));
     std::printf(
         "  core alone: code listing %.1f ms, DNC code %.1f ms (what the two pages cost without the window)\n",
         coreHex, coreDnc);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/formats/program_text.h"
 
@@ -56,51 +57,111 @@ bool HasBlockLines(std::string_view text) {
     return first != kNoPos && FindLf(text, first + 1) != kNoPos;
 }
 
-LineEditResult RenumberLines(std::string& text, Caret caret) {
-    bool changed = false;
-    const std::string_view view(text);
+namespace {
+
+// Calls visit(offset, number) for every line after the first that has room for the eight
+// number columns: `number` is what renumbering writes at `offset`, nullptr for a line it
+// leaves alone (the line before it is too short).
+template <class Visit>
+void ForEachNumberedLine(std::string_view view, Visit visit) {
     std::size_t count = 0;
     std::size_t prev = 0;
-    char number[24];
+    char number[col::kNumberWidth];
     for (std::size_t i = FindLf(view, 0); i != kNoPos; i = FindLf(view, i + 1)) {
-        if (i - prev > 10) {
-            // The line after this LF gets the next number, unless it has no room for the
-            // eight number columns before its own line end.
-            const std::size_t from = i + 1;
-            bool room = from + col::kNumberWidth <= view.size();
-            for (std::size_t j = from; room && j < from + col::kNumberWidth; ++j)
-                room = view[j] != '\n' && view[j] != '\r';
-            if (room) {
-                ++count;
-                std::size_t len = 0;
-                for (std::size_t v = count; v != 0; v /= 10) number[len++] = static_cast<char>('0' + v % 10);
-                std::reverse(number, number + len);
-                len = std::min(len, col::kNumberWidth);
-                std::memset(number + len, ' ', col::kNumberWidth - len);
-                if (std::memcmp(text.data() + from, number, col::kNumberWidth) != 0) {
-                    std::memcpy(text.data() + from, number, col::kNumberWidth);
-                    changed = true;
-                }
-            }
+        // The line after this LF has room unless its line end comes within the eight columns.
+        const std::size_t from = i + 1;
+        bool room = from + col::kNumberWidth <= view.size();
+        for (std::size_t j = from; room && j < from + col::kNumberWidth; ++j)
+            room = view[j] != '\n' && view[j] != '\r';
+        if (room && i - prev > 10) {
+            ++count;
+            char digits[24];
+            std::size_t len = 0;
+            for (std::size_t v = count; v != 0; v /= 10) digits[len++] = static_cast<char>('0' + v % 10);
+            std::reverse(digits, digits + len);
+            len = std::min(len, col::kNumberWidth);
+            std::memcpy(number, digits, len);
+            std::memset(number + len, ' ', col::kNumberWidth - len);
+            visit(from, static_cast<const char*>(number));
+        } else if (room) {
+            visit(from, static_cast<const char*>(nullptr));
         }
         prev = i;
     }
+}
+
+}  // namespace
+
+bool RenumberColumns(std::string& text) {
+    bool changed = false;
+    char* data = text.data();
+    ForEachNumberedLine(text, [&](std::size_t at, const char* number) {
+        if (number && std::memcmp(data + at, number, col::kNumberWidth) != 0) {
+            std::memcpy(data + at, number, col::kNumberWidth);
+            changed = true;
+        }
+    });
+    return changed;
+}
+
+std::vector<NumberColumns> NumberingDifferences(std::string_view text) {
+    std::vector<NumberColumns> out;
+    ForEachNumberedLine(text, [&](std::size_t at, const char* number) {
+        // A line renumbering leaves alone now may be numbered once a line before it changes.
+        if (!number || std::memcmp(text.data() + at, number, col::kNumberWidth) != 0) {
+            NumberColumns n;
+            n.offset = at;
+            std::memcpy(n.bytes, text.data() + at, col::kNumberWidth);
+            out.push_back(n);
+        }
+    });
+    const std::size_t last = text.rfind('\n');
+    const std::size_t tail = last == std::string_view::npos ? text.size() : last + 1;
+    if (last != std::string_view::npos && (out.empty() || out.back().offset != tail) && tail < text.size()) {
+        NumberColumns n;
+        n.offset = tail;
+        n.length = std::min(col::kNumberWidth, text.size() - tail);
+        std::memcpy(n.bytes, text.data() + tail, n.length);
+        out.push_back(n);
+    }
+    return out;
+}
+
+LineEditResult RenumberLines(std::string& text, Caret caret) {
+    bool changed = RenumberColumns(text);
+    LineEditResult r;
     // A last line without line end is dropped.
-    const std::size_t last = view.empty() ? kNoPos : view.rfind('\n');
+    const std::size_t last = text.empty() ? kNoPos : text.rfind('\n');
     const std::size_t keep = last == kNoPos ? 0 : last + 1;
     if (keep < text.size()) {
+        r.dropped = text.substr(keep);
         text.resize(keep);
         changed = true;
     }
-    return {Caret{std::min(caret.offset, text.size())}, changed};
+    r.caret = Caret{std::min(caret.offset, text.size())};
+    r.changed = changed;
+    return r;
 }
+
+namespace {
+
+// Replaces [from, from + count) with `with`, renumbers, and reports both.
+LineEditResult EditAndRenumber(std::string& text, std::size_t from, std::size_t count, std::string_view with,
+                               std::size_t caretAfter) {
+    TextEdit edit{from, text.substr(from, count), std::string(with)};
+    const bool same = edit.removed == edit.inserted;
+    text.replace(from, count, with);
+    LineEditResult r = RenumberLines(text, Caret{caretAfter});
+    r.changed = r.changed || !same;
+    r.edit = std::move(edit);
+    return r;
+}
+
+}  // namespace
 
 LineEditResult InsertLine(std::string& text, Caret caret, std::string_view line) {
     const std::size_t at = InsertPosition(text, caret);
-    text.insert(at, line);
-    LineEditResult r = RenumberLines(text, Caret{at + line.size()});
-    r.changed = r.changed || !line.empty();
-    return r;
+    return EditAndRenumber(text, at, 0, line, at + line.size());
 }
 
 LineEditResult ReplaceLine(std::string& text, Caret caret, std::string_view line) {
@@ -118,21 +179,22 @@ LineEditResult ReplaceLine(std::string& text, Caret caret, std::string_view line
         from = start;
         with = line;
     }
-    const bool same = std::string_view(text).substr(from, end - from) == with;
-    text.replace(from, end - from, with);
-    LineEditResult r = RenumberLines(text, Caret{from + with.size()});
-    r.changed = r.changed || !same;
-    return r;
+    return EditAndRenumber(text, from, end - from, with, from + with.size());
 }
 
-LineEditResult DeleteLine(std::string& text, Caret caret) {
-    const std::size_t start = TargetLineStart(text, caret);
-    const std::size_t end = LineEndWithLf(text, start);
-    text.erase(start, end - start);
-    LineEditResult r = RenumberLines(text, Caret{start});
-    r.changed = r.changed || end > start;
-    return r;
+LineEditResult DeleteLines(std::string& text, Caret from, Caret to) {
+    if (to.offset < from.offset) std::swap(from, to);
+    const std::size_t start = TargetLineStart(text, from);
+    const std::size_t last = std::min(to.offset, text.size());
+    std::size_t end;
+    if (to.offset != from.offset && last > start && text[last - 1] == '\n')
+        end = last;  // a selection ending at the start of a line leaves that line alone
+    else
+        end = std::max(start, LineEndWithLf(text, TargetLineStart(text, Caret{last})));
+    return EditAndRenumber(text, start, end - start, {}, start);
 }
+
+LineEditResult DeleteLine(std::string& text, Caret caret) { return DeleteLines(text, caret, caret); }
 
 std::string ExtractLine(std::string_view text, Caret caret) {
     if (!HasBlockLines(text)) return std::string(kDefaultBlockLine);
@@ -142,6 +204,26 @@ std::string ExtractLine(std::string_view text, Caret caret) {
     if (end > start && text[end - 1] == '\r') --end;
     constexpr std::size_t kMaxLine = 99;  // the panel's buffer of 100 characters
     return std::string(text.substr(start, std::min(end - start, kMaxLine)));
+}
+
+std::optional<std::size_t> BlockNumber(std::string_view line) {
+    if (line.size() < col::kNumberWidth) return std::nullopt;
+    std::size_t value = 0, digits = 0;
+    while (digits < col::kNumberWidth && line[digits] >= '0' && line[digits] <= '9')
+        value = value * 10 + static_cast<std::size_t>(line[digits++] - '0');
+    if (digits == 0) return std::nullopt;
+    for (std::size_t i = digits; i < col::kNumberWidth; ++i)
+        if (line[i] != ' ') return std::nullopt;
+    return value;
+}
+
+std::optional<std::size_t> BlockLineStart(std::string_view text, std::size_t number) {
+    for (std::size_t lf = FindLf(text, 0); lf != kNoPos; lf = FindLf(text, lf + 1)) {
+        const std::size_t start = lf + 1;
+        const std::size_t end = std::min(text.size(), start + col::kNumberWidth);
+        if (BlockNumber(text.substr(start, end - start)) == number) return start;
+    }
+    return std::nullopt;
 }
 
 }  // namespace vektrum::core::document

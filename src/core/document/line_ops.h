@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vektrum::inline core::inline document {
 
@@ -21,11 +23,24 @@ struct Caret {
     friend constexpr bool operator==(Caret, Caret) = default;
 };
 
+// One replacement in the text: `removed` (the bytes that stood at `offset`) gave way to
+// `inserted`.
+struct TextEdit {
+    std::size_t offset = 0;
+    std::string removed;
+    std::string inserted;
+};
+
 // What an editing operation did: where the caret stands afterwards, and whether any byte of
 // the text changed (the view raises its revision and sets the modified flag when it did).
+// The line operations also say which replacement they made before renumbering, and what the
+// renumbering cut off (a last line without line end): enough to take the operation back
+// when renumbering is recomputed.
 struct LineEditResult {
     Caret caret;
     bool changed = false;
+    TextEdit edit;
+    std::string dropped;
 };
 
 // The offset of the target line's start for extraction, replacement and deletion:
@@ -57,6 +72,11 @@ LineEditResult InsertLine(std::string& text, Caret caret, std::string_view line)
 // the right length always results. The caret ends at the start of the following line.
 LineEditResult ReplaceLine(std::string& text, Caret caret, std::string_view line);
 
+// Deletes every line from the target line of `from` through the target line of `to` (the
+// selection's start and end) with their line ends, in one piece, then renumbers. The caret
+// ends at the start of the line that took their place. With from == to it is DeleteLine.
+LineEditResult DeleteLines(std::string& text, Caret from, Caret to);
+
 // Deletes the target line with its line end, then renumbers. With the header line alone
 // nothing is deleted. The caret ends at the start of the line that took the deleted line's
 // place.
@@ -67,6 +87,13 @@ LineEditResult DeleteLine(std::string& text, Caret caret);
 // (two LFs). Columns beyond the returned string count as empty.
 std::string ExtractLine(std::string_view text, Caret caret);
 
+// The block number a line's columns 0-7 hold (digits from column 0, then blanks up to column
+// 8, the line long enough to hold them), nullopt for any other line.
+std::optional<std::size_t> BlockNumber(std::string_view line);
+// The offset of the first line after the header line whose block number is `number`; nullopt
+// when there is none. One pass at most.
+std::optional<std::size_t> BlockLineStart(std::string_view text, std::size_t number);
+
 // Renumbers the blocks in one pass: after every LF whose line is longer than 10 characters
 // the following line's columns 0-7 receive the running count (decimal, left-aligned, padded
 // with blanks). Short lines (empty lines) neither count nor are written over, and a line
@@ -74,5 +101,22 @@ std::string ExtractLine(std::string_view text, Caret caret);
 // line end is never overwritten. A last line without line end is dropped. The caret is
 // kept, limited to the new end of the text.
 LineEditResult RenumberLines(std::string& text, Caret caret);
+
+// The number columns alone: what RenumberLines writes, the last line without line end
+// included (when it has room), nothing dropped. True when a byte changed.
+bool RenumberColumns(std::string& text);
+
+// A line's number columns as they stood before renumbering wrote over them.
+struct NumberColumns {
+    std::size_t offset = 0;
+    char bytes[8] = {};
+    std::size_t length = 8;  // fewer for a last line without line end that is shorter
+};
+// The lines whose number columns RenumberColumns would change, and those it leaves alone
+// though they have room for a number (after a line too short to count), with their present
+// bytes: what recomputing the numbers cannot give back. A last line without line end that has
+// no room is kept too: a line added after it makes room. Empty for a program numbered as
+// renumbering numbers it and without short lines.
+std::vector<NumberColumns> NumberingDifferences(std::string_view text);
 
 }  // namespace vektrum::core::document

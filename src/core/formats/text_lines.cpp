@@ -29,6 +29,31 @@ void TextLines::Rebuild(std::string_view text) {
     widest_ = std::max(widest_, CharsEnd(starts_.size() - 1) - prev);
 }
 
+void TextLines::Update(std::string_view text, std::size_t offset, std::size_t oldLength,
+                       std::size_t newLength) {
+    text_ = text;
+    const std::size_t oldEnd = offset + oldLength;
+    const std::size_t newEnd = offset + newLength;
+    // Starts after the change's first byte up to its old end stood on line ends inside it.
+    const auto from = std::upper_bound(starts_.begin(), starts_.end(), offset);
+    const auto to = std::upper_bound(from, starts_.end(), oldEnd);
+    for (auto it = to; it != starts_.end(); ++it) *it = *it - oldLength + newLength;
+    std::vector<std::size_t> inside;
+    const char* base = text.data();
+    for (std::size_t p = offset; p < newEnd;) {
+        const void* lf = std::memchr(base + p, '\n', newEnd - p);
+        if (!lf) break;
+        p = static_cast<std::size_t>(static_cast<const char*>(lf) - base) + 1;
+        inside.push_back(p);
+    }
+    const auto at = starts_.erase(from, to);
+    const auto first = starts_.insert(at, inside.begin(), inside.end());
+    // The lines around the change may be wider now.
+    const std::size_t i0 = static_cast<std::size_t>(first - starts_.begin()) - 1;
+    for (std::size_t i = i0; i < std::min(starts_.size(), i0 + inside.size() + 2); ++i)
+        widest_ = std::max(widest_, CharsEnd(i) - starts_[i]);
+}
+
 std::size_t TextLines::CharsEnd(std::size_t i) const {
     const std::size_t start = starts_[i];
     return start + WithoutLineEnd(text_.substr(start, LineEnd(i) - start)).size();

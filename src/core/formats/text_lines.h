@@ -1,7 +1,7 @@
 // The lines of a program text: an index of line starts over the text's bytes, rebuilt in one
 // pass when the text changes. The last line is the one after the last LF (empty when the text
 // ends with LF). The text is not copied: it must outlive the index, and the index must be
-// rebuilt whenever the text changes.
+// rebuilt (or updated) whenever the text changes.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,11 @@ public:
     TextLines() { Rebuild({}); }
     explicit TextLines(std::string_view text) { Rebuild(text); }
     void Rebuild(std::string_view text);
+    // After a change that replaced `oldLength` bytes at `offset` by `newLength` bytes, `text`
+    // being the changed text: the starts before the change are kept, those after it shifted,
+    // and only the new bytes are looked through. The widest line only grows here: a change
+    // that narrows the widest line leaves the old width until the next Rebuild.
+    void Update(std::string_view text, std::size_t offset, std::size_t oldLength, std::size_t newLength);
 
     std::string_view Text() const { return text_; }
     // Byte offset where line i starts; the characters of line i end at CharsEnd(i), before its

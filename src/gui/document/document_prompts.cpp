@@ -12,7 +12,7 @@ void ShowFailure(Prompts& prompts, QWidget* owner, const DocOutcome& outcome) {
 bool SaveDocument(CVektrumDoc& doc, Prompts& prompts, QWidget* owner, const QString& path) {
     SaveTarget target{path, doc.m_nFileType};
     if (path.isEmpty()) {
-        const auto answer = prompts.AskSaveFile(owner, QStringLiteral("Save As"),
+        const auto answer = prompts.AskSaveFile(owner, QStringLiteral("Сохранить как"),
                                                 StripProgramExtension(doc.ProposedSaveName()));
         if (!answer) return false;
         target = *answer;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
@@ -38,8 +39,10 @@ QString FromBytes(const std::string& s) {
 
 // Read-only fields are shown on the window's colour, as fixed fields of a dialog are, so the
 // user sees at once which fields take input.
+// Tab passes over them: they take the focus only from a click (to select and copy).
 void SetEditable(QLineEdit* edit, bool editable) {
     edit->setReadOnly(!editable);
+    edit->setFocusPolicy(editable ? Qt::StrongFocus : Qt::ClickFocus);
     QPalette p = edit->palette();
     const QPalette base = edit->parentWidget() ? edit->parentWidget()->palette() : QPalette();
     p.setColor(QPalette::Base, editable ? base.color(QPalette::Base) : base.color(QPalette::Window));
@@ -109,10 +112,28 @@ CEnterDlg::CEnterDlg(QWidget* parent) : QWidget(parent) {
     connect(Button(PanelButton::Extract), &QPushButton::clicked, this, [this] { OnExtract(); });
     connect(Button(PanelButton::Replace), &QPushButton::clicked, this, [this] { OnReplace(); });
 
+    // Alt+В is both "&Вставить" and the menu "&Вид": the panel takes it only while the focus
+    // is in the panel, and leaves it to the menu bar everywhere else.
+    Button(PanelButton::Insert)->setShortcut(QKeySequence());
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+
     Show(StartPanelState());
 }
 
 CEnterDlg::~CEnterDlg() = default;
+
+bool CEnterDlg::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (QKeySequence(k->keyCombination()) ==
+            QKeySequence::mnemonic(Button(PanelButton::Insert)->text())) {
+            e->accept();
+            if (e->type() == QEvent::KeyPress) Button(PanelButton::Insert)->animateClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
 
 void CEnterDlg::SetTargetProvider(TargetProvider provider) { provider_ = std::move(provider); }
 

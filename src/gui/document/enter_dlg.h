@@ -66,6 +66,9 @@ public:
     // window is active. Brings the target's "Текст" page to the front.
     bool BuildLine(std::string& line);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 signals:
     // The user's click on A or B went through (not undone by a lock): the active document's
     // remembered DNC axis choice no longer holds.

@@ -24,7 +24,8 @@ public:
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 DocOutcome CannotOpen(const QString& path, FileError error) {
-    return DocOutcome::Failed(kErrorCaption, QString::fromStdString(MsgCannotRead(path.toStdString(), error)));
+    return DocOutcome::Failed(kErrorCaption,
+                              QString::fromStdString(MsgCannotRead(path.toStdString(), error)));
 }
 
 // The code file has the program's own message; the text save reports like the framework's
@@ -50,6 +51,10 @@ QString StripProgramExtension(const QString& name) {
 CVektrumDoc::CVektrumDoc(QObject* parent) : QObject(parent) {}
 
 void CVektrumDoc::SetModifiedFlag(bool modified) {
+    if (modified)
+        undo_.ForgetSaved();
+    else
+        undo_.MarkSaved();
     if (modified_ == modified) return;
     modified_ = modified;
     emit modifiedChanged(modified);
@@ -62,16 +67,49 @@ void CVektrumDoc::SetTitle(const QString& title) {
 
 void CVektrumDoc::SetText(std::string text) {
     text_ = std::move(text);
+    undo_.Clear();
+    lastSpan_.reset();
     ++revision_;
     emit textChanged();
 }
 
-bool CVektrumDoc::EditText(const std::function<bool(std::string&)>& edit) {
-    if (!edit(text_)) return false;
+void CVektrumDoc::Changed(std::optional<LineSpan> span) {
+    lastSpan_ = span;
     ++revision_;
-    SetModifiedFlag(true);
+    const bool modified = !undo_.AtSaved();
+    if (modified_ != modified) {
+        modified_ = modified;
+        emit modifiedChanged(modified);
+    }
     emit textChanged();
+}
+
+bool CVektrumDoc::EditText(const std::function<bool(std::string&)>& edit, Caret caret) {
+    if (!undo_.RunWholeEdit(text_, caret, edit)) return false;
+    Changed(std::nullopt);
     return true;
+}
+
+LineEditResult CVektrumDoc::EditLines(Caret before, const std::function<LineEditResult(std::string&)>& op) {
+    LineEditResult r = undo_.RunLineOp(text_, before, op);
+    if (r.changed) Changed(undo_.NextUndo()->Span(false));
+    return r;
+}
+
+std::optional<Caret> CVektrumDoc::Undo() {
+    if (!undo_.CanUndo()) return std::nullopt;
+    const std::optional<LineSpan> span = undo_.NextUndo()->Span(true);
+    const std::optional<Caret> caret = undo_.Undo(text_);
+    Changed(span);
+    return caret;
+}
+
+std::optional<Caret> CVektrumDoc::Redo() {
+    if (!undo_.CanRedo()) return std::nullopt;
+    const std::optional<LineSpan> span = undo_.NextRedo()->Span(false);
+    const std::optional<Caret> caret = undo_.Redo(text_);
+    Changed(span);
+    return caret;
 }
 
 bool CVektrumDoc::OnNewDocument() {
@@ -92,7 +130,8 @@ DocOutcome CVektrumDoc::OnOpenDocument(const QString& path) {
             if (HasA(f.codeAxes)) panel_->TurnOnAxisA(true);
             if (HasB(f.codeAxes)) panel_->TurnOnAxisB();
         } else {
-            if (f.report.a) panel_->TurnOnAxisA(false);
+            // As for a code file: A on, and "+/-" with its second digit.
+            if (f.report.a) panel_->TurnOnAxisA(true);
             if (f.report.b) panel_->TurnOnAxisB();
         }
     }
@@ -131,7 +170,8 @@ DocOutcome CVektrumDoc::DoSave(const QString& path, FileType type) {
 DocOutcome CVektrumDoc::SaveAsType(const QString& path, FileType type) const {
     const FileError error =
         type == FileType::Code
-            ? WriteFileAtomically(LocalPath(path), WriteCodeFile(text_, panel_ ? panel_->Axes() : AxisSet::Three))
+            ? WriteFileAtomically(LocalPath(path),
+                                  WriteCodeFile(text_, panel_ ? panel_->Axes() : AxisSet::Three))
             : WriteFileAtomically(LocalPath(path), text_);
     if (error == FileError::None) return DocOutcome::Done();
     return SaveError(type);

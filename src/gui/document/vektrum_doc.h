@@ -11,9 +11,11 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/document/undo_stack.h"
 #include "core/formats/open_file.h"
 #include "core/formats/program_text.h"
 
@@ -57,12 +59,27 @@ public:
 
     const std::string& Text() const { return text_; }
     std::uint64_t Revision() const { return revision_; }
-    // Applies an edit to the text. When the edit reports a change, the revision is raised,
-    // the document counts as unsaved and textChanged() is emitted.
-    bool EditText(const std::function<bool(std::string&)>& edit);
+    // Applies an edit of the whole text (see UndoStack::RunWholeEdit) as one undo step, the
+    // caret to show on undo and redo given. When the edit reports a change, the revision is
+    // raised, the document counts as unsaved and textChanged() is emitted.
+    bool EditText(const std::function<bool(std::string&)>& edit, Caret caret = {});
+    // Runs a line operation as one undo step (see UndoStack::RunLineOp), then as EditText.
+    LineEditResult EditLines(Caret before, const std::function<LineEditResult(std::string&)>& op);
+
+    // Takes back the last change or makes the next undone one again; the caret to show,
+    // nullopt when there was nothing to do. The revision rises as with every change, and the
+    // unsaved state follows: back at the saved text the document counts as saved.
+    std::optional<Caret> Undo();
+    std::optional<Caret> Redo();
+    // Where the last change (an edit, undo or redo) moved lines; nullopt when the whole text
+    // is to be looked at again.
+    const std::optional<LineSpan>& LastSpan() const { return lastSpan_; }
+    bool CanUndo() const { return undo_.CanUndo(); }
+    bool CanRedo() const { return undo_.CanRedo(); }
+    const UndoStack& UndoSteps() const { return undo_; }
 
     // Unsaved changes: set by every change and by LoadCodeFile, cleared by new, open and a
-    // successful save.
+    // successful save, and by undo or redo back to the saved text.
     bool IsModified() const { return modified_; }
     void SetModifiedFlag(bool modified);
 
@@ -96,8 +113,11 @@ signals:
 
 private:
     void SetText(std::string text);
+    void Changed(std::optional<LineSpan> span);
 
     std::string text_;
+    UndoStack undo_;
+    std::optional<LineSpan> lastSpan_;
     std::uint64_t revision_ = 0;
     bool modified_ = false;
     QString path_;

@@ -1,5 +1,7 @@
 #include "gui/document/vektrum_view.h"
 
+#include <QMenu>
+#include <QMouseEvent>
 #include <algorithm>
 
 #include "core/document/line_ops.h"
@@ -28,7 +30,10 @@ CVektrumView::CVektrumView(CVektrumDoc* doc, Prompts& prompts, QWidget* parent)
 }
 
 void CVektrumView::OnTextChanged() {
-    lines_.Rebuild(doc_->Text());
+    if (const std::optional<LineSpan>& span = doc_->LastSpan())
+        lines_.Update(doc_->Text(), span->offset, span->oldLength, span->newLength);
+    else
+        lines_.Rebuild(doc_->Text());
     SourceChanged();
 }
 
@@ -38,13 +43,18 @@ template <class Op>
 void CVektrumView::RunLineOp(Op op) {
     const std::size_t firstVisible = FirstVisibleLine();
     const vektrum::Caret at{SelectionStartOffset()};
-    LineEditResult r{at, false};
-    doc_->EditText([&](std::string& text) {
-        r = op(text, at);
-        return r.changed;
-    });
+    const LineEditResult r = doc_->EditLines(at, [&](std::string& text) { return op(text, at); });
     SetCaretOffset(r.caret.offset);
     ScrollToLine(firstVisible);
+    EnsureCaretVisible();
+}
+
+void CVektrumView::Undo() { ShowStep(doc_->Undo()); }
+void CVektrumView::Redo() { ShowStep(doc_->Redo()); }
+
+void CVektrumView::ShowStep(std::optional<vektrum::Caret> caret) {
+    if (!caret) return;
+    SetCaretOffset(caret->offset);
     EnsureCaretVisible();
 }
 
@@ -59,7 +69,9 @@ void CVektrumView::ReplaceLine(std::string_view line) {
 }
 
 void CVektrumView::DeleteLine() {
-    RunLineOp([](std::string& t, vektrum::Caret c) { return vektrum::DeleteLine(t, c); });
+    // Every line the selection touches goes, in one step.
+    const vektrum::Caret end{Offset(SelectionEnd())};
+    RunLineOp([end](std::string& t, vektrum::Caret c) { return vektrum::DeleteLines(t, c, end); });
 }
 
 std::string CVektrumView::ExtractLine() const {
@@ -70,6 +82,24 @@ void CVektrumView::ShowTextPage() {
     if (showPage_) showPage_();
 }
 
+void CVektrumView::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return LineViewWidget::mouseDoubleClickEvent(e);
+    SetCaret(PosAt(e->position().toPoint()));
+    // The header line is no block: nothing to extract.
+    if (Caret().line > 0 && Caret().line + 1 < lines_.lineCount() && extract_) extract_();
+}
+
+void CVektrumView::AddContextActions(QMenu* menu) {
+    menu->addSeparator();
+    QAction* extract = menu->addAction(QStringLiteral("&Извлечь"));
+    extract->setEnabled(static_cast<bool>(extract_));
+    connect(extract, &QAction::triggered, this, [this] {
+        if (extract_) extract_();
+    });
+    QAction* remove = menu->addAction(QStringLiteral("&Удалить"));
+    connect(remove, &QAction::triggered, this, [this] { DeleteLine(); });
+}
+
 void CVektrumView::FocusTextView() { setFocus(Qt::OtherFocusReason); }
 
 void CVektrumView::ChangeSigns() {
@@ -78,7 +108,8 @@ void CVektrumView::ChangeSigns() {
     const AxisSet axes = panel_ ? panel_->Axes() : AxisSet::Three;
     const std::size_t firstVisible = FirstVisibleLine();
     const std::size_t caret = CaretOffset();
-    doc_->EditText([&](std::string& text) { return vektrum::ChangeSigns(text, *flags, axes); });
+    doc_->EditText([&](std::string& text) { return vektrum::ChangeSigns(text, *flags, axes); },
+                   vektrum::Caret{caret});
     SetCaretOffset(caret);
     ScrollToLine(firstVisible);
 }

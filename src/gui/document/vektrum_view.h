@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "core/document/line_ops.h"
 #include "core/document/panel_target.h"
+#include "core/document/undo_stack.h"
 #include "core/formats/text_lines.h"
 #include "gui/widgets/line_view_widget.h"
 
@@ -31,6 +34,9 @@ public:
     void SetPanel(DocPanel* panel) { panel_ = panel; }
     // How the view brings its page to the front (set by the document window).
     void SetShowPage(std::function<void()> show) { showPage_ = std::move(show); }
+    // How the view has the editing panel extract the line at the caret (set by the document
+    // window): a double click on a block line and the context menu's Извлечь use it.
+    void SetExtract(std::function<void()> extract) { extract_ = std::move(extract); }
 
     std::size_t CaretOffset() const { return Offset(Caret()); }
     // The start of the selection (the caret when nothing is selected): the line operations
@@ -38,6 +44,10 @@ public:
     std::size_t SelectionStartOffset() const { return Offset(SelectionStart()); }
     void SetCaretOffset(std::size_t offset);
     const TextLines& Lines() const { return lines_; }
+
+    // Undo and redo of the document's last change; the caret goes where the change was.
+    void Undo();
+    void Redo();
 
     // Command 133: asks for the coordinates and changes their signs over the whole program.
     void ChangeSigns();
@@ -55,8 +65,13 @@ public:
     std::size_t Offset(LinePos pos) const;
     LinePos Position(std::size_t offset) const;
 
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void AddContextActions(QMenu* menu) override;
+
 private:
     void OnTextChanged();
+    void ShowStep(std::optional<vektrum::Caret> caret);
     // Runs a line operation on the document's text; afterwards the caret goes where the
     // operation says and the first visible line stays at the top.
     template <class Op>
@@ -67,6 +82,7 @@ private:
     DocPanel* panel_ = nullptr;
     TextLines lines_;
     std::function<void()> showPage_;
+    std::function<void()> extract_;
 };
 
 }  // namespace vektrum::gui::document

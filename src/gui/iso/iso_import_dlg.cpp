@@ -31,6 +31,19 @@ CIsoImportDlg::CIsoImportDlg(std::string isoPath, Prompts& prompts, QWidget* par
         "Введите время торможения (0.1-4): ",
         "Введите максимально допустимый скачок частоты подачи (0.17-8333): ",
     };
+    static const char* const kTips[3] = {
+        "Максимальная частота станка A, от 0.17 до 8333",
+        "Время торможения T в секундах, от 0.1 до 4",
+        "Максимальный скачок частоты подачи J, от 0.17 до 8333; J должно быть меньше A",
+    };
+    static const char* const kWhatsThis[3] = {
+        "<b>Максимальная частота (A)</b><br>Наибольшая частота подачи, которую допускает станок, от 0.17 до "
+        "8333. Дробная часть вводится через точку.",
+        "<b>Время торможения (T)</b><br>Время разгона и торможения в секундах, от 0.1 до 4.",
+        "<b>Скачок частоты (J)</b><br>Наибольший допустимый скачок частоты подачи от кадра к кадру, от 0.17 "
+        "до "
+        "8333. J должно быть меньше A: число ступеней разгона получается из A / J.",
+    };
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(14);
@@ -40,6 +53,8 @@ CIsoImportDlg::CIsoImportDlg(std::string isoPath, Prompts& prompts, QWidget* par
         edit->setObjectName(QStringLiteral("edit%1").arg(kEditMaxFrequency + i));
         edit->setMaxLength(kEditMaxLength);
         edit->setMinimumWidth(140);
+        edit->setToolTip(QString::fromUtf8(kTips[i]));
+        edit->setWhatsThis(QString::fromUtf8(kWhatsThis[i]));
         label->setBuddy(edit);
         grid->addWidget(label, i, 0);
         grid->addWidget(edit, i, 1);
@@ -124,7 +139,8 @@ void CIsoImportDlg::reject() {
 ImportIsoOutcome OnImportIso(QWidget* parent, Prompts& prompts, ImportIsoHooks hooks) {
     if (!hooks.runDialog) hooks.runDialog = [](CIsoImportDlg& dlg) { return dlg.exec(); };
 
-    const QString path = prompts.AskOpenFile(parent);
+    const QString path = prompts.AskImportFile(parent, QStringLiteral("Импорт программы в коде ISO"),
+                                               QStringLiteral("Программы ISO (*.iso *.txt *.nc)"));
     if (path.isEmpty()) return ImportIsoOutcome::Cancelled;
 
     {

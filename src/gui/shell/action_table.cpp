@@ -59,12 +59,18 @@ const std::vector<Popup>& MenuResource(int menuId) {
           {kSeparator},
           {cmd::kAppExit}}},
         {"&Правка",
-         {{cmd::kChangeSigns},
+         {{cmd::kEditUndo},
+          {cmd::kEditRedo},
+          {kSeparator},
+          {cmd::kChangeSigns},
           {cmd::kCheckProgram},
           {kSeparator},
           {cmd::kEditCut},
           {cmd::kEditCopy},
-          {cmd::kEditPaste}}},
+          {cmd::kEditPaste},
+          {kSeparator},
+          {cmd::kEditFind},
+          {cmd::kGoToBlock}}},
         {"&Вид",
          {{cmd::kViewToolbar},
           {cmd::kViewStatusBar},
@@ -78,12 +84,21 @@ const std::vector<Popup>& MenuResource(int menuId) {
 }
 
 // Toolbar 128; 0 is a separator.
-constexpr int kToolbar[] = {cmd::kFileNew,    cmd::kFileOpen,
-                            cmd::kFileSaveAs, 0,
-                            cmd::kEditCut,    cmd::kEditCopy,
-                            cmd::kEditPaste,  0,
-                            cmd::kFilePrint,  0,
-                            cmd::kAppAbout,   cmd::kContextHelp};
+constexpr int kToolbar[] = {cmd::kFileNew,
+                            cmd::kFileOpen,
+                            cmd::kFileSaveAs,
+                            0,
+                            cmd::kEditCut,
+                            cmd::kEditCopy,
+                            cmd::kEditPaste,
+                            0,
+                            cmd::kEditUndo,
+                            cmd::kEditRedo,
+                            0,
+                            cmd::kFilePrint,
+                            0,
+                            cmd::kAppAbout,
+                            cmd::kContextHelp};
 
 QString MenuText(const Item& item) {
     if (item.text) return QString::fromUtf8(item.text);

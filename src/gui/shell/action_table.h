@@ -31,7 +31,7 @@ public:
     QAction* MenuItem(int menuId, int id) const;
     // The item in the menu now shown in the bar.
     QAction* CurrentItem(int id) const { return MenuItem(current_, id); }
-    // Fills `bar` with the nine buttons of toolbar 128.
+    // Fills `bar` with the buttons of toolbar 128.
     void FillToolBar(QToolBar* bar);
     // Every action of command `id` (menus, toolbar).
     void SetEnabled(int id, bool enabled);

@@ -44,6 +44,14 @@ void WriteToggle(const char* name, bool on) {
     s.sync();
 }
 
+QByteArray ReadBytes(const char* name) { return Store().value(QString::fromLatin1(name)).toByteArray(); }
+
+void WriteBytes(const char* name, const QByteArray& bytes) {
+    QSettings s = Store();
+    s.setValue(QString::fromLatin1(name), bytes);
+    s.sync();
+}
+
 QStringList ReadRecentFiles() {
     QSettings s = Store();
     QStringList list;

@@ -1,6 +1,7 @@
 #include "gui/shell/child_frame.h"
 
 #include <QCloseEvent>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include "gui/document/document_prompts.h"
@@ -31,6 +32,9 @@ CChildFrame::CChildFrame(CVektrumDoc* doc, CEnterDlg* panel, Prompts& prompts, Q
     text_ = new CVektrumView(doc_, prompts_, tabs_);
     text_->SetPanel(this);
     text_->SetShowPage([this] { SetActivePage(cmd::kPageText); });
+    text_->SetExtract([this] {
+        if (panel_ && active_) panel_->Button(PanelButton::Extract)->click();
+    });
     hex_ = new CHexView(doc_, this, tabs_);
     dnc_ = new CDncView(doc_, this, prompts_, tabs_);
     tabs_->addTab(text_, QStringLiteral("Текст"));
@@ -42,9 +46,16 @@ CChildFrame::CChildFrame(CVektrumDoc* doc, CEnterDlg* panel, Prompts& prompts, Q
     connect(tabs_, &QTabWidget::currentChanged, this, &CChildFrame::OnPageChanged);
     link_ = new PageLink(text_, hex_, dnc_, this);
     connect(tabs_, &QTabWidget::currentChanged, link_, [this] { link_->MarkListings(true); });
+    connect(tabs_, &QTabWidget::currentChanged, this, &CChildFrame::caretMoved);
+    for (LineViewWidget* page : {static_cast<LineViewWidget*>(text_), static_cast<LineViewWidget*>(hex_),
+                                 static_cast<LineViewWidget*>(dnc_)})
+        connect(page, &LineViewWidget::caretMoved, this, [this, page] {
+            if (page == ActivePage()) emit caretMoved();
+        });
     // A listing in front follows the text it shows.
     connect(doc_, &CVektrumDoc::textChanged, this, [this] { OnPageChanged(tabs_->currentIndex()); });
     connect(doc_, &CVektrumDoc::titleChanged, this, &CChildFrame::UpdateTitle);
+    connect(doc_, &CVektrumDoc::modifiedChanged, this, &CChildFrame::UpdateTitle);
     UpdateTitle();
 }
 
@@ -52,9 +63,15 @@ CChildFrame::CChildFrame(CVektrumDoc* doc, CEnterDlg* panel, Prompts& prompts, Q
 // either way it goes with the frame.
 CChildFrame::~CChildFrame() = default;
 
+QString CChildFrame::ShownTitle() const {
+    return doc_->IsModified() ? doc_->Title() + QLatin1Char('*') : doc_->Title();
+}
+
 bool CChildFrame::Save(const QString& path) { return SaveDocument(*doc_, prompts_, messageOwner_, path); }
 
-void CChildFrame::UpdateTitle() { setWindowTitle(doc_->Title()); }
+bool CChildFrame::AskToSave() { return SaveModified(*doc_, prompts_, messageOwner_); }
+
+void CChildFrame::UpdateTitle() { setWindowTitle(ShownTitle()); }
 
 int CChildFrame::PageCount() const { return tabs_->count(); }
 int CChildFrame::ActivePageIndex() const { return tabs_->currentIndex(); }
@@ -130,8 +147,13 @@ void CChildFrame::TurnOnAxisB() {
     saved_.Check(PanelField::B) = true;
 }
 
+void CChildFrame::CloseAnswered() {
+    closed_ = true;
+    close();
+}
+
 void CChildFrame::closeEvent(QCloseEvent* e) {
-    if (!closed_ && !SaveModified(*doc_, prompts_, messageOwner_)) {
+    if (!closed_ && !AskToSave()) {
         e->ignore();
         return;
     }

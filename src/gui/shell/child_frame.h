@@ -38,9 +38,14 @@ public:
     ~CChildFrame() override;
 
     CVektrumDoc* GetDocument() const { return doc_; }
+    // The document's title as the window shows it: "*" after it while there are unsaved changes.
+    QString ShownTitle() const;
     // Save As when `path` is empty, otherwise a save under `path`; false when cancelled or
     // failed (the message has been shown).
     bool Save(const QString& path = {});
+    // Asks whether to save the document's unsaved changes and saves when told; false when the
+    // user cancelled or the save failed. True at once when nothing is unsaved.
+    bool AskToSave();
     CVektrumView* TextView() const { return text_; }
     CHexView* HexView() const { return hex_; }
     // The DNC view: alive for the whole life of the window, on a tab or hidden.
@@ -68,12 +73,17 @@ public:
     bool IsActiveFrame() const { return active_; }
     const PanelState& SavedPanelState() const { return saved_; }
 
+    // Closes the window without asking about its document: the question has been answered.
+    void CloseAnswered();
+
     // DocPanel
     AxisSet Axes() const override;
     void TurnOnAxisA(bool setSigns) override;
     void TurnOnAxisB() override;
 
 signals:
+    // The caret or the selection of the shown page moved, or another page came to the front.
+    void caretMoved();
     // The window has agreed to close (its document's unsaved work was dealt with).
     void closing(CChildFrame* frame);
 

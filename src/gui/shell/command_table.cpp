@@ -117,6 +117,56 @@ const std::vector<CommandRow>& Rows() {
          {},
          ButtonImage::None,
          CommandUse::WithDocument},
+        {cmd::kEditUndo,
+         "&Отменить\tCtrl+Z",
+         "Отменить последнее действие",
+         "Отменить",
+         "<b>Отменить</b> (Ctrl+Z)<br>Отменяет последнее изменение текста программы: вставку, замену или "
+         "удаление кадров, изменение знаков.",
+         {Qt::CTRL | Qt::Key_Z, Qt::ALT | Qt::Key_Backspace},
+         ButtonImage::Undo,
+         CommandUse::WithUndo},
+        {cmd::kEditRedo,
+         "&Повторить\tCtrl+Y",
+         "Повторить отменённое действие",
+         "Повторить",
+         "<b>Повторить</b> (Ctrl+Y, Ctrl+Shift+Z)<br>Снова выполняет отменённое изменение.",
+         {Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
+         ButtonImage::Redo,
+         CommandUse::WithRedo},
+        {cmd::kEditFind,
+         "&Найти...\tCtrl+F",
+         "Найти текст на странице",
+         "Найти",
+         "<b>Найти</b> (Ctrl+F)<br>Ищет текст на показанной странице; F3 — следующее совпадение, Shift+F3 — "
+         "предыдущее.",
+         {Qt::CTRL | Qt::Key_F},
+         ButtonImage::None,
+         CommandUse::WithDocument},
+        {cmd::kEditRepeat,
+         nullptr,
+         "Найти следующее совпадение",
+         "Найти далее",
+         nullptr,
+         {K(Qt::Key_F3)},
+         ButtonImage::None,
+         CommandUse::WithDocument},
+        {cmd::kFindPrevious,
+         nullptr,
+         "Найти предыдущее совпадение",
+         "Найти назад",
+         nullptr,
+         {Qt::SHIFT | Qt::Key_F3},
+         ButtonImage::None,
+         CommandUse::WithDocument},
+        {cmd::kGoToBlock,
+         "Перейти к кадру...\tCtrl+G",
+         "Поставить курсор на кадр с заданным номером",
+         "Перейти к кадру",
+         "<b>Перейти к кадру</b> (Ctrl+G)<br>Ставит курсор на кадр с заданным номером на странице «Текст».",
+         {Qt::CTRL | Qt::Key_G},
+         ButtonImage::None,
+         CommandUse::WithDocument},
         {cmd::kCheckProgram,
          "Проверить программу",
          "Найти ошибки во всех кадрах программы",
@@ -141,7 +191,7 @@ const std::vector<CommandRow>& Rows() {
          "<b>Копировать</b> (Ctrl+C)<br>Копирует выделенный текст в буфер обмена.",
          {Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_Insert},
          ButtonImage::Copy,
-         CommandUse::WithDocument},
+         CommandUse::WithSelection},
         {cmd::kEditPaste,
          "&Вставить\tCtrl+V",
          "Вставить содержимое Clipboard",
@@ -261,7 +311,7 @@ const std::vector<CommandRow>& Rows() {
 }
 
 // Button images drawn here, for when the icon theme has none.
-enum class Glyph { Copy, Paste, Print, Help };
+enum class Glyph { Copy, Paste, Print, Help, Undo, Redo };
 QIcon DrawnIcon(Glyph g) {
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
@@ -288,6 +338,20 @@ QIcon DrawnIcon(Glyph g) {
             p.setBrush(Qt::white);
             p.drawRect(4, 10, 8, 5);
             break;
+        case Glyph::Undo:
+        case Glyph::Redo: {
+            // A curved arrow, to the left for undo, mirrored for redo.
+            if (g == Glyph::Redo) p.setTransform(QTransform(-1, 0, 0, 1, 16, 0));
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(QColor(20, 60, 160), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(3, 4, 10, 9), 90 * 16, -200 * 16);
+            p.setBrush(QColor(20, 60, 160));
+            p.setPen(Qt::NoPen);
+            const QPointF head[] = {{1, 5}, {7, 1}, {7, 9}};
+            p.drawPolygon(head, 3);
+            break;
+        }
         case Glyph::Help: {
             QFont f = p.font();
             f.setPixelSize(14);
@@ -350,6 +414,10 @@ QIcon CommandIcon(int id) {
             return QIcon::fromTheme(QStringLiteral("edit-copy"), DrawnIcon(Glyph::Copy));
         case ButtonImage::Paste:
             return QIcon::fromTheme(QStringLiteral("edit-paste"), DrawnIcon(Glyph::Paste));
+        case ButtonImage::Undo:
+            return QIcon::fromTheme(QStringLiteral("edit-undo"), DrawnIcon(Glyph::Undo));
+        case ButtonImage::Redo:
+            return QIcon::fromTheme(QStringLiteral("edit-redo"), DrawnIcon(Glyph::Redo));
         case ButtonImage::Print:
             return QIcon::fromTheme(QStringLiteral("document-print"), DrawnIcon(Glyph::Print));
         case ButtonImage::About:

@@ -15,12 +15,15 @@ namespace vektrum::inline gui::inline shell {
 enum class CommandUse {
     Always,               // whenever it has a handler
     WithDocument,         // only while a document window is active
+    WithSelection,        // only while the shown page of the active window has a selection
+    WithUndo,             // only while the active document has a change to undo
+    WithRedo,             // only while the active document has an undone change to redo
     WithCompleteDncCode,  // only while the active window's DNC code holds its whole program
     Never,                // never: the pages are read-only (cut, paste)
 };
 
 // The button image of a command: the icon theme's, or one of these when the theme has none.
-enum class ButtonImage { None, New, Open, SaveAs, Cut, Copy, Paste, Print, About, ContextHelp };
+enum class ButtonImage { None, New, Open, SaveAs, Cut, Copy, Paste, Undo, Redo, Print, About, ContextHelp };
 
 struct CommandRow {
     int id;

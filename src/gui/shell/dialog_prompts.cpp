@@ -1,7 +1,6 @@
 #include "gui/shell/dialog_prompts.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -13,6 +12,7 @@
 #include "gui/document/sign_dlg.h"
 #include "gui/listings/axis_dlg.h"
 #include "gui/widgets/command_ids.h"
+#include "gui/widgets/prompts.h"
 
 namespace vektrum::inline gui::inline shell {
 namespace {
@@ -29,6 +29,31 @@ Answer FromButton(int b) {
             return Answer::Cancel;
     }
 }
+
+// The save dialog: the selected type's extension is the default suffix when the name is
+// accepted, before the dialog checks whether the file exists.
+class SaveDialog : public QFileDialog {
+public:
+    SaveDialog(QWidget* owner, const QString& title, QStringList filters, QStringList suffixes)
+        : QFileDialog(owner, title), filters_(std::move(filters)), suffixes_(std::move(suffixes)) {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        setNameFilters(filters_);
+        selectNameFilter(filters_.front());
+        connect(this, &QFileDialog::filterSelected, this, [this] { FollowType(); });
+        FollowType();
+    }
+    int Type() const { return std::max<int>(0, static_cast<int>(filters_.indexOf(selectedNameFilter()))); }
+    void accept() override {
+        FollowType();
+        QFileDialog::accept();
+    }
+
+private:
+    void FollowType() { setDefaultSuffix(suffixes_[Type()]); }
+    QStringList filters_, suffixes_;
+};
 
 }  // namespace
 
@@ -94,30 +119,28 @@ Answer QtPrompts::AskYesNoError(QWidget* owner, const QString& caption, const QS
 
 std::optional<SaveTarget> QtPrompts::AskSaveFile(QWidget* owner, const QString& title,
                                                  const QString& proposedName) {
-    static const QStringList kFilters = {QStringLiteral("Файл в коде ДЛК-9 (*.nc)"),
-                                         QStringLiteral("Текстовый файл (*.tnc)")};
-    static const QString kExtensions[] = {QStringLiteral(".nc"), QStringLiteral(".tnc")};
-    QFileDialog dlg(owner, title);
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setNameFilters(kFilters);
-    dlg.selectNameFilter(kFilters[0]);  // always the code file first
-    dlg.setDefaultSuffix(QString());
+    // The code file first; the extension of the chosen type is part of the name before the
+    // dialog asks about replacing an existing file.
+    SaveDialog dlg(owner, title,
+                   {QStringLiteral("Файл в коде ДЛК-9 (*.nc)"), QStringLiteral("Текстовый файл (*.tnc)")},
+                   {QStringLiteral("nc"), QStringLiteral("tnc")});
     if (!proposedName.isEmpty()) dlg.selectFile(proposedName.left(260));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     SaveTarget t;
-    const bool text = kFilters.indexOf(dlg.selectedNameFilter()) == 1;
-    t.type = text ? FileType::Text : FileType::Code;
+    t.type = dlg.Type() == 1 ? FileType::Text : FileType::Code;
     t.path = dlg.selectedFiles().first();
-    if (QFileInfo(t.path).fileName().indexOf(QLatin1Char('.')) < 0) t.path += kExtensions[text ? 1 : 0];
     return t;
 }
 
 QString QtPrompts::AskOpenFile(QWidget* owner) {
-    return QFileDialog::getOpenFileName(owner, QStringLiteral("Open"), QString(),
-                                        QStringLiteral("All Files (*)"), nullptr,
-                                        QFileDialog::DontUseNativeDialog);
+    return QFileDialog::getOpenFileName(owner, QStringLiteral("Открыть"), QString(),
+                                        QStringLiteral("Программы ДЛК-9 (*.nc *.tnc);;Все файлы (*)"),
+                                        nullptr, QFileDialog::DontUseNativeDialog);
+}
+
+QString QtPrompts::AskImportFile(QWidget* owner, const QString& title, const QString& filter) {
+    return QFileDialog::getOpenFileName(owner, title, QString(), filter + QStringLiteral(";;Все файлы (*)"),
+                                        nullptr, QFileDialog::DontUseNativeDialog);
 }
 
 QString QtPrompts::AskSaveDncFile(QWidget* owner) {

@@ -18,6 +18,7 @@ public:
     std::optional<SaveTarget> AskSaveFile(QWidget* owner, const QString& title,
                                           const QString& proposedName) override;
     QString AskOpenFile(QWidget* owner) override;
+    QString AskImportFile(QWidget* owner, const QString& title, const QString& filter) override;
     QString AskSaveDncFile(QWidget* owner) override;
     int AskAxisDialog(QWidget* owner, int dialogId) override;
     std::optional<SignFlags> AskSigns(QWidget* owner) override;

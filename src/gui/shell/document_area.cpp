@@ -19,9 +19,12 @@ CChildFrame* DocumentArea::MakeFrame(CVektrumDoc* doc) {
     auto* frame = new CChildFrame(doc, panel_, prompts_, owner_);
     connect(frame, &CChildFrame::closing, this, &DocumentArea::OnClosing);
     connect(doc, &CVektrumDoc::fileUsed, this, &DocumentArea::fileUsed);
-    connect(doc, &CVektrumDoc::titleChanged, this, [this, frame] {
+    // The caption follows the title and the unsaved mark.
+    const auto caption = [this, frame] {
         if (frame == current_) emit titleChanged();
-    });
+    };
+    connect(doc, &CVektrumDoc::titleChanged, this, caption);
+    connect(doc, &CVektrumDoc::modifiedChanged, this, caption);
     area_->addSubWindow(frame);
     frames_.append(frame);
     frame->showMaximized();
@@ -87,8 +90,18 @@ void DocumentArea::OnClosing(CChildFrame* frame) {
 
 bool DocumentArea::CloseAll() {
     const QList<CChildFrame*> frames = frames_;
-    for (CChildFrame* f : frames)
-        if (!f->close()) return false;
+    CChildFrame* const wasActive = current_;
+    // Every changed document is asked about before any window goes: Cancel at one of the
+    // questions leaves all windows open.
+    for (CChildFrame* f : frames) {
+        if (!f->GetDocument()->IsModified()) continue;
+        Activate(f);  // the question is about the document in front
+        if (!f->AskToSave()) {
+            Activate(wasActive);
+            return false;
+        }
+    }
+    for (CChildFrame* f : frames) f->CloseAnswered();
     return true;
 }
 

@@ -41,7 +41,8 @@ public:
     CChildFrame* ActiveFrame() const { return current_; }
     const QList<CChildFrame*>& Frames() const { return frames_; }
     void Activate(CChildFrame* frame);
-    // Closes every document window, asking about unsaved work; false when the user cancelled.
+    // Closes every document window. The unsaved work of every changed document is dealt with
+    // first; false, and every window still open, when the user cancelled one of the questions.
     bool CloseAll();
 
 signals:

@@ -2,9 +2,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +10,7 @@
 #include "gui/shell/dialog_prompts.h"
 #include "gui/shell/info_options.h"
 #include "gui/shell/integration_qt.h"
+#include "gui/shell/translation_qt.h"
 #include "gui/shell/vektrum_app.h"
 #include "vektrum_version.h"
 
@@ -35,10 +33,7 @@ int main(int argc, char** argv) {
             }
     }
     // The interface is Russian: the standard buttons and the file dialogs speak it too.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    vektrum::shell::InstallQtRussian(app);
     const QStringList params = QApplication::arguments().mid(1);
     vektrum::QtPrompts prompts;
     vektrum::CVektrumApp vektrumApp(prompts);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "core/document/line_ops.h"
 #include "gui/document/enter_dlg.h"
 #include "gui/document/vektrum_doc.h"
 #include "gui/document/vektrum_view.h"
@@ -20,6 +22,7 @@
 #include "gui/shell/child_frame.h"
 #include "gui/shell/command_table.h"
 #include "gui/shell/document_area.h"
+#include "gui/shell/find_dlg.h"
 #include "gui/shell/lock_keys_qt.h"
 #include "gui/shell/panel_dock.h"
 #include "gui/shell/program_panels.h"
@@ -49,6 +52,9 @@ CMainFrame::CMainFrame(Prompts& prompts, QWidget* parent) : QMainWindow(parent),
     addToolBar(Qt::TopToolBarArea, toolbar_);
 
     QStatusBar* status = statusBar();
+    caretPos_ = new QLabel(status);
+    caretPos_->setObjectName(QStringLiteral("caretPosition"));
+    status->addPermanentWidget(caretPos_);
     QLabel* panes[3] = {};
     int pane = 0;
     for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
@@ -89,10 +95,16 @@ CMainFrame::CMainFrame(Prompts& prompts, QWidget* parent) : QMainWindow(parent),
         if (QMenu* window = actions_->WindowPopup(menuId))
             connect(window, &QMenu::aboutToShow, this, [this, window] { FillWindowList(window); });
     }
+    search_ = new SearchCommands(this, status, [this] { return ActiveFrame(); });
     InstallHandlers();
     panels_ = new ProgramPanels(this);
     OnActiveFrameChanged(nullptr);
     resize(1000, 700);
+    // Where the window and the panel were when the program last closed.
+    restoreGeometry(settings::ReadBytes(settings::kWindowGeometry));
+    restoreState(settings::ReadBytes(settings::kWindowState));
+    toolbar_->show();
+    dock_->Dock()->setVisible(settings::ReadToggle(settings::kEnter));
 }
 
 CMainFrame::~CMainFrame() {
@@ -124,6 +136,12 @@ void CMainFrame::InstallHandlers() {
     handlers_[cmd::kFileClose] = active([](CChildFrame* f) { f->close(); });
     handlers_[cmd::kFileSaveAs] = active([](CChildFrame* f) { f->Save(); });
     handlers_[cmd::kChangeSigns] = active([](CChildFrame* f) { f->TextView()->ChangeSigns(); });
+    handlers_[cmd::kEditFind] = [this] { search_->Find(); };
+    handlers_[cmd::kEditRepeat] = [this] { search_->FindAgain(false); };
+    handlers_[cmd::kFindPrevious] = [this] { search_->FindAgain(true); };
+    handlers_[cmd::kGoToBlock] = [this] { search_->GoToBlock(); };
+    handlers_[cmd::kEditUndo] = active([](CChildFrame* f) { f->TextView()->Undo(); });
+    handlers_[cmd::kEditRedo] = active([](CChildFrame* f) { f->TextView()->Redo(); });
     handlers_[cmd::kEditCopy] = active([](CChildFrame* f) {
         if (LineViewWidget* page = f->ActivePage()) page->Copy();
     });
@@ -149,11 +167,39 @@ void CMainFrame::OnActiveFrameChanged(CChildFrame* frame) {
     if (frame && !frame->property(kCaptionWatched).toBool()) {
         frame->setProperty(kCaptionWatched, true);
         connect(frame, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::UpdateTitle);
+        // Undo and redo are enabled as the document's steps allow.
+        connect(frame->GetDocument(), &CVektrumDoc::textChanged, this, [this, frame] {
+            if (frame == ActiveFrame()) UpdateCommandStates();
+        });
+        connect(frame, &CChildFrame::caretMoved, this, [this, frame] {
+            if (frame != ActiveFrame()) return;
+            UpdateCaretPosition();
+            actions_->SetEnabled(cmd::kEditCopy, frame->ActivePage() && frame->ActivePage()->HasSelection());
+        });
     }
     actions_->ShowMenus(menuBar(), frame ? cmd::kChildMenu : cmd::kMainMenu);
     UpdateFrameMenu();
     UpdateCommandStates();
+    UpdateCaretPosition();
     UpdateTitle();
+}
+
+void CMainFrame::UpdateCaretPosition() {
+    CChildFrame* f = ActiveFrame();
+    LineViewWidget* page = f ? f->ActivePage() : nullptr;
+    if (!page) {
+        caretPos_->clear();
+        return;
+    }
+    const LinePos at = page->Caret();
+    const QString column = QStringLiteral("столбец %1").arg(at.column + 1);
+    if (page != f->TextView()) {
+        caretPos_->setText(QStringLiteral("Строка %1, %2").arg(at.line + 1).arg(column));
+        return;
+    }
+    const std::optional<std::size_t> block = BlockNumber(f->TextView()->Lines().line(at.line));
+    caretPos_->setText(block && at.line > 0 ? QStringLiteral("Кадр %1, %2").arg(*block).arg(column)
+                                            : QStringLiteral("Кадр -, %1").arg(column));
 }
 
 void CMainFrame::UpdateFrameMenu() {
@@ -175,9 +221,9 @@ void CMainFrame::UpdateTitle() {
         CChildFrame* f = ActiveFrame();
         QString title = kMainTitle;
         if (f && f->isMaximized())
-            title += QStringLiteral(" - [%1]").arg(f->GetDocument()->Title());
+            title += QStringLiteral(" - [%1]").arg(f->ShownTitle());
         else if (f)
-            title += QStringLiteral(" - %1").arg(f->GetDocument()->Title());
+            title += QStringLiteral(" - %1").arg(f->ShownTitle());
         if (windowTitle() != title) setWindowTitle(title);
     });
 }
@@ -186,6 +232,8 @@ void CMainFrame::UpdateCommandStates() {
     CChildFrame* frame = ActiveFrame();
     const bool hasDoc = frame != nullptr;
     const bool completeDnc = frame && frame->DncView()->CompleteCode() != nullptr;
+    CVektrumDoc* doc = hasDoc ? frame->GetDocument() : nullptr;
+    LineViewWidget* page = hasDoc ? frame->ActivePage() : nullptr;
     for (const CommandRow& row : Commands()) {
         bool usable = false;
         switch (row.use) {
@@ -194,6 +242,15 @@ void CMainFrame::UpdateCommandStates() {
                 break;
             case CommandUse::WithDocument:
                 usable = hasDoc;
+                break;
+            case CommandUse::WithSelection:
+                usable = page && page->HasSelection();
+                break;
+            case CommandUse::WithUndo:
+                usable = doc && doc->CanUndo();
+                break;
+            case CommandUse::WithRedo:
+                usable = doc && doc->CanRedo();
                 break;
             case CommandUse::WithCompleteDncCode:
                 usable = completeDnc;
@@ -294,6 +351,8 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
+    settings::WriteBytes(settings::kWindowGeometry, saveGeometry());
+    settings::WriteBytes(settings::kWindowState, saveState());
     e->accept();
 }
 

@@ -27,6 +27,7 @@ class CChildFrame;
 class DocumentArea;
 class PanelDock;
 class ProgramPanels;
+class SearchCommands;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -43,6 +44,9 @@ public:
     ActionTable* Actions() const { return actions_; }
     Prompts& UserPrompts() const { return prompts_; }
     QToolBar* ToolBar() const { return toolbar_; }
+    SearchCommands* Search() const { return search_; }
+    // The status bar's caret position: "Кадр 12, столбец 5" on the text page.
+    QLabel* CaretPosition() const { return caretPos_; }
     // The active document window, nullptr when none is open.
     CChildFrame* ActiveFrame() const;
 
@@ -69,6 +73,7 @@ private:
     // Sets the check marks of 130 and 131 in the current menu from "Enter" and "Dnc".
     void UpdateFrameMenu();
     void UpdateTitle();
+    void UpdateCaretPosition();
     void FillRecentFiles(QMenu* file, int menuId);
     void FillWindowList(QMenu* window);
     void OnViewPanel();
@@ -82,6 +87,8 @@ private:
     PanelDock* dock_;
     DocumentArea* docs_;
     QToolBar* toolbar_;
+    SearchCommands* search_;
+    QLabel* caretPos_;
     ProgramPanels* panels_ = nullptr;
     std::map<int, std::function<void()>> handlers_;
     bool titleQueued_ = false;

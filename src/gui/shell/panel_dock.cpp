@@ -39,8 +39,10 @@ PanelDock::PanelDock(QMainWindow* window) : QObject(window), window_(window) {
     dock_->setObjectName(QStringLiteral("panel%1").arg(cmd::kViewPanel));
     dock_->setWindowTitle(QStringLiteral("Панель редактирования"));
     dock_->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
-    // No close button, no title: a gripper at the side by which it is moved.
-    dock_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetVerticalTitleBar);
+    // No close button, no title: a gripper at the side by which it is moved, or dragged off to
+    // float (a double click on the gripper docks it again).
+    dock_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
+                       QDockWidget::DockWidgetVerticalTitleBar);
     dock_->setTitleBarWidget(new Gripper(dock_));
     panel_ = new CEnterDlg(dock_);
     dock_->setWidget(panel_);

@@ -48,6 +48,16 @@ struct Layout {
     int linesPerPage = 0;
 };
 
+// The printer's own margins, but never less than 10 mm: the text keeps clear of the paper's
+// edge also where the printer could print right up to it.
+void KeepMargins(QPrinter& printer) {
+    constexpr qreal kLeast = 10;
+    const QMarginsF now = printer.pageLayout().margins(QPageLayout::Millimeter);
+    printer.setPageMargins(QMarginsF(std::max(now.left(), kLeast), std::max(now.top(), kLeast),
+                                     std::max(now.right(), kLeast), std::max(now.bottom(), kLeast)),
+                           QPageLayout::Millimeter);
+}
+
 Layout LayoutFor(QPrinter& printer) {
     Layout l;
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
@@ -65,6 +75,7 @@ Layout LayoutFor(QPrinter& printer) {
 }  // namespace
 
 PageMetrics MeasurePage(QPrinter& printer) {
+    KeepMargins(printer);
     const Layout l = LayoutFor(printer);
     return {l.linesPerPage, l.font.pointSizeF()};
 }
@@ -73,6 +84,7 @@ PrintOutcome PrintProgramText(std::string_view text, QPrinter& printer) {
     // The lines of the text; the empty line after a final line end is not printed.
     const TextLines lines(text);
     const std::size_t count = lines.lineCount() - (!text.empty() && text.back() == '\n' ? 1 : 0);
+    KeepMargins(printer);
     QPainter painter;
     if (!painter.begin(&printer)) return PrintOutcome::Failed;
     const Layout l = LayoutFor(printer);

@@ -1,13 +1,19 @@
 #include "gui/shell/vektrum_app.h"
 
+#include <QApplication>
+
 #include "gui/shell/app_settings.h"
 #include "gui/shell/document_area.h"
 #include "gui/shell/main_frame.h"
+#include "gui/shell/resources_qt.h"
 #include "gui/widgets/command_ids.h"
 
 namespace vektrum::inline gui::inline shell {
 
-CVektrumApp::CVektrumApp(Prompts& prompts) : prompts_(prompts) {}
+// Every window, a message box shown before the main window included, carries the program's icon.
+CVektrumApp::CVektrumApp(Prompts& prompts) : prompts_(prompts) {
+    QApplication::setWindowIcon(shell::ProgramIcon());
+}
 CVektrumApp::~CVektrumApp() = default;
 
 bool CVektrumApp::InitInstance(const QStringList& params) {

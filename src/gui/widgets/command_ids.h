@@ -12,6 +12,8 @@ inline constexpr int kViewToolpath = 134;  // Вид > Траектория
 inline constexpr int kProgramFacts = 135;  // Файл > Сведения о программе...
 inline constexpr int kCheckProgram = 136;  // Правка > Проверить программу
 inline constexpr int kSaveDncCode = 137;   // Файл > Сохранить код DNC...
+inline constexpr int kGoToBlock = 140;     // Правка > Перейти к кадру
+inline constexpr int kFindPrevious = 141;  // Shift+F3: the previous match of the search
 inline constexpr int kImportGcode = 150;   // File > Импорт > G-код (CAM)...
 
 // Standard commands, by their usual numbers.
@@ -23,7 +25,12 @@ inline constexpr int kFilePrint = 57608;
 inline constexpr int kFileMru1 = 57616;  // 57616..57623: recent files 1..8
 inline constexpr int kEditCopy = 57634;
 inline constexpr int kEditCut = 57635;
+inline constexpr int kEditFind = 57636;
 inline constexpr int kEditPaste = 57637;
+inline constexpr int kEditRepeat = 57640;  // F3: the next match of the search
+inline constexpr int kEditSelectAll = 57642;
+inline constexpr int kEditUndo = 57643;
+inline constexpr int kEditRedo = 57644;
 inline constexpr int kWindowArrange = 57649;
 inline constexpr int kWindowCascade = 57650;
 inline constexpr int kWindowTile = 57651;

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -144,6 +146,7 @@ void LineViewWidget::EnsureCaretVisible() {
 }
 
 void LineViewWidget::SetCaret(LinePos pos, bool keepAnchor) {
+    goalColumn_.reset();
     caret_ = Clamped(pos);
     if (!keepAnchor) anchor_ = caret_;
     viewport()->update();
@@ -193,6 +196,53 @@ QString LineViewWidget::SelectedText() const {
 void LineViewWidget::Copy() const {
     if (!HasSelection()) return;
     QApplication::clipboard()->setText(SelectedText());
+}
+
+bool LineViewWidget::FindText(const std::string& needle, bool backward) {
+    const std::size_t n = source_ ? source_->lineCount() : 0;
+    if (needle.empty() || n == 0) return false;
+    const LinePos from = backward ? SelectionStart() : SelectionEnd();
+    // Line by line from the selection, round the end once, back to the selection's own line.
+    for (std::size_t k = 0; k <= n; ++k) {
+        const std::size_t line = backward ? (from.line + n - k % n) % n : (from.line + k) % n;
+        const std::string full = source_->line(line);
+        const std::string_view text = WithoutLineEnd(full);
+        std::size_t at = std::string::npos;
+        if (!backward) {
+            const std::size_t start = k == 0 ? from.column : 0;
+            if (start <= text.size()) at = text.find(needle, start);
+            if (k == n && at != std::string::npos && at >= from.column) at = std::string::npos;
+        } else if (k == 0) {
+            if (from.column >= needle.size()) at = text.rfind(needle, from.column - needle.size());
+        } else {
+            at = text.rfind(needle);
+            if (k == n && at != std::string::npos && at + needle.size() <= from.column)
+                at = std::string::npos;
+        }
+        if (at == std::string::npos) continue;
+        SetCaret(LinePos{line, at});
+        SetCaret(LinePos{line, at + needle.size()}, true);
+        EnsureCaretVisible();
+        return true;
+    }
+    return false;
+}
+
+QMenu* LineViewWidget::MakeContextMenu() {
+    auto* menu = new QMenu(this);
+    QAction* copy = menu->addAction(QStringLiteral("&Копировать"));
+    copy->setEnabled(HasSelection());
+    connect(copy, &QAction::triggered, this, [this] { Copy(); });
+    QAction* all = menu->addAction(QStringLiteral("Выделить &всё"));
+    connect(all, &QAction::triggered, this, &LineViewWidget::SelectAll);
+    AddContextActions(menu);
+    return menu;
+}
+
+void LineViewWidget::contextMenuEvent(QContextMenuEvent* e) {
+    QMenu* menu = MakeContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
 }
 
 bool LineViewWidget::event(QEvent* e) {
@@ -259,6 +309,13 @@ LinePos LineViewWidget::PosAt(QPoint pt) const {
 }
 
 void LineViewWidget::mousePressEvent(QMouseEvent* e) {
+    // The right button puts the caret where it points, unless it points into the selection
+    // (the context menu then acts there).
+    if (e->button() == Qt::RightButton) {
+        const LinePos pos = PosAt(e->position().toPoint());
+        if (!HasSelection() || pos < SelectionStart() || pos > SelectionEnd()) SetCaret(pos);
+        return;
+    }
     if (e->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(e);
     SetCaret(PosAt(e->position().toPoint()), e->modifiers() & Qt::ShiftModifier);
 }
@@ -307,17 +364,21 @@ void LineViewWidget::keyPressEvent(QKeyEvent* e) {
                 p = LinePos{p.line + 1, 0};
             break;
         case Qt::Key_Up:
-            if (p.line > 0) --p.line;
-            break;
         case Qt::Key_Down:
-            if (p.line < LastLine()) ++p.line;
-            break;
         case Qt::Key_PageUp:
-            p.line = p.line > rows ? p.line - rows : 0;
-            break;
-        case Qt::Key_PageDown:
-            p.line = std::min(LastLine(), p.line + rows);
-            break;
+        case Qt::Key_PageDown: {
+            // Up and down keep the column the caret had before the first of them.
+            const std::size_t goal = goalColumn_.value_or(p.column);
+            if (e->key() == Qt::Key_Up && p.line > 0) --p.line;
+            if (e->key() == Qt::Key_Down && p.line < LastLine()) ++p.line;
+            if (e->key() == Qt::Key_PageUp) p.line = p.line > rows ? p.line - rows : 0;
+            if (e->key() == Qt::Key_PageDown) p.line = std::min(LastLine(), p.line + rows);
+            p.column = goal;
+            SetCaret(p, shift);
+            goalColumn_ = goal;
+            EnsureCaretVisible();
+            return;
+        }
         case Qt::Key_Home:
             p = ctrl ? LinePos{} : LinePos{p.line, 0};
             break;

@@ -11,10 +11,12 @@
 #include <QPointF>
 #include <compare>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "core/formats/line_source.h"
 
+class QMenu;
 class QPainter;
 
 namespace vektrum::inline gui::inline widgets {
@@ -83,7 +85,16 @@ public:
     QString SelectedText() const;
     void Copy() const;
 
+    // Selects the next occurrence of `needle` (Windows-1251 bytes) after the selection, or the
+    // previous one before it, going round the end once; false when there is none.
+    bool FindText(const std::string& needle, bool backward);
+
+    // The context menu: Копировать (while something is selected), Выделить всё, and what the
+    // page adds. The caller owns it.
+    QMenu* MakeContextMenu();
+
 signals:
+    // The caret or the selection moved.
     void caretMoved();
 
 protected:
@@ -95,16 +106,21 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    // What a page adds to the context menu.
+    virtual void AddContextActions(QMenu*) {}
+    LinePos PosAt(QPoint viewportPoint) const;
 
 private:
     void UpdateScrollRanges();
-    LinePos PosAt(QPoint viewportPoint) const;
     LinePos Clamped(LinePos pos) const;
     std::size_t LineLength(std::size_t line) const;
     std::size_t LastLine() const;
 
     const LineSource* source_ = nullptr;
     LinePos caret_, anchor_;
+    // The column Up and Down keep across shorter lines; none after any other move.
+    std::optional<std::size_t> goalColumn_;
     qreal lineHeight_ = 1;
     qreal charWidth_ = 1;
     qreal ascent_ = 0;

@@ -38,8 +38,14 @@ public:
     // The save prompt with the two file types; proposedName is already stripped of ".nc"/".tnc".
     virtual std::optional<SaveTarget> AskSaveFile(QWidget* owner, const QString& title,
                                                   const QString& proposedName) = 0;
-    // The open prompt (documents and the ISO import's program); an empty string when cancelled.
+    // The open prompt of documents; an empty string when cancelled.
     virtual QString AskOpenFile(QWidget* owner) = 0;
+    // The open prompt of an import: titled `title`, the import's own file types (`filter`, Qt's
+    // "Name (*.a *.b)" form) offered before all files; an empty string when cancelled. By
+    // default the plain open prompt.
+    virtual QString AskImportFile(QWidget* owner, const QString& /*title*/, const QString& /*filter*/) {
+        return AskOpenFile(owner);
+    }
     // The save prompt for the DNC code's records; an empty string when cancelled.
     virtual QString AskSaveDncFile(QWidget* owner) = 0;
     // Dialog 106 or 107: the number of the button pressed, 0 when closed otherwise.

@@ -166,6 +166,35 @@ TEST(DeleteLine, RemovesTheTargetLine) {
     }
 }
 
+// A selection over several lines deletes them all in one piece; a selection that ends at the
+// start of a line leaves that line.
+TEST(DeleteLines, RemovesEveryLineTheSelectionTouches) {
+    const std::string base =
+        kHeader + Block("1", "0001") + Block("2", "0002") + Block("3", "0003") + Block("4", "0004");
+    const std::size_t b1 = kHeader.size(), b2 = b1 + kBlockLineLength, b3 = b2 + kBlockLineLength,
+                      b4 = b3 + kBlockLineLength;
+    struct Case {
+        const char* name;
+        std::size_t from, to;
+        const char* summary;
+    } cases[] = {
+        {"inside_one_line", b2 + 3, b2 + 20, "1:0001 2:0003 3:0004"},
+        {"two_lines", b2 + 3, b3 + 3, "1:0001 2:0004"},
+        {"from_header_to_third_block", 5, b3 + 60, "1:0004"},
+        {"ending_at_a_line_start", b1, b3, "1:0003 2:0004"},
+        {"backwards_order", b3 + 3, b1 + 3, "1:0004"},
+        {"to_the_end", b3 + 1, base.size(), "1:0001 2:0002"},
+        {"all_blocks", 0, b4 + kBlockLineLength - 2, ""},
+    };
+    for (const auto& c : cases) {
+        std::string text = base;
+        const LineEditResult r = DeleteLines(text, Caret{c.from}, Caret{c.to});
+        EXPECT_EQ(Summary(text), c.summary) << c.name;
+        EXPECT_TRUE(r.changed) << c.name;
+        EXPECT_EQ(r.edit.removed.size(), base.size() - text.size()) << c.name;
+    }
+}
+
 TEST(DeleteLine, HeaderAloneStaysUnchanged) {
     std::string text = kHeader;
     const LineEditResult r = DeleteLine(text, Caret{3});

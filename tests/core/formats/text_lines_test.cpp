@@ -56,4 +56,35 @@ TEST(TextLines, OffsetsOfLinesAndTheirCharacters) {
     EXPECT_EQ(t.widestLine(), 5u);
 }
 
+// An index updated over a change holds the same lines as one built afresh; the widest line
+// only grows.
+TEST(TextLines, UpdateOverAChangeMatchesAFreshIndex) {
+    const struct {
+        const char* name;
+        std::string before;
+        std::size_t offset, oldLength;
+        std::string inserted;
+    } cases[] = {
+        {"insert_a_line", "ab\r\ncd\r\nef", 4, 0, "xyz\r\n"},
+        {"delete_a_line", "ab\r\ncd\r\nef", 4, 4, ""},
+        {"replace_by_two_lines", "ab\r\ncd\r\nef", 4, 4, "1\r\n2345678\r\n"},
+        {"join_across_a_line_end", "ab\r\ncd\r\nef", 2, 4, "-"},
+        {"at_the_end_without_line_end", "ab\r\ncd", 6, 0, "\r\nlast"},
+        {"at_the_start", "ab\r\ncd", 0, 0, "\r\n"},
+        {"whole_text", "ab\r\ncd", 0, 6, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextLines kept(c.before);
+        std::string after = c.before;
+        after.replace(c.offset, c.oldLength, c.inserted);
+        kept.Update(after, c.offset, c.oldLength, c.inserted.size());
+        const TextLines fresh(after);
+        ASSERT_EQ(kept.lineCount(), fresh.lineCount());
+        for (std::size_t i = 0; i < fresh.lineCount(); ++i) EXPECT_EQ(kept.line(i), fresh.line(i)) << i;
+        EXPECT_EQ(kept.text(), after);
+        EXPECT_GE(kept.widestLine(), fresh.widestLine());
+    }
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // Start-up, the command table (menus, toolbar) and the real dialogs behind the prompts.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -103,12 +105,13 @@ TEST_F(AppTest, MenusAndToolbarFollowTheResources) {
     const auto& child = t->Menus(cmd::kChildMenu);
     ASSERT_EQ(child.size(), 5u);
     EXPECT_EQ(texts(child[0]),
-              QStringList({"&Создать\tCtrl+N", "&Открыть...\tCtrl+O", "&Импорт", "&Закрыть",
-                           "Сохранить &Как...\tCtrl+S", "Сохранить код DNC...", "Сведения о программе...",
-                           "-", "&Печать...\tCtrl+P", "-", "Последний файл", "-", "Вы&ход"}));
-    EXPECT_EQ(texts(child[1]),
-              QStringList({"&Изменить знаки", "Проверить программу", "-", "Вы&резать\tCtrl+X",
-                           "&Копировать\tCtrl+C", "&Вставить\tCtrl+V"}));
+              QStringList({"&Создать	Ctrl+N", "&Открыть...	Ctrl+O", "&Импорт", "&Закрыть",
+                           "Сохранить &Как...	Ctrl+S", "Сохранить код DNC...", "Сведения о программе...",
+                           "-", "&Печать...	Ctrl+P", "-", "Последний файл", "-", "Вы&ход"}));
+    EXPECT_EQ(texts(child[1]), QStringList({"&Отменить	Ctrl+Z", "&Повторить	Ctrl+Y", "-",
+                                            "&Изменить знаки", "Проверить программу", "-",
+                                            "Вы&резать	Ctrl+X", "&Копировать	Ctrl+C", "&Вставить	Ctrl+V",
+                                            "-", "&Найти...	Ctrl+F", "Перейти к кадру...	Ctrl+G"}));
     EXPECT_EQ(texts(child[2]), QStringList({"&Панель инструментов", "&Строка состояния",
                                             "Панель &редактирования", "&DNC", "&Траектория"}));
     EXPECT_EQ(texts(child[3]), QStringList({"&Каскад", "&Мозаика", "&Упорядочить иконки"}));
@@ -124,8 +127,9 @@ TEST_F(AppTest, MenusAndToolbarFollowTheResources) {
 
     QStringList tips;
     for (QAction* a : main.ToolBar()->actions()) tips << (a->isSeparator() ? QString("-") : a->toolTip());
-    EXPECT_EQ(tips, QStringList({"Создать", "Открыть", "Сохранить как", "-", "Cut", "Копировать", "Вставить",
-                                 "-", "Печать", "-", "О программе", "Справка"}));
+    EXPECT_EQ(tips,
+              QStringList({"Создать", "Открыть", "Сохранить как", "-", "Cut", "Копировать", "Вставить", "-",
+                           "Отменить", "Повторить", "-", "Печать", "-", "О программе", "Справка"}));
     EXPECT_EQ(t->MenuItem(cmd::kChildMenu, cmd::kViewDnc)->statusTip(),
               "Показать или скрыть страницу с  кодом DNC");
     // The toolbar's images stand beside the menu items of the same commands.
@@ -176,6 +180,14 @@ TEST_F(AppTest, AcceleratorsReachTheirCommands) {
         {"Shift+F6", Qt::Key_F6, Qt::ShiftModifier, cmd::kPrevPane},
         {"Shift+F1", Qt::Key_F1, Qt::ShiftModifier, cmd::kContextHelp},
         {"F1", Qt::Key_F1, Qt::NoModifier, cmd::kHelp},
+        {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, cmd::kEditUndo},
+        {"Alt+Backspace", Qt::Key_Backspace, Qt::AltModifier, cmd::kEditUndo},
+        {"Ctrl+Y", Qt::Key_Y, Qt::ControlModifier, cmd::kEditRedo},
+        {"Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, cmd::kEditRedo},
+        {"Ctrl+F", Qt::Key_F, Qt::ControlModifier, cmd::kEditFind},
+        {"F3", Qt::Key_F3, Qt::NoModifier, cmd::kEditRepeat},
+        {"Shift+F3", Qt::Key_F3, Qt::ShiftModifier, cmd::kFindPrevious},
+        {"Ctrl+G", Qt::Key_G, Qt::ControlModifier, cmd::kGoToBlock},
     };
     for (const Row& row : rows) {
         QSignalSpy spy(main.Actions(), &ActionTable::triggered);
@@ -274,6 +286,63 @@ TEST_F(AppTest, RealSavePromptAddsTheChosenFiltersExtension) {
     EXPECT_EQ(firstFilter, "Файл в коде ДЛК-9 (*.nc)");
     EXPECT_EQ(target->type, FileType::Text);
     EXPECT_EQ(target->path, dir.filePath("prog.tnc"));
+}
+
+// A name typed without its extension takes the chosen type's extension before the dialog
+// checks it: an existing file of that name is replaced only after the question, and stays
+// as it was while the question is open and after No.
+TEST_F(AppTest, RealSavePromptAsksBeforeReplacingTheFileWithTheAddedExtension) {
+    struct Case {
+        const char* name;
+        const char* filter;
+        const char* file;
+        QMessageBox::StandardButton answer;
+        int fileType;
+    };
+    const Case cases[] = {
+        {"code_file_no", "Файл в коде ДЛК-9 (*.nc)", "prog.nc", QMessageBox::No, 0},
+        {"code_file_yes", "Файл в коде ДЛК-9 (*.nc)", "prog.nc", QMessageBox::Yes, 1},
+        {"text_no", "Текстовый файл (*.tnc)", "prog.tnc", QMessageBox::No, 0},
+        {"text_yes", "Текстовый файл (*.tnc)", "prog.tnc", QMessageBox::Yes, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A folder of its own: the one file there, so the name typed is not completed to another.
+        ASSERT_TRUE(QDir(dir.path()).mkpath(c.name));
+        const QString folder = dir.filePath(c.name);
+        const QString existing = folder + "/" + c.file;
+        {
+            QFile f(existing);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old contents");
+        }
+        QString question, contentsMeanwhile;
+        WhenModal<QFileDialog>([&](QFileDialog* d) {
+            d->setDirectory(folder);
+            d->selectNameFilter(QString::fromUtf8(c.filter));
+            auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->clear();
+            QTest::keyClicks(name, "prog");
+            if (QCompleter* completer = name->completer()) completer->popup()->hide();
+            WhenModal<QMessageBox>([&](QMessageBox* box) {
+                question = box->text();
+                QFile f(existing);
+                if (f.open(QIODevice::ReadOnly)) contentsMeanwhile = QString::fromLatin1(f.readAll());
+                box->button(c.answer)->click();
+            });
+            QTest::keyClick(name, Qt::Key_Return);
+            if (d->isVisible()) d->reject();  // No: the dialog is still open
+        });
+        const auto target = real.AskSaveFile(nullptr, "Save As", QString());
+        EXPECT_TRUE(question.contains(c.file)) << question.toStdString();
+        EXPECT_EQ(contentsMeanwhile, "old contents");
+        EXPECT_EQ(target.has_value(), c.fileType != 0);
+        if (target) {
+            EXPECT_EQ(target->path, existing);
+            EXPECT_EQ(target->type, c.fileType == 1 ? FileType::Code : FileType::Text);
+        }
+    }
 }
 
 // The caption: the program's title, then the active document's, in brackets while its window

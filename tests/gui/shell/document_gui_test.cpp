@@ -103,7 +103,7 @@ TEST_F(DocumentTest, OpeningFiveAxisFilesTurnsOnAAndB) {
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(Checked(PanelField::A));
     EXPECT_TRUE(Checked(PanelField::B));
-    EXPECT_EQ(FieldText(PanelField::Signs), "0");  // text file: "+/-" untouched
+    EXPECT_EQ(FieldText(PanelField::Signs), "00");  // a text file the same
     // Saving the code document writes the axis set of its own panel state, though another
     // window is active now.
     const QString out = dir.filePath("five-again.nc");

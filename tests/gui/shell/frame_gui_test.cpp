@@ -237,7 +237,7 @@ TEST_F(FrameTest, PanelEditsTheActiveDocument) {
     Click(PanelButton::Extract);
     EXPECT_EQ(Panel()->Field(PanelField::X)->text(), "+0001");
     f->TextView()->SetCaret(LinePos{1, 3});
-    f->TextView()->SetCaret(LinePos{2, 5}, true);
+    f->TextView()->SetCaret(LinePos{1, 5}, true);
     Click(PanelButton::Delete);
     EXPECT_EQ(doc->Text().size(), kHeaderLine.size() + kBlockLineLength);
     EXPECT_EQ(doc->Text().substr(kHeaderLine.size() + 9, 4), "0002");

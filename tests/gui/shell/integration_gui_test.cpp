@@ -255,7 +255,8 @@ TEST_F(IntegrationGui, DroppedFilesOpenAsDocuments) {
 }
 
 // The toolbar's buttons are enabled by their commands' rows: the document commands only while
-// a document window is open, cut and paste never (the pages are read-only).
+// a document window is open, copy only with a selection, undo and redo only with a step to take
+// (a new document has neither), cut and paste never (the pages are read-only).
 TEST_F(IntegrationGui, ToolbarButtonsFollowTheActiveDocument) {
     struct Row {
         const char* name;
@@ -268,8 +269,10 @@ TEST_F(IntegrationGui, ToolbarButtonsFollowTheActiveDocument) {
         {"open", cmd::kFileOpen, true, true},
         {"save_as", cmd::kFileSaveAs, false, true},
         {"cut", cmd::kEditCut, false, false},
-        {"copy", cmd::kEditCopy, false, true},
+        {"copy", cmd::kEditCopy, false, false},
         {"paste", cmd::kEditPaste, false, false},
+        {"undo", cmd::kEditUndo, false, false},
+        {"redo", cmd::kEditRedo, false, false},
         {"print", cmd::kFilePrint, false, true},
         {"about", cmd::kAppAbout, true, true},
         {"context_help", cmd::kContextHelp, true, true},

@@ -85,6 +85,21 @@ TEST(Print, ThreeBlocksMakeOnePageWithHeaderAndBlockLines) {
     ExpectLinesWhole(text, printed);
     // The page number stands alone on the page's last line.
     EXPECT_EQ(Simplified(printed.split(u'\f').front()).split(u' ').back(), QStringLiteral("1"));
+
+    // Every word keeps 10 mm (28.35 points, less what the glyph boxes give away) from the
+    // paper's left and top edges.
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString boxes = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\""));
+    int words = 0;
+    for (auto it = word.globalMatch(boxes); it.hasNext(); ++words) {
+        const QRegularExpressionMatch m = it.next();
+        EXPECT_GE(m.captured(1).toDouble(), 27.5) << m.captured(0).toStdString();
+        EXPECT_GE(m.captured(2).toDouble(), 27.5) << m.captured(0).toStdString();
+    }
+    EXPECT_GT(words, 10);
 }
 
 TEST(Print, LongProgramRunsOverNumberedPagesWithEveryLineWhole) {

@@ -50,6 +50,7 @@ TEST_F(Registration, StartUpWritesEntryMimeTypeAndIconOnceThenUnregisterRemovesT
     const QByteArray mime = Read(Mime());
     EXPECT_TRUE(mime.contains("type=\"application/vnd.vektrum.document\""));
     EXPECT_TRUE(mime.contains("<comment>new Document</comment>"));
+    EXPECT_TRUE(mime.contains("<comment xml:lang=\"ru\">Программа ДЛК-9</comment>"));
     EXPECT_FALSE(mime.contains("<glob")) << "no file extension is mapped to the type";
     EXPECT_TRUE(Read(Icon()).contains("<svg"));
 
