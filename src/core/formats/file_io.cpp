@@ -151,6 +151,17 @@ bool NameUnnamedFile(int fd, const std::string& folder, const std::string& targe
 
 }  // namespace
 
+FileError ProbeReadableFile(const std::string& path, std::uint64_t limit) {
+    struct stat st {};
+    // Looked at before opening: opening a FIFO for reading waits for a writer.
+    if (::stat(path.c_str(), &st) != 0) return FromErrno(errno, FileError::ReadFailed);
+    if (const FileError e = CheckReadable(st, limit); e != FileError::None) return e;
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) return FromErrno(errno, FileError::ReadFailed);
+    if (::fstat(fd.get(), &st) != 0) return FileError::ReadFailed;
+    return CheckReadable(st, limit);
+}
+
 FileBytes ReadWholeFile(const std::string& path, std::uint64_t limit) {
     FileBytes r;
     struct stat st {};
@@ -306,4 +317,4 @@ std::string MsgCannotWrite(std::string_view path, FileError error) {
     }
 }
 
-}  // namespace vektrum::core::formats
+}  // namespace vektrum::inline core::inline formats

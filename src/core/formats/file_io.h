@@ -38,6 +38,10 @@ struct FileBytes {
 // The whole content of a regular file of at most `limit` bytes.
 FileBytes ReadWholeFile(const std::string& path, std::uint64_t limit = kMaxFileSize);
 
+// Whether ReadWholeFile would get at the file: a regular file of at most `limit` bytes that
+// can be opened for reading. Reads nothing and never blocks.
+FileError ProbeReadableFile(const std::string& path, std::uint64_t limit = kMaxFileSize);
+
 // Replaces the file at `path` by `bytes`, atomically. A symbolic link is written through to its
 // target (the link stays); an existing target keeps its permissions and must be writable (a
 // read-only file is refused, also for the superuser); a new file gets the usual permissions.
@@ -50,4 +54,4 @@ std::string MsgCannotRead(std::string_view path, FileError error);
 // it helps, why.
 std::string MsgCannotWrite(std::string_view path, FileError error);
 
-}  // namespace vektrum::core::formats
+}  // namespace vektrum::inline core::inline formats

@@ -195,14 +195,7 @@ ImportIsoOutcome OnImportGcode(QWidget* parent, Prompts& prompts, ImportGcodeHoo
 
     const QString path = prompts.AskOpenFile(parent);
     if (path.isEmpty()) return ImportIsoOutcome::Cancelled;
-    {
-        QFile probe(path);
-        if (!probe.open(QIODevice::ReadOnly)) {
-            prompts.ShowError(parent, kErrorCaption,
-                              QString::fromStdString(MsgCannotOpen(path.toStdString())));
-            return ImportIsoOutcome::CannotOpen;
-        }
-    }
+    if (!ProbeImportFile(parent, prompts, path)) return ImportIsoOutcome::CannotOpen;
 
     std::string code;
     {

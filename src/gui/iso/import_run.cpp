@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QEventLoop>
+#include <QFile>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -10,9 +11,19 @@
 #include <memory>
 #include <vector>
 
+#include "core/formats/file_io.h"
 #include "gui/widgets/prompts.h"
 
 namespace vektrum::inline gui::inline import_ui {
+
+bool ProbeImportFile(QWidget* parent, Prompts& prompts, const QString& path) {
+    const std::string local = QFile::encodeName(path).toStdString();
+    const FileError error = ProbeReadableFile(local);
+    if (error == FileError::None) return true;
+    prompts.ShowError(parent, kErrorCaption,
+                      QString::fromStdString(MsgCannotRead(path.toStdString(), error)));
+    return false;
+}
 
 namespace {
 
@@ -100,4 +111,4 @@ iso::ImportResult ImportRun::Run(WaitCursor& cursor,
     return result;
 }
 
-}  // namespace vektrum::gui::import_ui
+}  // namespace vektrum::inline gui::inline import_ui

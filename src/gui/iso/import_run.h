@@ -18,11 +18,16 @@ class QWidget;
 
 namespace vektrum::inline gui::inline widgets {
 class Prompts;
-}  // namespace vektrum::gui::widgets
+}  // namespace vektrum::inline gui::inline widgets
 
 namespace vektrum::inline gui::inline import_ui {
 
 // The wait cursor for as long as the conversion runs; lifted while a message box is up.
+// Before the dialog opens: true when the chosen file can be read (a regular file of a size a
+// program can have); otherwise the reason is shown and the import does not start. Never waits on
+// a FIFO or a device.
+bool ProbeImportFile(QWidget* parent, Prompts& prompts, const QString& path);
+
 class WaitCursor {
 public:
     WaitCursor() { Set(); }
@@ -87,4 +92,4 @@ private:
     std::atomic<bool>* cancel_ = nullptr;  // the cancel request of the import running now
 };
 
-}  // namespace vektrum::gui::import_ui
+}  // namespace vektrum::inline gui::inline import_ui

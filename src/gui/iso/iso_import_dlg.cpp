@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/formats/open_file.h"
+#include "core/formats/file_io.h"
 #include "gui/iso/import_run.h"
 #include "gui/widgets/prompts.h"
 
@@ -143,14 +144,7 @@ ImportIsoOutcome OnImportIso(QWidget* parent, Prompts& prompts, ImportIsoHooks h
                                                QStringLiteral("Программы ISO (*.iso *.txt *.nc)"));
     if (path.isEmpty()) return ImportIsoOutcome::Cancelled;
 
-    {
-        QFile probe(path);
-        if (!probe.open(QIODevice::ReadOnly)) {
-            prompts.ShowError(parent, kErrorCaption,
-                              QString::fromStdString(MsgCannotOpen(path.toStdString())));
-            return ImportIsoOutcome::CannotOpen;
-        }
-    }
+    if (!ProbeImportFile(parent, prompts, path)) return ImportIsoOutcome::CannotOpen;
 
     std::string code;
     {

@@ -101,9 +101,12 @@ TEST_F(FileIo, ReadingRefusesWhatIsNoProgramFile) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const FileBytes r = ReadWholeFile(row.make());
+        const std::string path = row.make();
+        const FileBytes r = ReadWholeFile(path);
         EXPECT_EQ(r.error, row.error);
         EXPECT_TRUE(r.bytes.empty());
+        // The look before an import gives the same answer without reading.
+        EXPECT_EQ(ProbeReadableFile(path), row.error);
     }
 }
 
@@ -114,6 +117,8 @@ TEST_F(FileIo, ReadingGivesTheWholeFileUpToTheLimit) {
     EXPECT_TRUE(ReadWholeFile(Put("empty", "")).ok());
     EXPECT_EQ(ReadWholeFile(path, bytes.size()).bytes, bytes);
     EXPECT_EQ(ReadWholeFile(path, bytes.size() - 1).error, FileError::TooLarge);
+    EXPECT_EQ(ProbeReadableFile(path), FileError::None);
+    EXPECT_EQ(ProbeReadableFile(path, bytes.size() - 1), FileError::TooLarge);
     ::symlink(path.c_str(), Path("link.nc").c_str());
     EXPECT_EQ(ReadWholeFile(Path("link.nc")).bytes, bytes);
     if (::geteuid() != 0) {  // the superuser reads anything

@@ -31,7 +31,7 @@ private:
 };
 
 inline ImportResult ImportThroughText(std::string_view iso, const ImportParamTexts& params,
-                               ImportQuestions& questions) {
+                                      ImportQuestions& questions) {
     ImportResult r;
     const auto program = ReadRecords(iso);
     ImportParams p;

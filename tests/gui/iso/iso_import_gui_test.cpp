@@ -1,9 +1,11 @@
 // File > Импорт > ISO through the real parameter dialog: the result reaches a new document,
 // parameter errors keep the dialog open, refusals and cancels leave nothing behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -275,6 +277,15 @@ TEST_F(ImportIsoGui, CancelAndUnopenableFileChangeNothing) {
         const QString missing = tmp_.filePath("nothing here.iso");
         EXPECT_EQ(OnImportIso(nullptr, prompts_, Hooks(missing)), ImportIsoOutcome::CannotOpen);
         EXPECT_EQ(Errors(), QStringList{"Не могу открыть файл '" + missing + "'."});
+    }
+    {
+        SCOPED_TRACE("a FIFO is refused at once, not read until a writer comes");
+        const QString fifo = tmp_.filePath("pipe.iso");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        EXPECT_EQ(OnImportIso(nullptr, prompts_, Hooks(fifo)), ImportIsoOutcome::CannotOpen);
+        ASSERT_EQ(Errors().size(), 2);
+        EXPECT_TRUE(Errors()[1].startsWith("Не могу открыть файл '" + fifo + "'"))
+            << Errors()[1].toStdString();
     }
     EXPECT_TRUE(prompts_.questions.empty());
     EXPECT_TRUE(documents_.empty());
