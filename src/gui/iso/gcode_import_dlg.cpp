@@ -193,7 +193,9 @@ void CGcodeImportDlg::reject() {
 ImportIsoOutcome OnImportGcode(QWidget* parent, Prompts& prompts, ImportGcodeHooks hooks) {
     if (!hooks.runDialog) hooks.runDialog = [](CGcodeImportDlg& dlg) { return dlg.exec(); };
 
-    const QString path = prompts.AskOpenFile(parent);
+    const QString path =
+        prompts.AskImportFile(parent, QStringLiteral("Импорт G-кода (CAM)"),
+                              QStringLiteral("G-код (*.nc *.ngc *.tap *.gcode *.cnc *.txt)"));
     if (path.isEmpty()) return ImportIsoOutcome::Cancelled;
     if (!ProbeImportFile(parent, prompts, path)) return ImportIsoOutcome::CannotOpen;
 
