@@ -28,12 +28,13 @@ DocOutcome CannotOpen(const QString& path, FileError error) {
                               QString::fromStdString(MsgCannotRead(path.toStdString(), error)));
 }
 
-// The code file has the program's own message; the text save reports like the framework's
-// save, captioned with the application's name.
-DocOutcome SaveError(FileType type) {
+// The code file has the program's own message; the text save is captioned with the
+// application's name and says which file could not be written and why.
+DocOutcome SaveError(const QString& path, FileType type, FileError error) {
     if (type == FileType::Code)
         return DocOutcome::Failed(kErrorCaption, QStringLiteral("Не могу сохранить файл"));
-    return DocOutcome::Failed(QStringLiteral("Vektrum"), QStringLiteral("Failed to save document."));
+    return DocOutcome::Failed(QStringLiteral("Vektrum"),
+                              QString::fromStdString(MsgCannotWrite(path.toStdString(), error)));
 }
 
 }  // namespace
@@ -174,7 +175,7 @@ DocOutcome CVektrumDoc::SaveAsType(const QString& path, FileType type) const {
                                   WriteCodeFile(text_, panel_ ? panel_->Axes() : AxisSet::Three))
             : WriteFileAtomically(LocalPath(path), text_);
     if (error == FileError::None) return DocOutcome::Done();
-    return SaveError(type);
+    return SaveError(path, type, error);
 }
 
 DocOutcome CVektrumDoc::LoadCodeFile(const QString& path) {
@@ -192,4 +193,4 @@ void CVektrumDoc::LoadCode(std::string_view code) {
     SetModifiedFlag(true);  // the imported program is not saved yet
 }
 
-}  // namespace vektrum::gui::document
+}  // namespace vektrum::inline gui::inline document

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "core/formats/code_file.h"
+#include "core/formats/file_io.h"
 #include "gui/document/enter_dlg.h"
 #include "gui/document/vektrum_view.h"
 #include "gui/shell/dialog_prompts.h"
@@ -220,12 +221,13 @@ TEST_F(DocumentTest, FailedSaveKeepsOldFileAndState) {
     EXPECT_EQ(prompts.errors[0].caption, "Ошибка");
     EXPECT_EQ(prompts.errors[0].text, "Не могу сохранить файл");
     EXPECT_TRUE(QFileInfo(dir.path()).isDir());
-    // The text save fails with the framework's message under the application's name.
+    // The text save names the file and the reason, under the application's name.
     prompts.saveTargets.push_back(SaveTarget{dir.path(), FileType::Text});
     EXPECT_FALSE(f->Save());
     ASSERT_EQ(prompts.errors.size(), 2u);
     EXPECT_EQ(prompts.errors[1].caption, "Vektrum");
-    EXPECT_EQ(prompts.errors[1].text, "Failed to save document.");
+    EXPECT_EQ(prompts.errors[1].text,
+              QString::fromStdString(MsgCannotWrite(dir.path().toStdString(), FileError::NotRegularFile)));
     EXPECT_EQ(doc->m_nFileType, FileType::Code);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->Title(), "new1");
