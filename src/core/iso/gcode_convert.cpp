@@ -1,12 +1,15 @@
 #include "core/iso/gcode_convert.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
+#include "core/formats/pieces.h"
 #include "core/iso/feed_word.h"
 #include "core/iso/gcode_reader.h"
 
@@ -18,6 +21,7 @@ namespace {
 constexpr std::int64_t kTicksPerMm = 10'000'000;
 constexpr std::int64_t kTicksPerInch = 254'000'000;
 constexpr double kMaxCoordMm = 100000;  // 100 m: anything beyond is a fault in the program
+constexpr std::int64_t kMaxCoordTicks = static_cast<std::int64_t>(kMaxCoordMm) * kTicksPerMm;
 constexpr std::int64_t kMaxAxisMove = 999999;
 constexpr double kArcFitMm = 0.002;  // how far an arc's end may lie off its radius
 constexpr std::uint32_t kMaxFeedValue = 99999;
@@ -25,6 +29,8 @@ constexpr double kMaxDwellSeconds = 100000;  // a dwell record holds 9999.99 s: 
 constexpr double kPi = 3.14159265358979323846;
 
 constexpr std::int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+// Ticks of one last digit of a number in millimetres with 0-7 decimals.
+constexpr std::int64_t kTicksPerDigit[] = {10'000'000, 1'000'000, 100'000, 10'000, 1'000, 100, 10, 1};
 
 __extension__ using Int128 = __int128;
 
@@ -43,8 +49,13 @@ constexpr std::int64_t DivRound64(std::int64_t num, std::int64_t den) {
 }
 
 std::int64_t Ticks(const GcodeNumber& n, bool inches) {
-    if (inches) return DivRound(static_cast<Int128>(n.mantissa) * kTicksPerInch, kPow10[n.decimals]);
-    return n.mantissa * (kTicksPerMm / kPow10[n.decimals]);
+    if (!inches) return n.mantissa * kTicksPerDigit[n.decimals];
+    // Up to six decimals an inch digit is a whole number of ticks; small mantissas then need
+    // no 128-bit division.
+    constexpr std::int64_t kSmall = std::int64_t{1} << 35;
+    if (n.decimals <= 6 && n.mantissa < kSmall && n.mantissa > -kSmall)
+        return n.mantissa * (kTicksPerInch / kPow10[n.decimals]);
+    return DivRound(static_cast<Int128>(n.mantissa) * kTicksPerInch, kPow10[n.decimals]);
 }
 
 double Mm(std::int64_t ticks) { return static_cast<double>(ticks) / kTicksPerMm; }
@@ -63,16 +74,83 @@ std::string CodeText(char letter, const GcodeNumber& n) {
     return buf;
 }
 
+// "00" … "99": two digits at a time.
+constexpr std::array<char, 200> kTwoDigits = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
+
+// Six digits of v < 1,000,000 at p.
+inline void PutSixDigits(char* p, std::uint32_t v) {
+    std::memcpy(p, &kTwoDigits[2 * (v / 10000)], 2);
+    std::memcpy(p + 2, &kTwoDigits[2 * (v / 100 % 100)], 2);
+    std::memcpy(p + 4, &kTwoDigits[2 * (v % 100)], 2);
+}
+
+using FeedWord = std::array<char, 4>;
+
+// The feed word of a feed value, remembered over the run of values that share it: a word holds
+// the value's two leading digits, so neighbouring moves mostly reuse the last one.
+class FeedWords {
+public:
+    const FeedWord& For(std::uint32_t v) {
+        if (v >= low_ && v < high_) return word_;
+        const Field<4> f = EncodeFeedWord(v);
+        std::memcpy(word_.data(), f.view().data(), 4);
+        const std::uint32_t step = v < 100 ? 1 : v < 1000 ? 10 : v < 10000 ? 100 : 1000;
+        low_ = v - v % step;
+        high_ = low_ + step;
+        return word_;
+    }
+
+private:
+    std::uint32_t low_ = 0, high_ = 0;
+    FeedWord word_{};
+};
+
+// Records gathered in a small buffer and appended to the output a block at a time.
+class RecordBuffer {
+public:
+    static constexpr std::size_t kLongestRecord = 48;
+
+    explicit RecordBuffer(std::string& out) : out_(out) {}
+    // Room for one record.
+    char* Room() {
+        if (used_ > sizeof buf_ - kLongestRecord) Flush();
+        return buf_ + used_;
+    }
+    void Commit(std::size_t n) { used_ += n; }
+    // Where the next byte lands in the output.
+    std::size_t Offset() const { return out_.size() + used_; }
+    void Flush() {
+        out_.append(buf_, used_);
+        used_ = 0;
+    }
+    void Clear() {
+        used_ = 0;
+        out_.clear();
+    }
+
+private:
+    std::string& out_;
+    std::size_t used_ = 0;
+    char buf_[16384];
+};
+
 enum Axis3 { kX, kY, kZ };
 
 // What the words of one line ask for.
 struct LineWords {
     int motion = -1;  // 0-3 for G0-G3 on this line
     bool dwell = false;
-    int plane = 0;              // 17, 18, 19
-    int units = 0;              // 20 inches, 21 millimetres
-    int distance = 0;           // 90 absolute, 91 incremental
-    const char* end = nullptr;  // "M2" or "M30": later lines are not converted
+    int plane = 0;     // 17, 18, 19
+    int units = 0;     // 20 inches, 21 millimetres
+    int distance = 0;  // 90 absolute, 91 incremental
+    int end = 0;       // 2 or 30 for M2 or M30: later lines are not converted
     bool programNumber = false;
     const GcodeNumber* axis[3] = {nullptr, nullptr, nullptr};
     const GcodeNumber* offset[3] = {nullptr, nullptr, nullptr};  // I, J, K
@@ -85,23 +163,52 @@ struct LineWords {
     bool HasArcWords() const { return offset[0] || offset[1] || offset[2] || radius; }
 };
 
-struct Skipped {
-    const char* word;
-    const char* meaning;
+// Everything the conversion of a line depends on besides the line itself and the parameters.
+// The last rounded target is not among it: it is always the last target rounded.
+struct ModalState {
+    bool inches = false;
+    bool incremental = false;
+    int plane = 17;
+    int motion = -1;
+    double feed = 0;  // mm/min; 0 until an F word
+    bool moved = false;
+    int end = 0;                      // 2 or 30 once M2 or M30 has ended the program
+    std::int64_t pos[3] = {0, 0, 0};  // ticks: the last target as written
+
+    bool operator==(const ModalState&) const = default;
+};
+
+// A contiguous run of whole lines converted on its own, from a given state, and what came of it.
+// Line numbers in it count from the piece's first line.
+struct Piece {
+    std::string_view text;
+    ModalState start;
+    ModalState state;  // as the piece leaves it
+    std::string records;
+    std::vector<GcodeWarning> warnings;
+    std::size_t lines = 0;
+    bool refused = false;
+    std::size_t refusedLine = 0;
+    std::string refusal;  // what refused it, without the line
+    // The first move record's feed word and where its "F" stands in `records` (every piece
+    // writes it; joined after a piece ending on the same word, it goes), and the last one's.
+    std::size_t firstFeedAt = std::string::npos;
+    FeedWord firstFeed{}, lastFeed{};
 };
 
 class Converter {
 public:
-    Converter(const GcodeParams& params, GcodeConversion& result)
-        : params_(params), result_(result), out_(result.records) {
+    Converter(const GcodeParams& params, Piece& piece)
+        : params_(params), piece_(piece), s_(piece.start), out_(piece.records) {
         const double u = params.unitsPerMm;
         if (u >= 1 && u <= kMaxUnitsPerMm && u == std::floor(u)) unitsInt_ = static_cast<std::int64_t>(u);
+        for (int a = 0; a < 3; ++a) units_[a] = Units(s_.pos[a]);
     }
 
-    bool Run(std::string_view text);
+    void Run();
 
 private:
-    bool Line(std::string_view line);
+    bool Line(const GcodeLine& line);
     bool Collect(const GcodeLine& l, LineWords& w);
     bool Refuse(const std::string& what);
     void Warn(const char* word, const char* meaning);
@@ -118,26 +225,18 @@ private:
     bool Linear(const std::int64_t (&target)[3], double feed);
     bool Arc(bool cw, const LineWords& w, const std::int64_t (&target)[3]);
     void MoveTo(const std::int64_t (&units)[3], double feed);
-    void WriteRecord(const std::int64_t (&d)[3], const char (&feed)[4]);
+    void WriteRecord(const std::int64_t (&d)[3], const FeedWord& feed);
     void Dwell(double seconds);
 
     const GcodeParams& params_;
-    GcodeConversion& result_;
-    std::string& out_;
+    Piece& piece_;
+    ModalState s_;
+    RecordBuffer out_;
     std::int64_t unitsInt_ = 0;  // units per mm when whole: exact rounding
 
     std::size_t lineNo_ = 0;
-    bool inches_ = false;
-    bool incremental_ = false;
-    int plane_ = 17;
-    int motion_ = -1;
-    double feed_ = 0;  // mm/min; 0 until an F word
-    bool moved_ = false;
-    std::int64_t pos_[3] = {0, 0, 0};    // ticks: the last target as written
     std::int64_t units_[3] = {0, 0, 0};  // the last target rounded to units
-    char lastFeed_[4] = {0, 0, 0, 0};    // the feed word last written
-    std::uint32_t feedValue_ = 0;        // the feed value last encoded, and its word
-    char feedWord_[4] = {0, 0, 0, 0};
+    FeedWords feedWords_;
     bool anyRecord_ = false;
 
     std::unordered_map<std::string, std::size_t> warned_;
@@ -145,21 +244,21 @@ private:
 };
 
 bool Converter::Refuse(const std::string& what) {
-    result_.ok = false;
-    result_.line = lineNo_;
-    result_.message = "Строка " + std::to_string(lineNo_) + ": " + what + ".";
-    result_.records.clear();
+    piece_.refused = true;
+    piece_.refusedLine = lineNo_;
+    piece_.refusal = what;
+    out_.Clear();
     return false;
 }
 
 void Converter::Warn(const char* word, const char* meaning) {
-    const auto [it, added] = warned_.try_emplace(word, result_.warnings.size());
+    const auto [it, added] = warned_.try_emplace(word, piece_.warnings.size());
     if (added) {
-        result_.warnings.push_back({word, meaning, lineNo_, 1});
+        piece_.warnings.push_back({word, meaning, lineNo_, 1});
         warnedLine_.push_back(lineNo_);
     } else if (warnedLine_[it->second] != lineNo_) {
         warnedLine_[it->second] = lineNo_;
-        ++result_.warnings[it->second].lines;
+        ++piece_.warnings[it->second].lines;
     }
 }
 
@@ -173,9 +272,8 @@ void Converter::WarnCode(char letter, std::int32_t tenths, const char* meaning) 
 }
 
 bool Converter::TicksOf(const GcodeNumber& n, std::int64_t& t) {
-    t = Ticks(n, inches_);
-    if (std::llabs(t) > static_cast<std::int64_t>(kMaxCoordMm) * kTicksPerMm)
-        return Refuse("число вне допустимого диапазона (±100000 мм)");
+    t = Ticks(n, s_.inches);
+    if (std::llabs(t) > kMaxCoordTicks) return Refuse("число вне допустимого диапазона (±100000 мм)");
     return true;
 }
 
@@ -286,7 +384,7 @@ bool Converter::Collect(const GcodeLine& l, LineWords& w) {
                         break;
                     case 20:
                     case 300:
-                        w.end = c == 20 ? "M2" : "M30";
+                        w.end = c / 10;
                         break;
                     case 30:
                     case 40:
@@ -367,75 +465,81 @@ bool Converter::Collect(const GcodeLine& l, LineWords& w) {
     return true;
 }
 
-bool Converter::Run(std::string_view text) {
+void Converter::Run() {
+    const std::string_view text = piece_.text;
     GcodeLine line;
     std::size_t start = 0;
-    const char* endWord = nullptr;
     while (start < text.size()) {
-        std::size_t lf = text.find('\n', start);
-        if (lf == std::string_view::npos) lf = text.size();
+        const void* nl = std::memchr(text.data() + start, '\n', text.size() - start);
+        const std::size_t lf =
+            nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
         const std::string_view l = text.substr(start, lf - start);
         start = lf + 1;
         ++lineNo_;
-        if (endWord) {
-            std::size_t at = 0;
-            const GcodeSyntax s = ReadGcodeLine(l, line, at);
-            if (s != GcodeSyntax::Ok || line.kind == GcodeLineKind::Words ||
+        std::size_t at = 0;
+        const GcodeSyntax syntax = ReadGcodeLine(l, line, at);
+        if (s_.end) {
+            if (syntax != GcodeSyntax::Ok || line.kind == GcodeLineKind::Words ||
                 line.kind == GcodeLineKind::BlockDelete)
-                Warn(endWord, "конец программы, следующие строки пропущены");
+                Warn(s_.end == 2 ? "M2" : "M30", "конец программы, следующие строки пропущены");
             continue;
         }
-        std::size_t at = 0;
-        const GcodeSyntax s = ReadGcodeLine(l, line, at);
-        if (s != GcodeSyntax::Ok) return Refuse(GcodeSyntaxText(s, l, at));
-        if (line.kind != GcodeLineKind::Words) continue;
-
-        LineWords w;
-        if (!Collect(line, w)) return false;
-        if (w.programNumber) {
-            if (moved_) return Refuse("подпрограммы (O…) не поддерживаются");
-            Warn("O", "номер программы, пропущено");
+        if (syntax != GcodeSyntax::Ok) {
+            Refuse(GcodeSyntaxText(syntax, l, at));
+            break;
         }
-        if (w.units) inches_ = w.units == 20;
-        if (w.distance) incremental_ = w.distance == 91;
-        if (w.plane) plane_ = w.plane;
-        if (w.feed) {
-            if (w.feed->mantissa < 0) return Refuse("отрицательная подача");
-            feed_ = w.feed->ToDouble() * (inches_ ? 25.4 : 1.0);
-        }
-        if (w.p && !w.pAllowed) return Refuse("слово P без G4");
-        if (w.dwell) {
-            if (w.HasAxis() || w.HasArcWords()) return Refuse("перемещение в кадре паузы G4");
-            if (!w.p) return Refuse("пауза G4 без слова P (секунды)");
-            if (w.p->mantissa < 0) return Refuse("отрицательная пауза");
-            if (w.p->ToDouble() > kMaxDwellSeconds) return Refuse("пауза длиннее 100000 секунд");
-            Dwell(w.p->ToDouble());
-        }
-        if (w.motion >= 0) motion_ = w.motion;
-        if (w.HasAxis() || (w.HasArcWords() && !w.dwell)) {
-            if (motion_ < 0) return Refuse("перемещение без кода G0, G1, G2 или G3");
-            if (w.HasArcWords() && motion_ < 2) return Refuse("слова I, J, K или R вне дуги (G2/G3)");
-            std::int64_t target[3];
-            for (int a = 0; a < 3; ++a) {
-                target[a] = pos_[a];
-                if (!w.axis[a]) continue;
-                std::int64_t t;
-                if (!TicksOf(*w.axis[a], t)) return false;
-                target[a] = incremental_ ? pos_[a] + t : t;
-                if (std::llabs(target[a]) > static_cast<std::int64_t>(kMaxCoordMm) * kTicksPerMm)
-                    return Refuse("координата вне допустимого диапазона (±100000 мм)");
-            }
-            if (motion_ > 0 && feed_ <= 0) return Refuse("перемещение до первой подачи (слово F)");
-            moved_ = true;
-            if (motion_ < 2) {
-                if (!Linear(target, motion_ == 0 ? params_.rapidFeed : feed_)) return false;
-            } else if (!Arc(motion_ == 2, w, target)) {
-                return false;
-            }
-        }
-        if (w.end) endWord = w.end;
+        if (line.kind == GcodeLineKind::Words && !Line(line)) break;
     }
-    result_.ok = true;
+    out_.Flush();
+    piece_.lines = lineNo_;
+    piece_.state = s_;
+}
+
+bool Converter::Line(const GcodeLine& line) {
+    LineWords w;
+    if (!Collect(line, w)) return false;
+    if (w.programNumber) {
+        if (s_.moved) return Refuse("подпрограммы (O…) не поддерживаются");
+        Warn("O", "номер программы, пропущено");
+    }
+    if (w.units) s_.inches = w.units == 20;
+    if (w.distance) s_.incremental = w.distance == 91;
+    if (w.plane) s_.plane = w.plane;
+    if (w.feed) {
+        if (w.feed->mantissa < 0) return Refuse("отрицательная подача");
+        s_.feed = w.feed->ToDouble() * (s_.inches ? 25.4 : 1.0);
+    }
+    if (w.p && !w.pAllowed) return Refuse("слово P без G4");
+    if (w.dwell) {
+        if (w.HasAxis() || w.HasArcWords()) return Refuse("перемещение в кадре паузы G4");
+        if (!w.p) return Refuse("пауза G4 без слова P (секунды)");
+        if (w.p->mantissa < 0) return Refuse("отрицательная пауза");
+        if (w.p->ToDouble() > kMaxDwellSeconds) return Refuse("пауза длиннее 100000 секунд");
+        Dwell(w.p->ToDouble());
+    }
+    if (w.motion >= 0) s_.motion = w.motion;
+    if (w.HasAxis() || (w.HasArcWords() && !w.dwell)) {
+        if (s_.motion < 0) return Refuse("перемещение без кода G0, G1, G2 или G3");
+        if (w.HasArcWords() && s_.motion < 2) return Refuse("слова I, J, K или R вне дуги (G2/G3)");
+        std::int64_t target[3];
+        for (int a = 0; a < 3; ++a) {
+            target[a] = s_.pos[a];
+            if (!w.axis[a]) continue;
+            std::int64_t t;
+            if (!TicksOf(*w.axis[a], t)) return false;
+            target[a] = s_.incremental ? s_.pos[a] + t : t;
+            if (std::llabs(target[a]) > kMaxCoordTicks)
+                return Refuse("координата вне допустимого диапазона (±100000 мм)");
+        }
+        if (s_.motion > 0 && s_.feed <= 0) return Refuse("перемещение до первой подачи (слово F)");
+        s_.moved = true;
+        if (s_.motion < 2) {
+            if (!Linear(target, s_.motion == 0 ? params_.rapidFeed : s_.feed)) return false;
+        } else if (!Arc(s_.motion == 2, w, target)) {
+            return false;
+        }
+    }
+    if (w.end) s_.end = w.end;
     return true;
 }
 
@@ -443,35 +547,41 @@ void Converter::Dwell(double seconds) {
     auto hundredths = static_cast<std::int64_t>(std::llround(seconds * 100));
     while (hundredths > 0) {
         const std::int64_t part = std::min<std::int64_t>(hundredths, kMaxAxisMove);
-        char buf[16] = {'G', '0', '4', 'X', '+'};
-        for (int i = 10; i >= 5; --i) buf[i] = static_cast<char>('0' + part / kPow10[10 - i] % 10);
-        buf[11] = '\r';
-        buf[12] = '\n';
-        out_.append(buf, 13);
+        char* p = out_.Room();
+        std::memcpy(p, "G04X+", 5);
+        PutSixDigits(p + 5, static_cast<std::uint32_t>(part));
+        p[11] = '\r';
+        p[12] = '\n';
+        out_.Commit(13);
         hundredths -= part;
     }
 }
 
-void Converter::WriteRecord(const std::int64_t (&d)[3], const char (&feed)[4]) {
-    char buf[48] = {'G', '0', '1'};
+void Converter::WriteRecord(const std::int64_t (&d)[3], const FeedWord& feed) {
+    char* const buf = out_.Room();
+    std::memcpy(buf, "G01", 3);
     std::size_t n = 3;
     for (int a = 0; a < 3; ++a) {
         if (d[a] == 0) continue;
-        buf[n++] = "XYZ"[a];
-        buf[n++] = d[a] < 0 ? '-' : '+';
-        std::int64_t v = std::llabs(d[a]);
-        for (int i = 5; i >= 0; --i, v /= 10)
-            buf[n + static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
-        n += 6;
+        buf[n] = "XYZ"[a];
+        buf[n + 1] = d[a] < 0 ? '-' : '+';
+        PutSixDigits(buf + n + 2, static_cast<std::uint32_t>(std::llabs(d[a])));
+        n += 8;
     }
-    if (!anyRecord_ || std::char_traits<char>::compare(feed, lastFeed_, 4) != 0) {
-        buf[n++] = 'F';
-        for (int i = 0; i < 4; ++i) buf[n++] = lastFeed_[i] = feed[i];
-        anyRecord_ = true;
+    if (!anyRecord_ || feed != piece_.lastFeed) {
+        if (!anyRecord_) {
+            piece_.firstFeedAt = out_.Offset() + n;
+            piece_.firstFeed = feed;
+            anyRecord_ = true;
+        }
+        buf[n] = 'F';
+        std::memcpy(buf + n + 1, feed.data(), 4);
+        n += 5;
+        piece_.lastFeed = feed;
     }
-    buf[n++] = '\r';
-    buf[n++] = '\n';
-    out_.append(buf, n);
+    buf[n] = '\r';
+    buf[n + 1] = '\n';
+    out_.Commit(n + 2);
 }
 
 // A straight move from the last rounded target to `units` at `feed` mm/min along the path.
@@ -496,12 +606,7 @@ void Converter::MoveTo(const std::int64_t (&units)[3], double feed) {
     } else if (v > 1) {
         value = static_cast<std::uint32_t>(v);
     }
-    if (value != feedValue_) {
-        feedValue_ = value;
-        const Field<4> word = EncodeFeedWord(value);
-        for (std::size_t i = 0; i < 4; ++i) feedWord_[i] = word.view()[i];
-    }
-    const char(&feedWord)[4] = feedWord_;
+    const FeedWord& feedWord = feedWords_.For(value);
 
     if (m <= kMaxAxisMove) {
         WriteRecord(d, feedWord);
@@ -525,18 +630,18 @@ bool Converter::Linear(const std::int64_t (&target)[3], double feed) {
     std::int64_t u[3];
     for (int a = 0; a < 3; ++a) u[a] = Units(target[a]);
     MoveTo(u, feed);
-    for (int a = 0; a < 3; ++a) pos_[a] = target[a];
+    for (int a = 0; a < 3; ++a) s_.pos[a] = target[a];
     return true;
 }
 
 bool Converter::Arc(bool cw, const LineWords& w, const std::int64_t (&target)[3]) {
     // The plane's first and second axis and its normal; I, J, K belong to X, Y, Z.
-    const int pa = plane_ == 17 ? kX : plane_ == 18 ? kZ : kY;
-    const int pb = plane_ == 17 ? kY : plane_ == 18 ? kX : kZ;
-    const int pn = plane_ == 17 ? kZ : plane_ == 18 ? kY : kX;
-    const bool full = target[pa] == pos_[pa] && target[pb] == pos_[pb];
+    const int pa = s_.plane == 17 ? kX : s_.plane == 18 ? kZ : kY;
+    const int pb = s_.plane == 17 ? kY : s_.plane == 18 ? kX : kZ;
+    const int pn = s_.plane == 17 ? kZ : s_.plane == 18 ? kY : kX;
+    const bool full = target[pa] == s_.pos[pa] && target[pb] == s_.pos[pb];
 
-    const double sa = Mm(pos_[pa]), sb = Mm(pos_[pb]);
+    const double sa = Mm(s_.pos[pa]), sb = Mm(s_.pos[pb]);
     const double ea = Mm(target[pa]), eb = Mm(target[pb]);
     double ca = 0, cb = 0;
     if (w.radius) {
@@ -562,8 +667,8 @@ bool Converter::Arc(bool cw, const LineWords& w, const std::int64_t (&target)[3]
         for (int a = 0; a < 3; ++a)
             if (w.offset[a] && !TicksOf(*w.offset[a], off[a])) return false;
         if (off[pn] != 0) return Refuse("смещение центра дуги вне её плоскости");
-        ca = Mm(pos_[pa] + off[pa]);
-        cb = Mm(pos_[pb] + off[pb]);
+        ca = Mm(s_.pos[pa] + off[pa]);
+        cb = Mm(s_.pos[pb] + off[pb]);
     }
     const double r0 = std::hypot(sa - ca, sb - cb);
     const double r1 = std::hypot(ea - ca, eb - cb);
@@ -584,8 +689,8 @@ bool Converter::Arc(bool cw, const LineWords& w, const std::int64_t (&target)[3]
     const auto count = static_cast<std::int64_t>(std::max(1.0, n));
 
     const double dir = cw ? -1 : 1;
-    const double sn = Mm(pos_[pn]), en = Mm(target[pn]);
-    const double feed = feed_;
+    const double sn = Mm(s_.pos[pn]), en = Mm(target[pn]);
+    const double feed = s_.feed;
     for (std::int64_t i = 1; i < count; ++i) {
         const double f = static_cast<double>(i) / static_cast<double>(count);
         const double t = t0 + dir * sweep * f;
@@ -597,6 +702,115 @@ bool Converter::Arc(bool cw, const LineWords& w, const std::int64_t (&target)[3]
         MoveTo(u, feed);
     }
     return Linear(target, feed);
+}
+
+// The first line start at or after `at`.
+std::size_t LineStartFrom(std::string_view text, std::size_t at) {
+    if (at == 0 || at >= text.size()) return std::min(at, text.size());
+    if (text[at - 1] == '\n') return at;
+    const std::size_t lf = text.find('\n', at);
+    return lf == std::string_view::npos ? text.size() : lf + 1;
+}
+
+// Converts the lines of `text` from `start` and gives the state they leave.
+ModalState StateAfter(std::string_view text, const ModalState& start, const GcodeParams& params) {
+    Piece p;
+    p.text = text;
+    p.start = start;
+    Converter(params, p).Run();
+    return p.state;
+}
+
+// How far back from a piece's start the conversion looks for the state it starts from, and
+// how much of the program's beginning (where the modes are usually set once) it reads first.
+constexpr std::size_t kLookBackBytes = 64 << 10;
+constexpr std::size_t kHeadBytes = 16 << 10;
+
+// The state at `begin` as the lines just before it leave it, from the state the program's
+// head leaves. Right for any program whose moves there are absolute and whose modes are set
+// there or in its head; the caller checks it against the state that the previous piece really
+// leaves and converts again where it differs.
+ModalState LikelyStateAt(std::string_view text, std::size_t begin, const GcodeParams& params) {
+    const std::size_t headEnd = LineStartFrom(text, std::min(kHeadBytes, begin));
+    const ModalState head = StateAfter(text.substr(0, headEnd), ModalState{}, params);
+    const std::size_t from =
+        std::max(headEnd, begin > kLookBackBytes ? LineStartFrom(text, begin - kLookBackBytes) : 0);
+    return StateAfter(text.substr(from, begin - from), head, params);
+}
+
+// Joins the converted pieces, front to back, into what one pass over the whole text gives.
+GcodeConversion Join(std::vector<Piece>& pieces, std::size_t textSize) {
+    GcodeConversion result;
+    std::unordered_map<std::string, std::size_t> warned;
+    std::size_t lineBase = 0;
+    const FeedWord* lastFeed = nullptr;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        Piece& p = pieces[k];
+        for (GcodeWarning& w : p.warnings) {
+            const auto [it, added] = warned.try_emplace(w.word, result.warnings.size());
+            if (added) {
+                w.firstLine += lineBase;
+                result.warnings.push_back(std::move(w));
+            } else {
+                result.warnings[it->second].lines += w.lines;
+            }
+        }
+        if (p.refused) {
+            result.line = lineBase + p.refusedLine;
+            result.message = "Строка " + std::to_string(result.line) + ": " + p.refusal + ".";
+            result.records.clear();
+            return result;
+        }
+        lineBase += p.lines;
+        if (k == 0) {
+            result.records = std::move(p.records);
+            result.records.reserve(textSize + textSize / 4);
+        } else if (p.firstFeedAt != std::string::npos && lastFeed && *lastFeed == p.firstFeed) {
+            // The sequential pass would not repeat the word: drop "F" and its four characters.
+            result.records.append(p.records, 0, p.firstFeedAt);
+            result.records.append(p.records, p.firstFeedAt + 5);
+        } else {
+            result.records += p.records;
+        }
+        std::string().swap(p.records);
+        if (p.firstFeedAt != std::string::npos) lastFeed = &p.lastFeed;
+    }
+    result.ok = true;
+    return result;
+}
+
+GcodeConversion ConvertCut(std::string_view gcode, const GcodeParams& params,
+                           std::span<const std::size_t> cuts) {
+    std::vector<Piece> pieces;
+    std::size_t begin = 0;
+    for (const std::size_t cut : cuts) {
+        const std::size_t at = LineStartFrom(gcode, std::max(cut, begin));
+        if (at <= begin || at >= gcode.size()) continue;
+        pieces.emplace_back().text = gcode.substr(begin, at - begin);
+        begin = at;
+    }
+    pieces.emplace_back().text = gcode.substr(begin);
+    pieces.front().records.reserve(gcode.size() + gcode.size() / 4);
+
+    RunPieces(pieces.size(), [&](std::size_t k) {
+        Piece& p = pieces[k];
+        if (k > 0) {
+            p.start = LikelyStateAt(gcode, static_cast<std::size_t>(p.text.data() - gcode.data()), params);
+            p.records.reserve(p.text.size() + p.text.size() / 4);
+        }
+        Converter(params, p).Run();
+    });
+    // A piece that started from another state than the one its predecessor left is converted
+    // again from the right one.
+    for (std::size_t k = 1; k < pieces.size() && !pieces[k - 1].refused; ++k) {
+        if (pieces[k].start == pieces[k - 1].state) continue;
+        Piece again;
+        again.text = pieces[k].text;
+        again.start = pieces[k - 1].state;
+        Converter(params, again).Run();
+        pieces[k] = std::move(again);
+    }
+    return Join(pieces, gcode.size());
 }
 
 }  // namespace
@@ -631,14 +845,22 @@ std::string GcodeWarningText(const GcodeWarning& w) {
 }
 
 GcodeConversion ConvertGcode(std::string_view gcode, const GcodeParams& params) {
+    const std::size_t pieces = PiecesFor(gcode.size());
+    std::vector<std::size_t> cuts;
+    for (std::size_t k = 1; k < pieces; ++k) cuts.push_back(PieceOf(gcode.size(), pieces, k).first);
+    return detail::ConvertGcodeCut(gcode, params, cuts);
+}
+
+namespace detail {
+GcodeConversion ConvertGcodeCut(std::string_view gcode, const GcodeParams& params,
+                                std::span<const std::size_t> cuts) {
     GcodeConversion result;
     if (const GcodeParamCheck check = CheckGcodeParams(params); check != GcodeParamCheck::Ok) {
         result.message = GcodeParamText(check);
         return result;
     }
-    result.records.reserve(gcode.size() + gcode.size() / 4);
-    Converter(params, result).Run(gcode);
-    return result;
+    return ConvertCut(gcode, params, cuts);
 }
+}  // namespace detail
 
-}  // namespace vektrum::core::iso
+}  // namespace vektrum::inline core::iso
