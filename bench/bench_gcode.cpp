@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bench_common.h"
+#include "core/formats/pieces.h"
 #include "core/iso/gcode_convert.h"
 
 namespace {
@@ -68,6 +69,14 @@ void BM_GcodeConvert500k(benchmark::State& state) {
     bench::SetBytes(state, text.size());
 }
 BENCHMARK(BM_GcodeConvert500k)->Unit(benchmark::kMillisecond);
+
+// The same conversion kept on one thread: the work of all pieces together.
+void BM_GcodeConvert500kOneThread(benchmark::State& state) {
+    detail::SetMaxPieces(1);
+    BM_GcodeConvert500k(state);
+    detail::SetMaxPieces(0);
+}
+BENCHMARK(BM_GcodeConvert500kOneThread)->Unit(benchmark::kMillisecond);
 
 // Same-run baseline: one plain pass over the same G-code text.
 void BM_GcodeConvert500kBaseline(benchmark::State& state) {
