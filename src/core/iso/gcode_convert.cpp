@@ -91,25 +91,25 @@ inline void PutSixDigits(char* p, std::uint32_t v) {
     std::memcpy(p + 4, &kTwoDigits[2 * (v % 100)], 2);
 }
 
-using FeedWord = std::array<char, 4>;
+// The four characters of a feed word in one number, as they lie in memory.
+using FeedWord = std::uint32_t;
 
-// The feed word of a feed value, remembered over the run of values that share it: a word holds
-// the value's two leading digits, so neighbouring moves mostly reuse the last one.
+// The feed words of feed values 1-99999, each encoded once. A word holds the value's two leading
+// digits: values that share them share a slot.
 class FeedWords {
 public:
-    const FeedWord& For(std::uint32_t v) {
-        if (v >= low_ && v < high_) return word_;
-        const Field<4> f = EncodeFeedWord(v);
-        std::memcpy(word_.data(), f.view().data(), 4);
-        const std::uint32_t step = v < 100 ? 1 : v < 1000 ? 10 : v < 10000 ? 100 : 1000;
-        low_ = v - v % step;
-        high_ = low_ + step;
-        return word_;
+    FeedWord For(std::uint32_t v) {
+        const std::uint32_t slot = v < 100     ? v
+                                   : v < 1000  ? 90 + v / 10
+                                   : v < 10000 ? 180 + v / 100
+                                               : 270 + v / 1000;
+        FeedWord& word = words_[slot];
+        if (word == 0) std::memcpy(&word, EncodeFeedWord(v).view().data(), sizeof word);
+        return word;
     }
 
 private:
-    std::uint32_t low_ = 0, high_ = 0;
-    FeedWord word_{};
+    std::array<FeedWord, 370> words_{};
 };
 
 // Records gathered in a small buffer and appended to the output a block at a time.
@@ -193,7 +193,7 @@ struct Piece {
     // The first move record's feed word and where its "F" stands in `records` (every piece
     // writes it; joined after a piece ending on the same word, it goes), and the last one's.
     std::size_t firstFeedAt = std::string::npos;
-    FeedWord firstFeed{}, lastFeed{};
+    FeedWord firstFeed = 0, lastFeed = 0;
 };
 
 class Converter {
@@ -214,7 +214,12 @@ private:
     void Warn(const char* word, const char* meaning);
     void WarnCode(char letter, std::int32_t tenths, const char* meaning);
 
-    bool TicksOf(const GcodeNumber& n, std::int64_t& t);
+    bool TicksOf(const GcodeNumber& n, std::int64_t& t) {
+        t = Ticks(n, s_.inches);
+        if (std::llabs(t) > kMaxCoordTicks) [[unlikely]]
+            return Refuse("число вне допустимого диапазона (±100000 мм)");
+        return true;
+    }
     std::int64_t Units(std::int64_t ticks) const {
         // |ticks| <= 1e12 and whole units per mm <= 1e4: the product fits in 64 bits.
         if (unitsInt_) return DivRound64(ticks * unitsInt_, kTicksPerMm);
@@ -225,7 +230,7 @@ private:
     bool Linear(const std::int64_t (&target)[3], double feed);
     bool Arc(bool cw, const LineWords& w, const std::int64_t (&target)[3]);
     void MoveTo(const std::int64_t (&units)[3], double feed);
-    void WriteRecord(const std::int64_t (&d)[3], const FeedWord& feed);
+    void WriteRecord(const std::int64_t (&d)[3], FeedWord feed);
     void Dwell(double seconds);
 
     const GcodeParams& params_;
@@ -241,6 +246,7 @@ private:
 
     std::unordered_map<std::string, std::size_t> warned_;
     std::vector<std::size_t> warnedLine_;
+    std::string lastLine_;
 };
 
 bool Converter::Refuse(const std::string& what) {
@@ -271,19 +277,14 @@ void Converter::WarnCode(char letter, std::int32_t tenths, const char* meaning) 
     Warn(word, meaning);
 }
 
-bool Converter::TicksOf(const GcodeNumber& n, std::int64_t& t) {
-    t = Ticks(n, s_.inches);
-    if (std::llabs(t) > kMaxCoordTicks) return Refuse("число вне допустимого диапазона (±100000 мм)");
-    return true;
-}
-
 // Sorts the words of a line; refuses what cannot be converted and notes what is skipped.
 bool Converter::Collect(const GcodeLine& l, LineWords& w) {
     for (std::size_t k = 0; k < l.count; ++k) {
         const GcodeWord& word = l.words[k];
         const GcodeNumber& n = word.value;
-        auto once = [&](const GcodeNumber*& slot) {
-            if (slot) return Refuse(std::string("слово ") + word.letter + " повторено в строке");
+        auto once = [&](const GcodeNumber*& slot) __attribute__((always_inline)) {
+            if (slot) [[unlikely]]
+                return Refuse(std::string("слово ") + word.letter + " повторено в строке");
             slot = &n;
             return true;
         };
@@ -473,7 +474,13 @@ void Converter::Run() {
         const void* nl = std::memchr(text.data() + start, '\n', text.size() - start);
         const std::size_t lf =
             nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
-        const std::string_view l = text.substr(start, lf - start);
+        std::string_view l = text.substr(start, lf - start);
+        if (lf == text.size()) {
+            // The reader stops on the byte after the line: the last line without its line feed
+            // is read from a copy, which ends in a NUL.
+            lastLine_.assign(l);
+            l = lastLine_;
+        }
         start = lf + 1;
         ++lineNo_;
         std::size_t at = 0;
@@ -557,7 +564,7 @@ void Converter::Dwell(double seconds) {
     }
 }
 
-void Converter::WriteRecord(const std::int64_t (&d)[3], const FeedWord& feed) {
+void Converter::WriteRecord(const std::int64_t (&d)[3], FeedWord feed) {
     char* const buf = out_.Room();
     std::memcpy(buf, "G01", 3);
     std::size_t n = 3;
@@ -568,14 +575,14 @@ void Converter::WriteRecord(const std::int64_t (&d)[3], const FeedWord& feed) {
         PutSixDigits(buf + n + 2, static_cast<std::uint32_t>(std::llabs(d[a])));
         n += 8;
     }
-    if (!anyRecord_ || feed != piece_.lastFeed) {
+    if (feed != piece_.lastFeed || !anyRecord_) {
         if (!anyRecord_) {
             piece_.firstFeedAt = out_.Offset() + n;
             piece_.firstFeed = feed;
             anyRecord_ = true;
         }
         buf[n] = 'F';
-        std::memcpy(buf + n + 1, feed.data(), 4);
+        std::memcpy(buf + n + 1, &feed, 4);
         n += 5;
         piece_.lastFeed = feed;
     }
@@ -597,16 +604,17 @@ void Converter::MoveTo(const std::int64_t (&units)[3], double feed) {
     if (m == 0) return;  // rounds to nothing: the feed carries to the next move
     for (int a = 0; a < 3; ++a) units_[a] = units[a];
 
-    // The import runs the leading axis at 10 x the feed value in units per minute.
-    const double v = std::floor(feed * (static_cast<double>(m) / std::sqrt(l2)) * params_.unitsPerMm / 10);
+    // The import runs the leading axis at 10 x the feed value in units per minute. The value is
+    // that rounded down, and it is never negative: below the cap, rounding down is truncation.
+    const double v = feed * (static_cast<double>(m) / std::sqrt(l2)) * params_.unitsPerMm / 10;
     std::uint32_t value = 1;
-    if (v > kMaxFeedValue) {
+    if (v >= kMaxFeedValue + 1) {
         value = kMaxFeedValue;
         Warn("F", "подача больше наибольшей записываемой, записана наибольшая");
-    } else if (v > 1) {
+    } else if (v >= 2) {
         value = static_cast<std::uint32_t>(v);
     }
-    const FeedWord& feedWord = feedWords_.For(value);
+    const FeedWord feedWord = feedWords_.For(value);
 
     if (m <= kMaxAxisMove) {
         WriteRecord(d, feedWord);
@@ -743,7 +751,7 @@ GcodeConversion Join(std::vector<Piece>& pieces, std::size_t textSize) {
     GcodeConversion result;
     std::unordered_map<std::string, std::size_t> warned;
     std::size_t lineBase = 0;
-    const FeedWord* lastFeed = nullptr;
+    const FeedWord* lastFeed = nullptr;  // the word of the last move record so far
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         Piece& p = pieces[k];
         for (GcodeWarning& w : p.warnings) {

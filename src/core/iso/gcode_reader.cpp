@@ -15,16 +15,17 @@ constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 // What a byte can start, by one look-up.
 enum CharClass : std::uint8_t {
     kOther,
-    kBlank,     // ' ', tab, CR, form feed, vertical tab
-    kComment,   // "(" or ";"
-    kLetter,    // A-Z, a-z
+    kBlank,    // ' ', tab, CR, form feed, vertical tab
+    kComment,  // "(" or ";"
+    kLetter,   // A-Z, a-z
     kDigit,
 };
 constexpr std::array<std::uint8_t, 256> kClass = [] {
     std::array<std::uint8_t, 256> t{};
     for (const unsigned char c : {' ', '\t', '\r', '\f', '\v'}) t[c] = kBlank;
     t['('] = t[';'] = kComment;
-    for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] = t[static_cast<std::size_t>(c + 32)] = kLetter;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        t[static_cast<std::size_t>(c)] = t[static_cast<std::size_t>(c + 32)] = kLetter;
     for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = kDigit;
     return t;
 }();
@@ -50,10 +51,11 @@ const char* SkipBlanksAndComments(const char* p, const char* end) {
     return p;
 }
 
-// The same, with the common case (no blank, or single spaces) inline.
+// The same, with the common case (no blank, or single spaces) inline. Here and below the byte at
+// `end` stops every loop by itself (see ReadGcodeLine).
 inline const char* SkipBlanks(const char* p, const char* end) {
-    while (p < end && *p == ' ') ++p;
-    if (p < end && (ClassOf(*p) == kBlank || ClassOf(*p) == kComment)) return SkipBlanksAndComments(p, end);
+    while (*p == ' ') ++p;
+    if (ClassOf(*p) == kBlank || ClassOf(*p) == kComment) return SkipBlanksAndComments(p, end);
     return p;
 }
 
@@ -62,15 +64,15 @@ inline const char* SkipBlanks(const char* p, const char* end) {
 GcodeSyntax ReadNumber(const char*& p, const char* end, GcodeNumber& n) {
     const char* q = p;
     bool negative = false;
-    if (q < end && (*q == '+' || *q == '-')) {
+    if (*q == '+' || *q == '-') {
         negative = *q == '-';
         q = SkipBlanks(q + 1, end);
     }
     const char* const first = q;
-    while (q < end && *q == '0') ++q;  // leading zeros are not significant
+    while (*q == '0') ++q;  // leading zeros are not significant
     const char* const significant = q;
     std::int64_t m = 0;
-    for (unsigned d; q < end && (d = DigitOf(*q)) < 10; ++q) {
+    for (unsigned d; (d = DigitOf(*q)) < 10; ++q) {
         if (q - significant == kMaxIntegerDigits) {
             p = q;
             return GcodeSyntax::NumberTooLong;
@@ -79,9 +81,9 @@ GcodeSyntax ReadNumber(const char*& p, const char* end, GcodeNumber& n) {
     }
     std::ptrdiff_t digits = q - first;
     int decimals = 0;
-    if (q < end && *q == '.') {
+    if (*q == '.') {
         const char* const fraction = ++q;
-        for (unsigned d; q < end && (d = DigitOf(*q)) < 10; ++q) {
+        for (unsigned d; (d = DigitOf(*q)) < 10; ++q) {
             if (decimals == kMaxDecimals) continue;
             m = m * 10 + d;
             ++decimals;
@@ -98,11 +100,6 @@ GcodeSyntax ReadNumber(const char*& p, const char* end, GcodeNumber& n) {
 }  // namespace
 
 double GcodeNumber::ToDouble() const { return static_cast<double>(mantissa) / kPow10[decimals]; }
-
-std::int32_t GcodeNumber::CodeTenths() const {
-    if (mantissa < 0 || decimals > 1 || mantissa > 100000) return -1;
-    return static_cast<std::int32_t>(decimals == 0 ? mantissa * 10 : mantissa);
-}
 
 GcodeSyntax ReadGcodeLine(std::string_view line, GcodeLine& out, std::size_t& at) {
     out.count = 0;
@@ -132,9 +129,9 @@ GcodeSyntax ReadGcodeLine(std::string_view line, GcodeLine& out, std::size_t& at
         if (programNumber) return GcodeSyntax::Subprogram;
         const char letter = static_cast<char>(c & ~0x20);  // upper case
         const char* q = p + 1;
-        if (q < end && ClassOf(*q) != kDigit) {
+        if (ClassOf(*q) != kDigit) {
             q = SkipBlanks(q, end);
-            if (q < end && (*q == '#' || *q == '[')) {
+            if (*q == '#' || *q == '[') {
                 at = static_cast<std::size_t>(q - begin);
                 return *q == '#' ? GcodeSyntax::Variable : GcodeSyntax::Expression;
             }
@@ -191,4 +188,4 @@ std::string GcodeSyntaxText(GcodeSyntax s, std::string_view line, std::size_t at
     return {};
 }
 
-}  // namespace vektrum::core::iso
+}  // namespace vektrum::inline core::iso
