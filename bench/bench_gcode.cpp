@@ -68,7 +68,9 @@ void BM_GcodeConvert500k(benchmark::State& state) {
     state.counters["record_bytes"] = static_cast<double>(records);
     bench::SetBytes(state, text.size());
 }
-BENCHMARK(BM_GcodeConvert500k)->Unit(benchmark::kMillisecond);
+// Real time: the conversion runs on several threads, and the CPU time of the calling one
+// counts only its own piece.
+BENCHMARK(BM_GcodeConvert500k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same conversion kept on one thread: the work of all pieces together.
 void BM_GcodeConvert500kOneThread(benchmark::State& state) {
@@ -76,7 +78,7 @@ void BM_GcodeConvert500kOneThread(benchmark::State& state) {
     BM_GcodeConvert500k(state);
     detail::SetMaxPieces(0);
 }
-BENCHMARK(BM_GcodeConvert500kOneThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GcodeConvert500kOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Same-run baseline: one plain pass over the same G-code text.
 void BM_GcodeConvert500kBaseline(benchmark::State& state) {
@@ -84,6 +86,6 @@ void BM_GcodeConvert500kBaseline(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(bench::SumBytes(text));
     bench::SetBytes(state, text.size());
 }
-BENCHMARK(BM_GcodeConvert500kBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GcodeConvert500kBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
