@@ -55,7 +55,13 @@ std::int64_t Ticks(const GcodeNumber& n, bool inches) {
     constexpr std::int64_t kSmall = std::int64_t{1} << 35;
     if (n.decimals <= 6 && n.mantissa < kSmall && n.mantissa > -kSmall)
         return n.mantissa * (kTicksPerInch / kPow10[n.decimals]);
-    return DivRound(static_cast<Int128>(n.mantissa) * kTicksPerInch, kPow10[n.decimals]);
+    // Eleven digits of inches can pass the 64 bits of ticks: such a number, far beyond any
+    // coordinate, stays beyond them instead of wrapping round into range.
+    const Int128 ticks = static_cast<Int128>(n.mantissa) * kTicksPerInch;
+    const Int128 whole = ticks / kPow10[n.decimals];
+    if (whole > kMaxCoordTicks) return kMaxCoordTicks + 1;
+    if (whole < -kMaxCoordTicks) return -kMaxCoordTicks - 1;
+    return DivRound(ticks, kPow10[n.decimals]);
 }
 
 double Mm(std::int64_t ticks) { return static_cast<double>(ticks) / kTicksPerMm; }

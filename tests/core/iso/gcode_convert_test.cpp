@@ -233,6 +233,8 @@ TEST(GcodeConvert, RefusalsNameTheLineAndImportNothing) {
         {"dwell without P", "G4 X1\n", 1, "G4"},
         {"dwell of days", "G4 P200000\n", 1, "пауза"},
         {"coordinate out of range", "G0 X1000000\n", 1, "диапазона"},
+        // 72624976668 in is 2^64 ticks of 1e-7 mm less 3.76 mm: refused, not wrapped round.
+        {"inches beyond 64 bits of ticks", "G20 G0 X72624976668\n", 1, "диапазона"},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.name);
