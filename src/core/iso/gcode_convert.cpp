@@ -9,8 +9,8 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "core/formats/pieces.h"
 #include "core/iso/feed_word.h"
+#include "core/iso/gcode_piece.h"
 #include "core/iso/gcode_reader.h"
 
 namespace vektrum::inline core::iso {
@@ -97,25 +97,22 @@ inline void PutSixDigits(char* p, std::uint32_t v) {
     std::memcpy(p + 4, &kTwoDigits[2 * (v % 100)], 2);
 }
 
-// The four characters of a feed word in one number, as they lie in memory.
-using FeedWord = std::uint32_t;
-
 // The feed words of feed values 1-99999, each encoded once. A word holds the value's two leading
 // digits: values that share them share a slot.
 class FeedWords {
 public:
-    FeedWord For(std::uint32_t v) {
+    GcodeFeedWord For(std::uint32_t v) {
         const std::uint32_t slot = v < 100     ? v
                                    : v < 1000  ? 90 + v / 10
                                    : v < 10000 ? 180 + v / 100
                                                : 270 + v / 1000;
-        FeedWord& word = words_[slot];
+        GcodeFeedWord& word = words_[slot];
         if (word == 0) std::memcpy(&word, EncodeFeedWord(v).view().data(), sizeof word);
         return word;
     }
 
 private:
-    std::array<FeedWord, 370> words_{};
+    std::array<GcodeFeedWord, 370> words_{};
 };
 
 // Records gathered in a small buffer and appended to the output a block at a time.
@@ -169,42 +166,9 @@ struct LineWords {
     bool HasArcWords() const { return offset[0] || offset[1] || offset[2] || radius; }
 };
 
-// Everything the conversion of a line depends on besides the line itself and the parameters.
-// The last rounded target is not among it: it is always the last target rounded.
-struct ModalState {
-    bool inches = false;
-    bool incremental = false;
-    int plane = 17;
-    int motion = -1;
-    double feed = 0;  // mm/min; 0 until an F word
-    bool moved = false;
-    int end = 0;                      // 2 or 30 once M2 or M30 has ended the program
-    std::int64_t pos[3] = {0, 0, 0};  // ticks: the last target as written
-
-    bool operator==(const ModalState&) const = default;
-};
-
-// A contiguous run of whole lines converted on its own, from a given state, and what came of it.
-// Line numbers in it count from the piece's first line.
-struct Piece {
-    std::string_view text;
-    ModalState start;
-    ModalState state;  // as the piece leaves it
-    std::string records;
-    std::vector<GcodeWarning> warnings;
-    std::size_t lines = 0;
-    bool refused = false;
-    std::size_t refusedLine = 0;
-    std::string refusal;  // what refused it, without the line
-    // The first move record's feed word and where its "F" stands in `records` (every piece
-    // writes it; joined after a piece ending on the same word, it goes), and the last one's.
-    std::size_t firstFeedAt = std::string::npos;
-    FeedWord firstFeed = 0, lastFeed = 0;
-};
-
 class Converter {
 public:
-    Converter(const GcodeParams& params, Piece& piece)
+    Converter(const GcodeParams& params, GcodePiece& piece)
         : params_(params), piece_(piece), s_(piece.start), out_(piece.records) {
         const double u = params.unitsPerMm;
         if (u >= 1 && u <= kMaxUnitsPerMm && u == std::floor(u)) unitsInt_ = static_cast<std::int64_t>(u);
@@ -236,12 +200,12 @@ private:
     bool Linear(const std::int64_t (&target)[3], double feed);
     bool Arc(bool cw, const LineWords& w, const std::int64_t (&target)[3]);
     void MoveTo(const std::int64_t (&units)[3], double feed);
-    void WriteRecord(const std::int64_t (&d)[3], FeedWord feed);
+    void WriteRecord(const std::int64_t (&d)[3], GcodeFeedWord feed);
     void Dwell(double seconds);
 
     const GcodeParams& params_;
-    Piece& piece_;
-    ModalState s_;
+    GcodePiece& piece_;
+    GcodeModalState s_;
     RecordBuffer out_;
     std::int64_t unitsInt_ = 0;  // units per mm when whole: exact rounding
 
@@ -570,7 +534,7 @@ void Converter::Dwell(double seconds) {
     }
 }
 
-void Converter::WriteRecord(const std::int64_t (&d)[3], FeedWord feed) {
+void Converter::WriteRecord(const std::int64_t (&d)[3], GcodeFeedWord feed) {
     char* const buf = out_.Room();
     std::memcpy(buf, "G01", 3);
     std::size_t n = 3;
@@ -620,7 +584,7 @@ void Converter::MoveTo(const std::int64_t (&units)[3], double feed) {
     } else if (v >= 2) {
         value = static_cast<std::uint32_t>(v);
     }
-    const FeedWord feedWord = feedWords_.For(value);
+    const GcodeFeedWord feedWord = feedWords_.For(value);
 
     if (m <= kMaxAxisMove) {
         WriteRecord(d, feedWord);
@@ -718,115 +682,6 @@ bool Converter::Arc(bool cw, const LineWords& w, const std::int64_t (&target)[3]
     return Linear(target, feed);
 }
 
-// The first line start at or after `at`.
-std::size_t LineStartFrom(std::string_view text, std::size_t at) {
-    if (at == 0 || at >= text.size()) return std::min(at, text.size());
-    if (text[at - 1] == '\n') return at;
-    const std::size_t lf = text.find('\n', at);
-    return lf == std::string_view::npos ? text.size() : lf + 1;
-}
-
-// Converts the lines of `text` from `start` and gives the state they leave.
-ModalState StateAfter(std::string_view text, const ModalState& start, const GcodeParams& params) {
-    Piece p;
-    p.text = text;
-    p.start = start;
-    Converter(params, p).Run();
-    return p.state;
-}
-
-// How far back from a piece's start the conversion looks for the state it starts from, and
-// how much of the program's beginning (where the modes are usually set once) it reads first.
-constexpr std::size_t kLookBackBytes = 64 << 10;
-constexpr std::size_t kHeadBytes = 16 << 10;
-
-// The state at `begin` as the lines just before it leave it, from the state the program's
-// head leaves. Right for any program whose moves there are absolute and whose modes are set
-// there or in its head; the caller checks it against the state that the previous piece really
-// leaves and converts again where it differs.
-ModalState LikelyStateAt(std::string_view text, std::size_t begin, const GcodeParams& params) {
-    const std::size_t headEnd = LineStartFrom(text, std::min(kHeadBytes, begin));
-    const ModalState head = StateAfter(text.substr(0, headEnd), ModalState{}, params);
-    const std::size_t from =
-        std::max(headEnd, begin > kLookBackBytes ? LineStartFrom(text, begin - kLookBackBytes) : 0);
-    return StateAfter(text.substr(from, begin - from), head, params);
-}
-
-// Joins the converted pieces, front to back, into what one pass over the whole text gives.
-GcodeConversion Join(std::vector<Piece>& pieces, std::size_t textSize) {
-    GcodeConversion result;
-    std::unordered_map<std::string, std::size_t> warned;
-    std::size_t lineBase = 0;
-    const FeedWord* lastFeed = nullptr;  // the word of the last move record so far
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        Piece& p = pieces[k];
-        for (GcodeWarning& w : p.warnings) {
-            const auto [it, added] = warned.try_emplace(w.word, result.warnings.size());
-            if (added) {
-                w.firstLine += lineBase;
-                result.warnings.push_back(std::move(w));
-            } else {
-                result.warnings[it->second].lines += w.lines;
-            }
-        }
-        if (p.refused) {
-            result.line = lineBase + p.refusedLine;
-            result.message = "Строка " + std::to_string(result.line) + ": " + p.refusal + ".";
-            result.records.clear();
-            return result;
-        }
-        lineBase += p.lines;
-        if (k == 0) {
-            result.records = std::move(p.records);
-            result.records.reserve(textSize + textSize / 4);
-        } else if (p.firstFeedAt != std::string::npos && lastFeed && *lastFeed == p.firstFeed) {
-            // The sequential pass would not repeat the word: drop "F" and its four characters.
-            result.records.append(p.records, 0, p.firstFeedAt);
-            result.records.append(p.records, p.firstFeedAt + 5);
-        } else {
-            result.records += p.records;
-        }
-        std::string().swap(p.records);
-        if (p.firstFeedAt != std::string::npos) lastFeed = &p.lastFeed;
-    }
-    result.ok = true;
-    return result;
-}
-
-GcodeConversion ConvertCut(std::string_view gcode, const GcodeParams& params,
-                           std::span<const std::size_t> cuts) {
-    std::vector<Piece> pieces;
-    std::size_t begin = 0;
-    for (const std::size_t cut : cuts) {
-        const std::size_t at = LineStartFrom(gcode, std::max(cut, begin));
-        if (at <= begin || at >= gcode.size()) continue;
-        pieces.emplace_back().text = gcode.substr(begin, at - begin);
-        begin = at;
-    }
-    pieces.emplace_back().text = gcode.substr(begin);
-    pieces.front().records.reserve(gcode.size() + gcode.size() / 4);
-
-    RunPieces(pieces.size(), [&](std::size_t k) {
-        Piece& p = pieces[k];
-        if (k > 0) {
-            p.start = LikelyStateAt(gcode, static_cast<std::size_t>(p.text.data() - gcode.data()), params);
-            p.records.reserve(p.text.size() + p.text.size() / 4);
-        }
-        Converter(params, p).Run();
-    });
-    // A piece that started from another state than the one its predecessor left is converted
-    // again from the right one.
-    for (std::size_t k = 1; k < pieces.size() && !pieces[k - 1].refused; ++k) {
-        if (pieces[k].start == pieces[k - 1].state) continue;
-        Piece again;
-        again.text = pieces[k].text;
-        again.start = pieces[k - 1].state;
-        Converter(params, again).Run();
-        pieces[k] = std::move(again);
-    }
-    return Join(pieces, gcode.size());
-}
-
 }  // namespace
 
 GcodeParamCheck CheckGcodeParams(const GcodeParams& p) {
@@ -858,23 +713,6 @@ std::string GcodeWarningText(const GcodeWarning& w) {
     return s + " (строк: " + std::to_string(w.lines) + ", первая " + std::to_string(w.firstLine) + ")";
 }
 
-GcodeConversion ConvertGcode(std::string_view gcode, const GcodeParams& params) {
-    const std::size_t pieces = PiecesFor(gcode.size());
-    std::vector<std::size_t> cuts;
-    for (std::size_t k = 1; k < pieces; ++k) cuts.push_back(PieceOf(gcode.size(), pieces, k).first);
-    return detail::ConvertGcodeCut(gcode, params, cuts);
-}
-
-namespace detail {
-GcodeConversion ConvertGcodeCut(std::string_view gcode, const GcodeParams& params,
-                                std::span<const std::size_t> cuts) {
-    GcodeConversion result;
-    if (const GcodeParamCheck check = CheckGcodeParams(params); check != GcodeParamCheck::Ok) {
-        result.message = GcodeParamText(check);
-        return result;
-    }
-    return ConvertCut(gcode, params, cuts);
-}
-}  // namespace detail
+void ConvertGcodePiece(const GcodeParams& params, GcodePiece& piece) { Converter(params, piece).Run(); }
 
 }  // namespace vektrum::inline core::iso
