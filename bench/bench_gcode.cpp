@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bench_common.h"
+#include "core/formats/pieces.h"
 #include "core/iso/gcode_convert.h"
 
 namespace {
@@ -67,7 +68,17 @@ void BM_GcodeConvert500k(benchmark::State& state) {
     state.counters["record_bytes"] = static_cast<double>(records);
     bench::SetBytes(state, text.size());
 }
+// The conversion runs on several threads: its "Time" column (real time) is its figure; the
+// CPU column counts the calling thread's piece only.
 BENCHMARK(BM_GcodeConvert500k)->Unit(benchmark::kMillisecond);
+
+// The same conversion kept on one thread: the work of all pieces together.
+void BM_GcodeConvert500kOneThread(benchmark::State& state) {
+    detail::SetMaxPieces(1);
+    BM_GcodeConvert500k(state);
+    detail::SetMaxPieces(0);
+}
+BENCHMARK(BM_GcodeConvert500kOneThread)->Unit(benchmark::kMillisecond);
 
 // Same-run baseline: one plain pass over the same G-code text.
 void BM_GcodeConvert500kBaseline(benchmark::State& state) {

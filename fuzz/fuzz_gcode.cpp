@@ -1,14 +1,15 @@
-// Any bytes as G-code. The first byte picks the units per mm and the chord tolerance; the rest
-// is the program. No crash, no hang; a conversion gives records that the import's reader takes
-// line for line, each a move of at most 999999 units per axis with a valid feed word or a
-// dwell; a refusal names a line of the program and gives no records.
-#include "core/iso/feed_word.h"
-#include "core/iso/gcode_convert.h"
-#include "core/iso/records.h"
-
+// Any bytes as G-code. The first byte picks the units per mm and the chord tolerance (low four
+// bits) and where the program is cut into pieces (high four bits); the rest is the program. No
+// crash, no hang; a conversion gives records that the import's reader takes line for line, each
+// a move of at most 999999 units per axis with a valid feed word or a dwell; a refusal names a
+// line of the program and gives no records. The program converted in pieces gives the same.
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
+
+#include "core/iso/feed_word.h"
+#include "core/iso/gcode_convert.h"
+#include "core/iso/records.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ using namespace vektrum::iso;
 void CheckRecords(const std::string& records) {
     const auto list = ReadRecords(records);
     if (!list) std::abort();
-    if (list->count != static_cast<std::size_t>(std::count(records.begin(), records.end(), '\n'))) std::abort();
+    if (list->count != static_cast<std::size_t>(std::count(records.begin(), records.end(), '\n')))
+        std::abort();
     bool feedSeen = false;
     for (std::size_t i = 0; i < list->count; ++i) {
         const Record& r = list->records[i];
@@ -44,6 +46,17 @@ void CheckRecords(const std::string& records) {
     }
 }
 
+void CheckSame(const GcodeConversion& a, const GcodeConversion& b) {
+    if (a.ok != b.ok || a.line != b.line || a.message != b.message || a.records != b.records ||
+        a.warnings.size() != b.warnings.size())
+        std::abort();
+    for (std::size_t i = 0; i < a.warnings.size(); ++i) {
+        const GcodeWarning &x = a.warnings[i], &y = b.warnings[i];
+        if (x.word != y.word || x.meaning != y.meaning || x.firstLine != y.firstLine || x.lines != y.lines)
+            std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,13 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const GcodeParams params{kUnits[data[0] & 3], 1000, kTol[(data[0] >> 2) & 3]};
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     const GcodeConversion c = ConvertGcode(text, params);
+    const std::size_t first = text.size() * (data[0] >> 4) / 16;
+    const std::size_t cuts[] = {first, first + (text.size() - first) / 2};
+    CheckSame(detail::ConvertGcodeCut(text, params, cuts), c);
     if (c.ok) {
         CheckRecords(c.records);
         for (const GcodeWarning& w : c.warnings)
             if (w.word.empty() || w.firstLine == 0 || w.lines == 0) std::abort();
     } else {
         const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-        if (!c.records.empty() || c.line == 0 || c.line > lines || c.message.rfind("Строка ", 0) != 0) std::abort();
+        if (!c.records.empty() || c.line == 0 || c.line > lines || c.message.rfind("Строка ", 0) != 0)
+            std::abort();
     }
     return 0;
 }

@@ -1,13 +1,16 @@
 #include "core/iso/gcode_convert.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
 #include "core/iso/feed_word.h"
+#include "core/iso/gcode_piece.h"
 #include "core/iso/gcode_reader.h"
 
 namespace vektrum::inline core::iso {
@@ -18,6 +21,7 @@ namespace {
 constexpr std::int64_t kTicksPerMm = 10'000'000;
 constexpr std::int64_t kTicksPerInch = 254'000'000;
 constexpr double kMaxCoordMm = 100000;  // 100 m: anything beyond is a fault in the program
+constexpr std::int64_t kMaxCoordTicks = static_cast<std::int64_t>(kMaxCoordMm) * kTicksPerMm;
 constexpr std::int64_t kMaxAxisMove = 999999;
 constexpr double kArcFitMm = 0.002;  // how far an arc's end may lie off its radius
 constexpr std::uint32_t kMaxFeedValue = 99999;
@@ -25,6 +29,8 @@ constexpr double kMaxDwellSeconds = 100000;  // a dwell record holds 9999.99 s: 
 constexpr double kPi = 3.14159265358979323846;
 
 constexpr std::int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+// Ticks of one last digit of a number in millimetres with 0-7 decimals.
+constexpr std::int64_t kTicksPerDigit[] = {10'000'000, 1'000'000, 100'000, 10'000, 1'000, 100, 10, 1};
 
 __extension__ using Int128 = __int128;
 
@@ -43,8 +49,19 @@ constexpr std::int64_t DivRound64(std::int64_t num, std::int64_t den) {
 }
 
 std::int64_t Ticks(const GcodeNumber& n, bool inches) {
-    if (inches) return DivRound(static_cast<Int128>(n.mantissa) * kTicksPerInch, kPow10[n.decimals]);
-    return n.mantissa * (kTicksPerMm / kPow10[n.decimals]);
+    if (!inches) return n.mantissa * kTicksPerDigit[n.decimals];
+    // Up to six decimals an inch digit is a whole number of ticks; small mantissas then need
+    // no 128-bit division.
+    constexpr std::int64_t kSmall = std::int64_t{1} << 35;
+    if (n.decimals <= 6 && n.mantissa < kSmall && n.mantissa > -kSmall)
+        return n.mantissa * (kTicksPerInch / kPow10[n.decimals]);
+    // Eleven digits of inches can pass the 64 bits of ticks: such a number, far beyond any
+    // coordinate, stays beyond them instead of wrapping round into range.
+    const Int128 ticks = static_cast<Int128>(n.mantissa) * kTicksPerInch;
+    const Int128 whole = ticks / kPow10[n.decimals];
+    if (whole > kMaxCoordTicks) return kMaxCoordTicks + 1;
+    if (whole < -kMaxCoordTicks) return -kMaxCoordTicks - 1;
+    return DivRound(ticks, kPow10[n.decimals]);
 }
 
 double Mm(std::int64_t ticks) { return static_cast<double>(ticks) / kTicksPerMm; }
@@ -63,16 +80,80 @@ std::string CodeText(char letter, const GcodeNumber& n) {
     return buf;
 }
 
+// "00" … "99": two digits at a time.
+constexpr std::array<char, 200> kTwoDigits = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
+
+// Six digits of v < 1,000,000 at p.
+inline void PutSixDigits(char* p, std::uint32_t v) {
+    std::memcpy(p, &kTwoDigits[2 * (v / 10000)], 2);
+    std::memcpy(p + 2, &kTwoDigits[2 * (v / 100 % 100)], 2);
+    std::memcpy(p + 4, &kTwoDigits[2 * (v % 100)], 2);
+}
+
+// The feed words of feed values 1-99999, each encoded once. A word holds the value's two leading
+// digits: values that share them share a slot.
+class FeedWords {
+public:
+    GcodeFeedWord For(std::uint32_t v) {
+        const std::uint32_t slot = v < 100     ? v
+                                   : v < 1000  ? 90 + v / 10
+                                   : v < 10000 ? 180 + v / 100
+                                               : 270 + v / 1000;
+        GcodeFeedWord& word = words_[slot];
+        if (word == 0) std::memcpy(&word, EncodeFeedWord(v).view().data(), sizeof word);
+        return word;
+    }
+
+private:
+    std::array<GcodeFeedWord, 370> words_{};
+};
+
+// Records gathered in a small buffer and appended to the output a block at a time.
+class RecordBuffer {
+public:
+    static constexpr std::size_t kLongestRecord = 48;
+
+    explicit RecordBuffer(std::string& out) : out_(out) {}
+    // Room for one record.
+    char* Room() {
+        if (used_ > sizeof buf_ - kLongestRecord) Flush();
+        return buf_ + used_;
+    }
+    void Commit(std::size_t n) { used_ += n; }
+    // Where the next byte lands in the output.
+    std::size_t Offset() const { return out_.size() + used_; }
+    void Flush() {
+        out_.append(buf_, used_);
+        used_ = 0;
+    }
+    void Clear() {
+        used_ = 0;
+        out_.clear();
+    }
+
+private:
+    std::string& out_;
+    std::size_t used_ = 0;
+    char buf_[16384];
+};
+
 enum Axis3 { kX, kY, kZ };
 
 // What the words of one line ask for.
 struct LineWords {
     int motion = -1;  // 0-3 for G0-G3 on this line
     bool dwell = false;
-    int plane = 0;              // 17, 18, 19
-    int units = 0;              // 20 inches, 21 millimetres
-    int distance = 0;           // 90 absolute, 91 incremental
-    const char* end = nullptr;  // "M2" or "M30": later lines are not converted
+    int plane = 0;     // 17, 18, 19
+    int units = 0;     // 20 inches, 21 millimetres
+    int distance = 0;  // 90 absolute, 91 incremental
+    int end = 0;       // 2 or 30 for M2 or M30: later lines are not converted
     bool programNumber = false;
     const GcodeNumber* axis[3] = {nullptr, nullptr, nullptr};
     const GcodeNumber* offset[3] = {nullptr, nullptr, nullptr};  // I, J, K
@@ -85,29 +166,30 @@ struct LineWords {
     bool HasArcWords() const { return offset[0] || offset[1] || offset[2] || radius; }
 };
 
-struct Skipped {
-    const char* word;
-    const char* meaning;
-};
-
 class Converter {
 public:
-    Converter(const GcodeParams& params, GcodeConversion& result)
-        : params_(params), result_(result), out_(result.records) {
+    Converter(const GcodeParams& params, GcodePiece& piece)
+        : params_(params), piece_(piece), s_(piece.start), out_(piece.records) {
         const double u = params.unitsPerMm;
         if (u >= 1 && u <= kMaxUnitsPerMm && u == std::floor(u)) unitsInt_ = static_cast<std::int64_t>(u);
+        for (int a = 0; a < 3; ++a) units_[a] = Units(s_.pos[a]);
     }
 
-    bool Run(std::string_view text);
+    void Run();
 
 private:
-    bool Line(std::string_view line);
+    bool Line(const GcodeLine& line);
     bool Collect(const GcodeLine& l, LineWords& w);
     bool Refuse(const std::string& what);
     void Warn(const char* word, const char* meaning);
     void WarnCode(char letter, std::int32_t tenths, const char* meaning);
 
-    bool TicksOf(const GcodeNumber& n, std::int64_t& t);
+    bool TicksOf(const GcodeNumber& n, std::int64_t& t) {
+        t = Ticks(n, s_.inches);
+        if (std::llabs(t) > kMaxCoordTicks) [[unlikely]]
+            return Refuse("число вне допустимого диапазона (±100000 мм)");
+        return true;
+    }
     std::int64_t Units(std::int64_t ticks) const {
         // |ticks| <= 1e12 and whole units per mm <= 1e4: the product fits in 64 bits.
         if (unitsInt_) return DivRound64(ticks * unitsInt_, kTicksPerMm);
@@ -118,48 +200,41 @@ private:
     bool Linear(const std::int64_t (&target)[3], double feed);
     bool Arc(bool cw, const LineWords& w, const std::int64_t (&target)[3]);
     void MoveTo(const std::int64_t (&units)[3], double feed);
-    void WriteRecord(const std::int64_t (&d)[3], const char (&feed)[4]);
+    void WriteRecord(const std::int64_t (&d)[3], GcodeFeedWord feed);
     void Dwell(double seconds);
 
     const GcodeParams& params_;
-    GcodeConversion& result_;
-    std::string& out_;
+    GcodePiece& piece_;
+    GcodeModalState s_;
+    RecordBuffer out_;
     std::int64_t unitsInt_ = 0;  // units per mm when whole: exact rounding
 
     std::size_t lineNo_ = 0;
-    bool inches_ = false;
-    bool incremental_ = false;
-    int plane_ = 17;
-    int motion_ = -1;
-    double feed_ = 0;  // mm/min; 0 until an F word
-    bool moved_ = false;
-    std::int64_t pos_[3] = {0, 0, 0};    // ticks: the last target as written
     std::int64_t units_[3] = {0, 0, 0};  // the last target rounded to units
-    char lastFeed_[4] = {0, 0, 0, 0};    // the feed word last written
-    std::uint32_t feedValue_ = 0;        // the feed value last encoded, and its word
-    char feedWord_[4] = {0, 0, 0, 0};
+    FeedWords feedWords_;
     bool anyRecord_ = false;
 
     std::unordered_map<std::string, std::size_t> warned_;
     std::vector<std::size_t> warnedLine_;
+    std::string lastLine_;
 };
 
 bool Converter::Refuse(const std::string& what) {
-    result_.ok = false;
-    result_.line = lineNo_;
-    result_.message = "Строка " + std::to_string(lineNo_) + ": " + what + ".";
-    result_.records.clear();
+    piece_.refused = true;
+    piece_.refusedLine = lineNo_;
+    piece_.refusal = what;
+    out_.Clear();
     return false;
 }
 
 void Converter::Warn(const char* word, const char* meaning) {
-    const auto [it, added] = warned_.try_emplace(word, result_.warnings.size());
+    const auto [it, added] = warned_.try_emplace(word, piece_.warnings.size());
     if (added) {
-        result_.warnings.push_back({word, meaning, lineNo_, 1});
+        piece_.warnings.push_back({word, meaning, lineNo_, 1});
         warnedLine_.push_back(lineNo_);
     } else if (warnedLine_[it->second] != lineNo_) {
         warnedLine_[it->second] = lineNo_;
-        ++result_.warnings[it->second].lines;
+        ++piece_.warnings[it->second].lines;
     }
 }
 
@@ -172,20 +247,14 @@ void Converter::WarnCode(char letter, std::int32_t tenths, const char* meaning) 
     Warn(word, meaning);
 }
 
-bool Converter::TicksOf(const GcodeNumber& n, std::int64_t& t) {
-    t = Ticks(n, inches_);
-    if (std::llabs(t) > static_cast<std::int64_t>(kMaxCoordMm) * kTicksPerMm)
-        return Refuse("число вне допустимого диапазона (±100000 мм)");
-    return true;
-}
-
 // Sorts the words of a line; refuses what cannot be converted and notes what is skipped.
 bool Converter::Collect(const GcodeLine& l, LineWords& w) {
     for (std::size_t k = 0; k < l.count; ++k) {
         const GcodeWord& word = l.words[k];
         const GcodeNumber& n = word.value;
-        auto once = [&](const GcodeNumber*& slot) {
-            if (slot) return Refuse(std::string("слово ") + word.letter + " повторено в строке");
+        auto once = [&](const GcodeNumber*& slot) __attribute__((always_inline)) {
+            if (slot) [[unlikely]]
+                return Refuse(std::string("слово ") + word.letter + " повторено в строке");
             slot = &n;
             return true;
         };
@@ -286,7 +355,7 @@ bool Converter::Collect(const GcodeLine& l, LineWords& w) {
                         break;
                     case 20:
                     case 300:
-                        w.end = c == 20 ? "M2" : "M30";
+                        w.end = c / 10;
                         break;
                     case 30:
                     case 40:
@@ -367,75 +436,87 @@ bool Converter::Collect(const GcodeLine& l, LineWords& w) {
     return true;
 }
 
-bool Converter::Run(std::string_view text) {
+void Converter::Run() {
+    const std::string_view text = piece_.text;
     GcodeLine line;
     std::size_t start = 0;
-    const char* endWord = nullptr;
     while (start < text.size()) {
-        std::size_t lf = text.find('\n', start);
-        if (lf == std::string_view::npos) lf = text.size();
-        const std::string_view l = text.substr(start, lf - start);
+        const void* nl = std::memchr(text.data() + start, '\n', text.size() - start);
+        const std::size_t lf =
+            nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
+        std::string_view l = text.substr(start, lf - start);
+        if (lf == text.size()) {
+            // The reader stops on the byte after the line: the last line without its line feed
+            // is read from a copy, which ends in a NUL.
+            lastLine_.assign(l);
+            l = lastLine_;
+        }
         start = lf + 1;
         ++lineNo_;
-        if (endWord) {
-            std::size_t at = 0;
-            const GcodeSyntax s = ReadGcodeLine(l, line, at);
-            if (s != GcodeSyntax::Ok || line.kind == GcodeLineKind::Words ||
+        std::size_t at = 0;
+        const GcodeSyntax syntax = ReadGcodeLine(l, line, at);
+        if (s_.end) {
+            if (syntax != GcodeSyntax::Ok || line.kind == GcodeLineKind::Words ||
                 line.kind == GcodeLineKind::BlockDelete)
-                Warn(endWord, "конец программы, следующие строки пропущены");
+                Warn(s_.end == 2 ? "M2" : "M30", "конец программы, следующие строки пропущены");
             continue;
         }
-        std::size_t at = 0;
-        const GcodeSyntax s = ReadGcodeLine(l, line, at);
-        if (s != GcodeSyntax::Ok) return Refuse(GcodeSyntaxText(s, l, at));
-        if (line.kind != GcodeLineKind::Words) continue;
-
-        LineWords w;
-        if (!Collect(line, w)) return false;
-        if (w.programNumber) {
-            if (moved_) return Refuse("подпрограммы (O…) не поддерживаются");
-            Warn("O", "номер программы, пропущено");
+        if (syntax != GcodeSyntax::Ok) {
+            Refuse(GcodeSyntaxText(syntax, l, at));
+            break;
         }
-        if (w.units) inches_ = w.units == 20;
-        if (w.distance) incremental_ = w.distance == 91;
-        if (w.plane) plane_ = w.plane;
-        if (w.feed) {
-            if (w.feed->mantissa < 0) return Refuse("отрицательная подача");
-            feed_ = w.feed->ToDouble() * (inches_ ? 25.4 : 1.0);
-        }
-        if (w.p && !w.pAllowed) return Refuse("слово P без G4");
-        if (w.dwell) {
-            if (w.HasAxis() || w.HasArcWords()) return Refuse("перемещение в кадре паузы G4");
-            if (!w.p) return Refuse("пауза G4 без слова P (секунды)");
-            if (w.p->mantissa < 0) return Refuse("отрицательная пауза");
-            if (w.p->ToDouble() > kMaxDwellSeconds) return Refuse("пауза длиннее 100000 секунд");
-            Dwell(w.p->ToDouble());
-        }
-        if (w.motion >= 0) motion_ = w.motion;
-        if (w.HasAxis() || (w.HasArcWords() && !w.dwell)) {
-            if (motion_ < 0) return Refuse("перемещение без кода G0, G1, G2 или G3");
-            if (w.HasArcWords() && motion_ < 2) return Refuse("слова I, J, K или R вне дуги (G2/G3)");
-            std::int64_t target[3];
-            for (int a = 0; a < 3; ++a) {
-                target[a] = pos_[a];
-                if (!w.axis[a]) continue;
-                std::int64_t t;
-                if (!TicksOf(*w.axis[a], t)) return false;
-                target[a] = incremental_ ? pos_[a] + t : t;
-                if (std::llabs(target[a]) > static_cast<std::int64_t>(kMaxCoordMm) * kTicksPerMm)
-                    return Refuse("координата вне допустимого диапазона (±100000 мм)");
-            }
-            if (motion_ > 0 && feed_ <= 0) return Refuse("перемещение до первой подачи (слово F)");
-            moved_ = true;
-            if (motion_ < 2) {
-                if (!Linear(target, motion_ == 0 ? params_.rapidFeed : feed_)) return false;
-            } else if (!Arc(motion_ == 2, w, target)) {
-                return false;
-            }
-        }
-        if (w.end) endWord = w.end;
+        if (line.kind == GcodeLineKind::Words && !Line(line)) break;
     }
-    result_.ok = true;
+    out_.Flush();
+    piece_.lines = lineNo_;
+    piece_.state = s_;
+}
+
+bool Converter::Line(const GcodeLine& line) {
+    LineWords w;
+    if (!Collect(line, w)) return false;
+    if (w.programNumber) {
+        if (s_.moved) return Refuse("подпрограммы (O…) не поддерживаются");
+        Warn("O", "номер программы, пропущено");
+    }
+    if (w.units) s_.inches = w.units == 20;
+    if (w.distance) s_.incremental = w.distance == 91;
+    if (w.plane) s_.plane = w.plane;
+    if (w.feed) {
+        if (w.feed->mantissa < 0) return Refuse("отрицательная подача");
+        s_.feed = w.feed->ToDouble() * (s_.inches ? 25.4 : 1.0);
+    }
+    if (w.p && !w.pAllowed) return Refuse("слово P без G4");
+    if (w.dwell) {
+        if (w.HasAxis() || w.HasArcWords()) return Refuse("перемещение в кадре паузы G4");
+        if (!w.p) return Refuse("пауза G4 без слова P (секунды)");
+        if (w.p->mantissa < 0) return Refuse("отрицательная пауза");
+        if (w.p->ToDouble() > kMaxDwellSeconds) return Refuse("пауза длиннее 100000 секунд");
+        Dwell(w.p->ToDouble());
+    }
+    if (w.motion >= 0) s_.motion = w.motion;
+    if (w.HasAxis() || (w.HasArcWords() && !w.dwell)) {
+        if (s_.motion < 0) return Refuse("перемещение без кода G0, G1, G2 или G3");
+        if (w.HasArcWords() && s_.motion < 2) return Refuse("слова I, J, K или R вне дуги (G2/G3)");
+        std::int64_t target[3];
+        for (int a = 0; a < 3; ++a) {
+            target[a] = s_.pos[a];
+            if (!w.axis[a]) continue;
+            std::int64_t t;
+            if (!TicksOf(*w.axis[a], t)) return false;
+            target[a] = s_.incremental ? s_.pos[a] + t : t;
+            if (std::llabs(target[a]) > kMaxCoordTicks)
+                return Refuse("координата вне допустимого диапазона (±100000 мм)");
+        }
+        if (s_.motion > 0 && s_.feed <= 0) return Refuse("перемещение до первой подачи (слово F)");
+        s_.moved = true;
+        if (s_.motion < 2) {
+            if (!Linear(target, s_.motion == 0 ? params_.rapidFeed : s_.feed)) return false;
+        } else if (!Arc(s_.motion == 2, w, target)) {
+            return false;
+        }
+    }
+    if (w.end) s_.end = w.end;
     return true;
 }
 
@@ -443,35 +524,41 @@ void Converter::Dwell(double seconds) {
     auto hundredths = static_cast<std::int64_t>(std::llround(seconds * 100));
     while (hundredths > 0) {
         const std::int64_t part = std::min<std::int64_t>(hundredths, kMaxAxisMove);
-        char buf[16] = {'G', '0', '4', 'X', '+'};
-        for (int i = 10; i >= 5; --i) buf[i] = static_cast<char>('0' + part / kPow10[10 - i] % 10);
-        buf[11] = '\r';
-        buf[12] = '\n';
-        out_.append(buf, 13);
+        char* p = out_.Room();
+        std::memcpy(p, "G04X+", 5);
+        PutSixDigits(p + 5, static_cast<std::uint32_t>(part));
+        p[11] = '\r';
+        p[12] = '\n';
+        out_.Commit(13);
         hundredths -= part;
     }
 }
 
-void Converter::WriteRecord(const std::int64_t (&d)[3], const char (&feed)[4]) {
-    char buf[48] = {'G', '0', '1'};
+void Converter::WriteRecord(const std::int64_t (&d)[3], GcodeFeedWord feed) {
+    char* const buf = out_.Room();
+    std::memcpy(buf, "G01", 3);
     std::size_t n = 3;
     for (int a = 0; a < 3; ++a) {
         if (d[a] == 0) continue;
-        buf[n++] = "XYZ"[a];
-        buf[n++] = d[a] < 0 ? '-' : '+';
-        std::int64_t v = std::llabs(d[a]);
-        for (int i = 5; i >= 0; --i, v /= 10)
-            buf[n + static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
-        n += 6;
+        buf[n] = "XYZ"[a];
+        buf[n + 1] = d[a] < 0 ? '-' : '+';
+        PutSixDigits(buf + n + 2, static_cast<std::uint32_t>(std::llabs(d[a])));
+        n += 8;
     }
-    if (!anyRecord_ || std::char_traits<char>::compare(feed, lastFeed_, 4) != 0) {
-        buf[n++] = 'F';
-        for (int i = 0; i < 4; ++i) buf[n++] = lastFeed_[i] = feed[i];
-        anyRecord_ = true;
+    if (feed != piece_.lastFeed || !anyRecord_) {
+        if (!anyRecord_) {
+            piece_.firstFeedAt = out_.Offset() + n;
+            piece_.firstFeed = feed;
+            anyRecord_ = true;
+        }
+        buf[n] = 'F';
+        std::memcpy(buf + n + 1, &feed, 4);
+        n += 5;
+        piece_.lastFeed = feed;
     }
-    buf[n++] = '\r';
-    buf[n++] = '\n';
-    out_.append(buf, n);
+    buf[n] = '\r';
+    buf[n + 1] = '\n';
+    out_.Commit(n + 2);
 }
 
 // A straight move from the last rounded target to `units` at `feed` mm/min along the path.
@@ -487,21 +574,17 @@ void Converter::MoveTo(const std::int64_t (&units)[3], double feed) {
     if (m == 0) return;  // rounds to nothing: the feed carries to the next move
     for (int a = 0; a < 3; ++a) units_[a] = units[a];
 
-    // The import runs the leading axis at 10 x the feed value in units per minute.
-    const double v = std::floor(feed * (static_cast<double>(m) / std::sqrt(l2)) * params_.unitsPerMm / 10);
+    // The import runs the leading axis at 10 x the feed value in units per minute. The value is
+    // that rounded down, and it is never negative: below the cap, rounding down is truncation.
+    const double v = feed * (static_cast<double>(m) / std::sqrt(l2)) * params_.unitsPerMm / 10;
     std::uint32_t value = 1;
-    if (v > kMaxFeedValue) {
+    if (v >= kMaxFeedValue + 1) {
         value = kMaxFeedValue;
         Warn("F", "подача больше наибольшей записываемой, записана наибольшая");
-    } else if (v > 1) {
+    } else if (v >= 2) {
         value = static_cast<std::uint32_t>(v);
     }
-    if (value != feedValue_) {
-        feedValue_ = value;
-        const Field<4> word = EncodeFeedWord(value);
-        for (std::size_t i = 0; i < 4; ++i) feedWord_[i] = word.view()[i];
-    }
-    const char(&feedWord)[4] = feedWord_;
+    const GcodeFeedWord feedWord = feedWords_.For(value);
 
     if (m <= kMaxAxisMove) {
         WriteRecord(d, feedWord);
@@ -525,18 +608,18 @@ bool Converter::Linear(const std::int64_t (&target)[3], double feed) {
     std::int64_t u[3];
     for (int a = 0; a < 3; ++a) u[a] = Units(target[a]);
     MoveTo(u, feed);
-    for (int a = 0; a < 3; ++a) pos_[a] = target[a];
+    for (int a = 0; a < 3; ++a) s_.pos[a] = target[a];
     return true;
 }
 
 bool Converter::Arc(bool cw, const LineWords& w, const std::int64_t (&target)[3]) {
     // The plane's first and second axis and its normal; I, J, K belong to X, Y, Z.
-    const int pa = plane_ == 17 ? kX : plane_ == 18 ? kZ : kY;
-    const int pb = plane_ == 17 ? kY : plane_ == 18 ? kX : kZ;
-    const int pn = plane_ == 17 ? kZ : plane_ == 18 ? kY : kX;
-    const bool full = target[pa] == pos_[pa] && target[pb] == pos_[pb];
+    const int pa = s_.plane == 17 ? kX : s_.plane == 18 ? kZ : kY;
+    const int pb = s_.plane == 17 ? kY : s_.plane == 18 ? kX : kZ;
+    const int pn = s_.plane == 17 ? kZ : s_.plane == 18 ? kY : kX;
+    const bool full = target[pa] == s_.pos[pa] && target[pb] == s_.pos[pb];
 
-    const double sa = Mm(pos_[pa]), sb = Mm(pos_[pb]);
+    const double sa = Mm(s_.pos[pa]), sb = Mm(s_.pos[pb]);
     const double ea = Mm(target[pa]), eb = Mm(target[pb]);
     double ca = 0, cb = 0;
     if (w.radius) {
@@ -562,8 +645,8 @@ bool Converter::Arc(bool cw, const LineWords& w, const std::int64_t (&target)[3]
         for (int a = 0; a < 3; ++a)
             if (w.offset[a] && !TicksOf(*w.offset[a], off[a])) return false;
         if (off[pn] != 0) return Refuse("смещение центра дуги вне её плоскости");
-        ca = Mm(pos_[pa] + off[pa]);
-        cb = Mm(pos_[pb] + off[pb]);
+        ca = Mm(s_.pos[pa] + off[pa]);
+        cb = Mm(s_.pos[pb] + off[pb]);
     }
     const double r0 = std::hypot(sa - ca, sb - cb);
     const double r1 = std::hypot(ea - ca, eb - cb);
@@ -584,8 +667,8 @@ bool Converter::Arc(bool cw, const LineWords& w, const std::int64_t (&target)[3]
     const auto count = static_cast<std::int64_t>(std::max(1.0, n));
 
     const double dir = cw ? -1 : 1;
-    const double sn = Mm(pos_[pn]), en = Mm(target[pn]);
-    const double feed = feed_;
+    const double sn = Mm(s_.pos[pn]), en = Mm(target[pn]);
+    const double feed = s_.feed;
     for (std::int64_t i = 1; i < count; ++i) {
         const double f = static_cast<double>(i) / static_cast<double>(count);
         const double t = t0 + dir * sweep * f;
@@ -630,15 +713,6 @@ std::string GcodeWarningText(const GcodeWarning& w) {
     return s + " (строк: " + std::to_string(w.lines) + ", первая " + std::to_string(w.firstLine) + ")";
 }
 
-GcodeConversion ConvertGcode(std::string_view gcode, const GcodeParams& params) {
-    GcodeConversion result;
-    if (const GcodeParamCheck check = CheckGcodeParams(params); check != GcodeParamCheck::Ok) {
-        result.message = GcodeParamText(check);
-        return result;
-    }
-    result.records.reserve(gcode.size() + gcode.size() / 4);
-    Converter(params, result).Run(gcode);
-    return result;
-}
+void ConvertGcodePiece(const GcodeParams& params, GcodePiece& piece) { Converter(params, piece).Run(); }
 
-}  // namespace vektrum::core::iso
+}  // namespace vektrum::inline core::iso

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,9 +47,19 @@ struct GcodeConversion {
     std::string message;                 // when refused: "Строка 12: …" (UTF-8)
 };
 
-// Converts the G-code text in one pass, front to back. Parameters out of their bounds refuse
-// the conversion with GcodeParamText's message and line 0 (callers check them first). The machine starts at
-// the program's origin: the first move's increments are its absolute target.
+// Converts the G-code text as one pass front to back would. Parameters out of their bounds
+// refuse the conversion with GcodeParamText's message and line 0 (callers check them first).
+// The machine starts at the program's origin: the first move's increments are its absolute
+// target. A large program is converted in pieces on several threads, with the same result.
 GcodeConversion ConvertGcode(std::string_view gcode, const GcodeParams& params);
 
-}  // namespace vektrum::core::iso
+namespace detail {
+// For tests: the conversion with the text cut at the first line start at or after each of
+// `cuts` (ascending byte offsets), each piece converted on its own from the state its lines
+// are likely to start in and again wherever that differs from the state the piece before it
+// leaves. Gives what ConvertGcode gives.
+GcodeConversion ConvertGcodeCut(std::string_view gcode, const GcodeParams& params,
+                                std::span<const std::size_t> cuts);
+}  // namespace detail
+
+}  // namespace vektrum::inline core::iso

@@ -1,6 +1,8 @@
 #include "core/iso/gcode_reader.h"
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 
 namespace vektrum::inline core::iso {
 namespace {
@@ -10,67 +12,88 @@ constexpr int kMaxDecimals = 7;  // further decimals are below a nanometre and d
 
 constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// What a byte can start, by one look-up.
+enum CharClass : std::uint8_t {
+    kOther,
+    kBlank,    // ' ', tab, CR, form feed, vertical tab
+    kComment,  // "(" or ";"
+    kLetter,   // A-Z, a-z
+    kDigit,
+};
+constexpr std::array<std::uint8_t, 256> kClass = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (const unsigned char c : {' ', '\t', '\r', '\f', '\v'}) t[c] = kBlank;
+    t['('] = t[';'] = kComment;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        t[static_cast<std::size_t>(c)] = t[static_cast<std::size_t>(c + 32)] = kLetter;
+    for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = kDigit;
+    return t;
+}();
 
-// Skips blanks and comments from `i`; stops at the end of the line or the next other byte.
-std::size_t SkipBlanksAndComments(std::string_view line, std::size_t i) {
-    while (i < line.size()) {
-        const char c = line[i];
-        if (IsBlank(c)) {
-            ++i;
-        } else if (c == '(') {
-            const std::size_t close = line.find(')', i + 1);
-            i = close == std::string_view::npos ? line.size() : close + 1;  // unclosed: to the end
-        } else if (c == ';') {
-            return line.size();
+inline std::uint8_t ClassOf(char c) { return kClass[static_cast<unsigned char>(c)]; }
+inline unsigned DigitOf(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
+
+// Skips blanks and comments from `p`; stops at `end` or the next other byte. A comment "(" runs
+// to its ")" (unclosed: to the end), ";" to the end.
+const char* SkipBlanksAndComments(const char* p, const char* end) {
+    while (p < end) {
+        const std::uint8_t k = ClassOf(*p);
+        if (k == kBlank) {
+            ++p;
+        } else if (k == kComment) {
+            if (*p == ';') return end;
+            const void* close = std::memchr(p + 1, ')', static_cast<std::size_t>(end - p - 1));
+            p = close ? static_cast<const char*>(close) + 1 : end;
         } else {
             break;
         }
     }
-    return i;
+    return p;
 }
 
-// The same, with the common case (no blank, or single spaces) inline.
-inline std::size_t SkipBlanks(std::string_view line, std::size_t i) {
-    while (i < line.size() && line[i] == ' ') ++i;
-    if (i < line.size() && (line[i] == '(' || line[i] == ';' || IsBlank(line[i])))
-        return SkipBlanksAndComments(line, i);
-    return i;
+// The same, with the common case (no blank, or single spaces) inline. Here and below the byte at
+// `end` stops every loop by itself (see ReadGcodeLine).
+inline const char* SkipBlanks(const char* p, const char* end) {
+    while (*p == ' ') ++p;
+    if (ClassOf(*p) == kBlank || ClassOf(*p) == kComment) return SkipBlanksAndComments(p, end);
+    return p;
 }
 
-// A number at `i`: optional sign, digits, optional point and digits, blanks allowed after the
-// sign. On success moves `i` past it.
-GcodeSyntax ReadNumber(std::string_view line, std::size_t& i, GcodeNumber& n) {
-    std::size_t p = i;
+// A number at `p`: optional sign, digits, optional point and digits, blanks allowed after the
+// sign. On success moves `p` past it; on NumberTooLong sets `p` to the first digit too many.
+GcodeSyntax ReadNumber(const char*& p, const char* end, GcodeNumber& n) {
+    const char* q = p;
     bool negative = false;
-    if (p < line.size() && (line[p] == '+' || line[p] == '-')) {
-        negative = line[p] == '-';
-        p = SkipBlanks(line, p + 1);
+    if (*q == '+' || *q == '-') {
+        negative = *q == '-';
+        q = SkipBlanks(q + 1, end);
     }
+    const char* const first = q;
+    while (*q == '0') ++q;  // leading zeros are not significant
+    const char* const significant = q;
     std::int64_t m = 0;
-    int digits = 0, significant = 0, decimals = 0;
-    for (; p < line.size() && IsDigit(line[p]); ++p, ++digits) {
-        if (m == 0 && line[p] == '0') continue;
-        if (++significant > kMaxIntegerDigits) {
-            i = p;
+    for (unsigned d; (d = DigitOf(*q)) < 10; ++q) {
+        if (q - significant == kMaxIntegerDigits) {
+            p = q;
             return GcodeSyntax::NumberTooLong;
         }
-        m = m * 10 + (line[p] - '0');
+        m = m * 10 + d;
     }
-    if (p < line.size() && line[p] == '.') {
-        for (++p; p < line.size() && IsDigit(line[p]); ++p, ++digits) {
+    std::ptrdiff_t digits = q - first;
+    int decimals = 0;
+    if (*q == '.') {
+        const char* const fraction = ++q;
+        for (unsigned d; (d = DigitOf(*q)) < 10; ++q) {
             if (decimals == kMaxDecimals) continue;
-            m = m * 10 + (line[p] - '0');
+            m = m * 10 + d;
             ++decimals;
         }
+        digits += q - fraction;
     }
     if (digits == 0) return GcodeSyntax::NoNumber;
     n.mantissa = negative ? -m : m;
     n.decimals = static_cast<std::uint8_t>(decimals);
-    i = p;
+    p = q;
     return GcodeSyntax::Ok;
 }
 
@@ -78,46 +101,48 @@ GcodeSyntax ReadNumber(std::string_view line, std::size_t& i, GcodeNumber& n) {
 
 double GcodeNumber::ToDouble() const { return static_cast<double>(mantissa) / kPow10[decimals]; }
 
-std::int32_t GcodeNumber::CodeTenths() const {
-    if (mantissa < 0 || decimals > 1 || mantissa > 100000) return -1;
-    return static_cast<std::int32_t>(decimals == 0 ? mantissa * 10 : mantissa);
-}
-
 GcodeSyntax ReadGcodeLine(std::string_view line, GcodeLine& out, std::size_t& at) {
     out.count = 0;
     out.kind = GcodeLineKind::Empty;
-    std::size_t i = SkipBlanks(line, 0);
-    if (i == line.size()) return GcodeSyntax::Ok;
-    if (line[i] == '%') {
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* p = SkipBlanks(begin, end);
+    if (p == end) return GcodeSyntax::Ok;
+    if (*p == '%') {
         out.kind = GcodeLineKind::Percent;
         return GcodeSyntax::Ok;
     }
-    if (line[i] == '/') {
+    if (*p == '/') {
         out.kind = GcodeLineKind::BlockDelete;
         return GcodeSyntax::Ok;
     }
     out.kind = GcodeLineKind::Words;
     bool programNumber = false;  // an "O…" word has been read
-    while ((i = SkipBlanks(line, i)) < line.size()) {
-        at = i;
-        const char c = line[i];
-        if (c == '#') return GcodeSyntax::Variable;
-        if (c == '[') return GcodeSyntax::Expression;
-        if (!IsLetter(c)) return GcodeSyntax::BadCharacter;
+    while ((p = SkipBlanks(p, end)) < end) {
+        at = static_cast<std::size_t>(p - begin);
+        const char c = *p;
+        if (ClassOf(c) != kLetter) {
+            if (c == '#') return GcodeSyntax::Variable;
+            if (c == '[') return GcodeSyntax::Expression;
+            return GcodeSyntax::BadCharacter;
+        }
         if (programNumber) return GcodeSyntax::Subprogram;
-        const char letter = Upper(c);
-        std::size_t p = SkipBlanks(line, i + 1);
-        if (p < line.size() && (line[p] == '#' || line[p] == '[')) {
-            at = p;
-            return line[p] == '#' ? GcodeSyntax::Variable : GcodeSyntax::Expression;
+        const char letter = static_cast<char>(c & ~0x20);  // upper case
+        const char* q = p + 1;
+        if (ClassOf(*q) != kDigit) {
+            q = SkipBlanks(q, end);
+            if (*q == '#' || *q == '[') {
+                at = static_cast<std::size_t>(q - begin);
+                return *q == '#' ? GcodeSyntax::Variable : GcodeSyntax::Expression;
+            }
         }
         GcodeNumber n;
-        const GcodeSyntax s = ReadNumber(line, p, n);
+        const GcodeSyntax s = ReadNumber(q, end, n);
         if (s != GcodeSyntax::Ok) {
-            if (s == GcodeSyntax::NumberTooLong) at = p;
+            if (s == GcodeSyntax::NumberTooLong) at = static_cast<std::size_t>(q - begin);
             return letter == 'O' && s == GcodeSyntax::NoNumber ? GcodeSyntax::Subprogram : s;
         }
-        i = p;
+        p = q;
         if (letter == 'N') continue;  // line number
         if (letter == 'O') programNumber = true;
         if (out.count == kMaxGcodeWords) return GcodeSyntax::TooManyWords;
@@ -163,4 +188,4 @@ std::string GcodeSyntaxText(GcodeSyntax s, std::string_view line, std::size_t at
     return {};
 }
 
-}  // namespace vektrum::core::iso
+}  // namespace vektrum::inline core::iso

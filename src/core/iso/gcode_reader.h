@@ -19,7 +19,10 @@ struct GcodeNumber {
     double ToDouble() const;
     // The number as a code of G or M: tenths (G1 -> 10, G54.1 -> 541); -1 when it has more
     // than one decimal or is negative.
-    std::int32_t CodeTenths() const;
+    std::int32_t CodeTenths() const {
+        if (mantissa < 0 || decimals > 1 || mantissa > 100000) return -1;
+        return static_cast<std::int32_t>(decimals == 0 ? mantissa * 10 : mantissa);
+    }
 };
 
 struct GcodeWord {
@@ -56,9 +59,11 @@ enum class GcodeSyntax {
 
 // Splits `line` (without its line feed; a carriage return is taken as a blank) into words.
 // On a syntax fault returns it and sets `at` to the offending byte's offset in the line.
+// The byte just after `line` must be readable and be its line feed or a NUL (as at the end of
+// a std::string): the reader stops on it instead of checking the end at every byte.
 GcodeSyntax ReadGcodeLine(std::string_view line, GcodeLine& out, std::size_t& at);
 
 // The text of a syntax fault for the user (UTF-8), naming the offending character.
 std::string GcodeSyntaxText(GcodeSyntax s, std::string_view line, std::size_t at);
 
-}  // namespace vektrum::core::iso
+}  // namespace vektrum::inline core::iso

@@ -4,14 +4,18 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/formats/pieces.h"
+#include "core/iso/feed_word.h"
 #include "core/iso/records.h"
 
 namespace {
 
 using namespace vektrum::iso;
+namespace formats = vektrum::formats;
 
 // 0.01 mm units, rapid moves at 1000 mm/min, chords within 0.01 mm.
 const GcodeParams kParams{100, 1000, 0.01};
@@ -136,6 +140,8 @@ TEST(GcodeConvert, AbsoluteAndIncrementalFormsGiveTheSameRecords) {
         {"arcs", "G90 G1 X10 F500\nG2 X0 Y-10 I-10\nG3 X-3 Y-7 R3\n",
          "G91 G1 X10 F500\nG2 X-10 Y-10 I-10\nG3 X-3 Y3 R3\n"},
         {"switching", "G1 X5 F100\nG91 X1\nG90 X7\nG91 X-7\n", "G1 X5 F100\nX6\nX7\nX0\n"},
+        {"inches to the last decimal", "G20 G90 G1 X0.0000001 F4\nX2000.0000003\nX-0.0000007\n",
+         "G20 G91 G1 X0.0000001 F4\nX2000.0000002\nX-2000.000001\n"},
     };
     for (const auto& p : pairs) {
         SCOPED_TRACE(p.name);
@@ -227,6 +233,8 @@ TEST(GcodeConvert, RefusalsNameTheLineAndImportNothing) {
         {"dwell without P", "G4 X1\n", 1, "G4"},
         {"dwell of days", "G4 P200000\n", 1, "пауза"},
         {"coordinate out of range", "G0 X1000000\n", 1, "диапазона"},
+        // 72624976668 in is 2^64 ticks of 1e-7 mm less 3.76 mm: refused, not wrapped round.
+        {"inches beyond 64 bits of ticks", "G20 G0 X72624976668\n", 1, "диапазона"},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.name);
@@ -290,6 +298,114 @@ TEST(GcodeConvert, ParameterBounds) {
     EXPECT_FALSE(c.ok);
     EXPECT_EQ(c.line, 0u);
     EXPECT_EQ(c.message, GcodeParamText(GcodeParamCheck::BadChordTol));
+}
+
+// Every feed value 1-99999 as the only moving axis runs it: unitsPerMm 1 and F = 10 v + 5 give
+// v + 0.5 exactly, rounded down to v. Each record's word is the encoder's word for its value.
+TEST(GcodeConvert, FeedWordOfEveryValueIsTheEncodersWord) {
+    std::string gcode;
+    char line[48];
+    for (unsigned v = 1; v <= 99999; ++v) {
+        std::snprintf(line, sizeof line, "G1 X%u F%u\n", v % 2, 10 * v + 5);
+        gcode += line;
+    }
+    const GcodeConversion c = ConvertGcode(gcode, {1, 1000, 0.01});
+    ASSERT_TRUE(c.ok) << c.message;
+    const auto list = ReadRecords(c.records);
+    ASSERT_TRUE(list.has_value());
+    ASSERT_EQ(list->count, 99999u);
+    std::string word;
+    for (std::size_t i = 0; i < list->count; ++i) {
+        const Field<4>& f = list->records[i].f;
+        if (!f.empty()) word = f.view();
+        const std::string expected(EncodeFeedWord(static_cast<std::uint32_t>(i + 1)).view());
+        ASSERT_EQ(word, expected) << "feed value " << i + 1;
+    }
+}
+
+void ExpectSameConversion(const GcodeConversion& a, const GcodeConversion& b) {
+    EXPECT_EQ(a.ok, b.ok);
+    EXPECT_EQ(a.line, b.line);
+    EXPECT_EQ(a.message, b.message);
+    EXPECT_TRUE(a.records == b.records) << "records differ";
+    ASSERT_EQ(a.warnings.size(), b.warnings.size());
+    for (std::size_t i = 0; i < a.warnings.size(); ++i) {
+        EXPECT_EQ(a.warnings[i].word, b.warnings[i].word);
+        EXPECT_EQ(a.warnings[i].meaning, b.warnings[i].meaning);
+        EXPECT_EQ(a.warnings[i].firstLine, b.warnings[i].firstLine);
+        EXPECT_EQ(a.warnings[i].lines, b.warnings[i].lines);
+    }
+}
+
+// Programs cut into pieces at every byte give what one pass gives: the state a piece starts
+// from, the feed word at the join, the warnings and their lines, the refusal's line.
+TEST(GcodeConvert, CutAnywhereGivesTheSameConversion) {
+    const struct {
+        const char* name;
+        const char* gcode;
+    } programs[] = {
+        {"absolute with arcs",
+         "G21 G90 G17\nG0 X1 Y1\nG1 Z-1 F300\nX5\nG2 X7 Y3 R2\nG1 X9 Y3\nG3 X9 Y3 I-1\nX0 Y0\n"},
+        {"same feed word across the join", "G1 X1 F100\nX2\nX3\nX4\nX5\nX6\n"},
+        {"feed changing at the join", "G1 X1 F100\nX2 F200\nX3 F300\nX4 F400\nX5 F500\n"},
+        {"incremental", "G91 G1 X0.004 F100\nX0.004\nX0.004\nY0.7\nX0.004\nZ-0.005\nX0.004\n"},
+        {"modes switched", "G1 X5 F100\nG91 X1\nG20 X0.1\nG90 G21 X7\nG18 G2 X9 Z2 R2\nG19 G91 X-7\n"},
+        {"inches", "G20\nG1 X0.0001 F4\nX0.0003 Y1.0001\nG0 X1\nG1 Y0\n"},
+        {"warnings in every piece",
+         "S100 M3\nG54 G0 X1\nS200\nG1 X2 F100 T1\nM8 S300\nX3\nG64 P0.1\nG1 X40000 F90000\nX0\n"},
+        {"end and the lines after it", "G1 X1 F100\nX2\nM30\nX3\n(c)\nG1 X4\n%\n/X5\n"},
+        {"refused after a while", "G1 X1 F100\nX2\nX3 S5\nG41 X4\nX5\n"},
+        {"refused arc", "G1 X1 F100\nX2\nG2 X10 I3\nX5\n"},
+        {"syntax fault", "G1 X1 F100\nX2\nX3 *\nX4\n"},
+        {"before any feed", "G0 X1\nG0 X2\nS7\nG1 X3\n"},
+        {"dwells and long moves", "G1 X1 F100\nG4 P2\nX12000.01\nG4 P0.5\nX3\n"},
+        {"program number", "O1\nG0 X1\nO2\n"},
+        {"last line without line feed", "G1 X1 F100\nX2\nX3"},
+        {"carriage returns and comments", "G1 X1 F100\r\n(x)\r\nX2 ; y\r\n\r\nX3\r\n"},
+    };
+    for (const auto& p : programs) {
+        SCOPED_TRACE(p.name);
+        const std::string_view text = p.gcode;
+        const GcodeConversion whole = ConvertGcode(text, kParams);
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            SCOPED_TRACE("cut at " + std::to_string(cut));
+            const std::size_t one[] = {cut};
+            ExpectSameConversion(detail::ConvertGcodeCut(text, kParams, one), whole);
+            const std::size_t two[] = {cut / 2, cut};
+            ExpectSameConversion(detail::ConvertGcodeCut(text, kParams, two), whole);
+        }
+    }
+}
+
+// A program of several megabytes, converted on one thread and in pieces on all of them.
+TEST(GcodeConvert, LargeProgramGivesTheSameOnOneThreadAndInPieces) {
+    std::string gcode = "G90 G17 G21\nG0 X0 Y0 Z5\nG1 Z0 F800\n";
+    char line[96];
+    long x = 0, z = 0;
+    for (int i = 0; gcode.size() < (std::size_t{9} << 20); ++i) {
+        if (i == 150000) gcode += "G91\n";  // the second half incremental: pieces start wrong there
+        const bool incremental = i >= 150000;
+        if (i % 50 == 49) {
+            const long dx = i / 400 % 2 ? -1000 : 1000;
+            x += dx;
+            std::snprintf(line, sizeof line, "G%d X%.3f I%.1f F%d\n", dx > 0 ? 2 : 3,
+                          (incremental ? dx : x) / 1000.0, dx / 2000.0, 600 + i % 7 * 100);
+        } else {
+            const long dx = (i / 400 % 2 ? -1 : 1) * (50 + i * 37 % 400), dz = i * 53 % 201 - 100;
+            x += dx;
+            z += dz;
+            std::snprintf(line, sizeof line, "G1 X%.3f Z%.3f\n", (incremental ? dx : x) / 1000.0,
+                          (incremental ? dz : z) / 1000.0);
+        }
+        gcode += line;
+    }
+    formats::detail::SetMaxPieces(1);
+    const GcodeConversion one = ConvertGcode(gcode, kParams);
+    formats::detail::SetMaxPieces(0);
+    ASSERT_TRUE(one.ok) << one.message;
+    ExpectSameConversion(ConvertGcode(gcode, kParams), one);
+    const std::size_t cuts[] = {gcode.size() / 4, gcode.size() / 2, gcode.size() * 3 / 4};
+    ExpectSameConversion(detail::ConvertGcodeCut(gcode, kParams, cuts), one);
 }
 
 }  // namespace
