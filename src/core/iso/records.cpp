@@ -12,11 +12,11 @@ constexpr std::size_t kMaxLine = 999;
 // One line of a record file, scanned once up to its line feed: where its words start, and
 // whether it is a trace line. For the words the line is a C string: a NUL byte ends it.
 struct LineWords {
-    std::size_t length = 0;              // bytes before the line feed (or the end of the data)
-    std::size_t end = 0;                 // bytes before the first NUL
+    std::size_t length = 0;               // bytes before the line feed (or the end of the data)
+    std::size_t end = 0;                  // bytes before the first NUL
     std::size_t at[5] = {0, 0, 0, 0, 0};  // G, X, Y, Z, F: 1 + the letter's position; 0 when absent
-    bool terminated = false;             // ended by a line feed
-    bool trace = false;                  // holds "Input" or "Output"
+    bool terminated = false;              // ended by a line feed
+    bool trace = false;                   // holds "Input" or "Output"
 };
 
 // Bytes the line scan stops at: the line feed, NUL, the word letters and the first letters of
@@ -102,8 +102,40 @@ bool ReadsBackAsItself(const Field<N>& f) {
         if (kReadBackStop[static_cast<unsigned char>(c)]) return false;
     return true;
 }
+bool ReadsBackAsItself(const Coord& c) { return c.readsBackAsItself(); }
+
+// "00" to "99": the two digits of every value below 100.
+constexpr std::array<char, 200> kTwoDigits = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[2 * i] = static_cast<char>('0' + i / 10);
+        t[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
+
+// Writes the six digits of v < 1000000 at `out`.
+void SixDigits(std::uint32_t v, char* out) {
+    const std::uint32_t hi = v / 10000, mid = v / 100 % 100, lo = v % 100;
+    out[0] = kTwoDigits[2 * hi];
+    out[1] = kTwoDigits[2 * hi + 1];
+    out[2] = kTwoDigits[2 * mid];
+    out[3] = kTwoDigits[2 * mid + 1];
+    out[4] = kTwoDigits[2 * lo];
+    out[5] = kTwoDigits[2 * lo + 1];
+}
 
 }  // namespace
+
+void Coord::assign(std::string_view s) {
+    size_ = static_cast<std::uint8_t>(s.size() < kCapacity ? s.size() : kCapacity);
+    readsBack_ = size_ == 0 || size_ == kCapacity;
+    for (std::size_t i = 0; i < size_; ++i) {
+        chars_[i] = s[i];
+        if (kReadBackStop[static_cast<unsigned char>(s[i])]) readsBack_ = false;
+    }
+    value_ = size_ ? CoordValue(view()) : 0;
+}
 
 bool RecordReadBack::Next(const Record& written, Record& read) {
     if (ReadsBackAsItself(written.g) && ReadsBackAsItself(written.xyz[0]) &&
@@ -175,21 +207,23 @@ std::int32_t CoordValue(std::string_view t) {
     return negative ? -v : v;
 }
 
-Field<7> MakeCoord(const Field<7>& source, std::uint32_t magnitude) {
-    Field<7> f;
-    if (source.empty()) return f;
-    char buf[8] = {'+', '0', '0', '0', '0', '0', '0', '\0'};
+Coord MakeCoord(const Coord& source, std::uint32_t magnitude) {
+    Coord c;
+    if (source.empty()) return c;
+    c.size_ = 7;
     if (magnitude > 999999) {
         // Only a positive source can be this long (a sign leaves six digits).
         magnitude = std::min<std::uint32_t>(magnitude, 9999999);
-        for (int i = 6; i >= 0; --i, magnitude /= 10) buf[i] = static_cast<char>('0' + magnitude % 10);
-        f.assign(std::string_view(buf, 7));
-        return f;
+        c.chars_[0] = static_cast<char>('0' + magnitude / 1000000);
+        SixDigits(magnitude % 1000000, c.chars_.data() + 1);
+        c.value_ = static_cast<std::int32_t>(magnitude);
+        return c;
     }
-    buf[0] = IsNegative(source) ? '-' : '+';
-    for (int i = 6; i >= 1; --i, magnitude /= 10) buf[i] = static_cast<char>('0' + magnitude % 10);
-    f.assign(std::string_view(buf, 7));
-    return f;
+    const bool negative = IsNegative(source);
+    c.chars_[0] = negative ? '-' : '+';
+    SixDigits(magnitude, c.chars_.data() + 1);
+    c.value_ = negative ? -static_cast<std::int32_t>(magnitude) : static_cast<std::int32_t>(magnitude);
+    return c;
 }
 
 void AppendNumber(std::string& out, std::int64_t v) {
@@ -204,4 +238,4 @@ void AppendInputTrace(const Record& s, std::string& out) {
     out.append("  Z=").append(s.xyz[2].view()).append("\r\n");
 }
 
-}  // namespace vektrum::core::iso
+}  // namespace vektrum::inline core::iso
