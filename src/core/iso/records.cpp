@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstring>
 
 namespace vektrum::inline core::iso {
 namespace {
@@ -104,28 +106,31 @@ bool ReadsBackAsItself(const Field<N>& f) {
 }
 bool ReadsBackAsItself(const Coord& c) { return c.readsBackAsItself(); }
 
-// "00" to "99": the two digits of every value below 100.
-constexpr std::array<char, 200> kTwoDigits = [] {
-    std::array<char, 200> t{};
-    for (int i = 0; i < 100; ++i) {
-        t[2 * i] = static_cast<char>('0' + i / 10);
-        t[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
+// "00" to "99": the two digits of every value below 100, the first in the low byte.
+constexpr std::array<std::uint16_t, 100> kTwoDigits = [] {
+    std::array<std::uint16_t, 100> t{};
+    for (int i = 0; i < 100; ++i) t[i] = static_cast<std::uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
     return t;
 }();
 
-// Writes the six digits of v < 1000000 at `out`.
-void SixDigits(std::uint32_t v, char* out) {
-    const std::uint32_t hi = v / 10000, mid = v / 100 % 100, lo = v % 100;
-    out[0] = kTwoDigits[2 * hi];
-    out[1] = kTwoDigits[2 * hi + 1];
-    out[2] = kTwoDigits[2 * mid];
-    out[3] = kTwoDigits[2 * mid + 1];
-    out[4] = kTwoDigits[2 * lo];
-    out[5] = kTwoDigits[2 * lo + 1];
+// The character `first` and the six digits of v < 1000000, the first character in the low
+// byte: a coordinate's text as one word, stored at once.
+std::uint64_t SignAndSixDigits(char first, std::uint32_t v) {
+    return static_cast<unsigned char>(first) | std::uint64_t{kTwoDigits[v / 10000]} << 8 |
+           std::uint64_t{kTwoDigits[v / 100 % 100]} << 24 | std::uint64_t{kTwoDigits[v % 100]} << 40;
 }
 
 }  // namespace
+
+void Coord::SetText(std::uint64_t text) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(chars_.data(), &text, sizeof text);
+    } else {
+        for (std::size_t i = 0; i < chars_.size(); ++i) chars_[i] = static_cast<char>(text >> (8 * i));
+    }
+    size_ = kCapacity;
+    readsBack_ = true;  // digits and signs only
+}
 
 void Coord::assign(std::string_view s) {
     size_ = static_cast<std::uint8_t>(s.size() < kCapacity ? s.size() : kCapacity);
@@ -135,6 +140,16 @@ void Coord::assign(std::string_view s) {
         if (kReadBackStop[static_cast<unsigned char>(s[i])]) readsBack_ = false;
     }
     value_ = size_ ? CoordValue(view()) : 0;
+}
+
+const Record* RecordReadBack::Pass(const Record& written, Record& read) {
+    if (!written.g.empty() && ReadsBackAsItself(written.g) && ReadsBackAsItself(written.xyz[0]) &&
+        ReadsBackAsItself(written.xyz[1]) && ReadsBackAsItself(written.xyz[2]) &&
+        ReadsBackAsItself(written.f)) {
+        lastG_ = written.g;
+        return &written;
+    }
+    return Next(written, read) ? &read : nullptr;
 }
 
 bool RecordReadBack::Next(const Record& written, Record& read) {
@@ -210,18 +225,15 @@ std::int32_t CoordValue(std::string_view t) {
 Coord MakeCoord(const Coord& source, std::uint32_t magnitude) {
     Coord c;
     if (source.empty()) return c;
-    c.size_ = 7;
     if (magnitude > 999999) {
         // Only a positive source can be this long (a sign leaves six digits).
         magnitude = std::min<std::uint32_t>(magnitude, 9999999);
-        c.chars_[0] = static_cast<char>('0' + magnitude / 1000000);
-        SixDigits(magnitude % 1000000, c.chars_.data() + 1);
+        c.SetText(SignAndSixDigits(static_cast<char>('0' + magnitude / 1000000), magnitude % 1000000));
         c.value_ = static_cast<std::int32_t>(magnitude);
         return c;
     }
     const bool negative = IsNegative(source);
-    c.chars_[0] = negative ? '-' : '+';
-    SixDigits(magnitude, c.chars_.data() + 1);
+    c.SetText(SignAndSixDigits(negative ? '-' : '+', magnitude));
     c.value_ = negative ? -static_cast<std::int32_t>(magnitude) : static_cast<std::int32_t>(magnitude);
     return c;
 }

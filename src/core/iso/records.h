@@ -28,7 +28,12 @@ public:
         for (std::size_t i = 0; i < size_; ++i) chars_[i] = s[i];
     }
     void clear() { size_ = 0; }
-    bool operator==(std::string_view s) const { return view() == s; }
+    bool operator==(std::string_view s) const {
+        if (s.size() != size_) return false;
+        for (std::size_t i = 0; i < size_; ++i)
+            if (chars_[i] != s[i]) return false;
+        return true;
+    }
 
 private:
     std::array<char, N> chars_{};
@@ -59,8 +64,10 @@ public:
 
 private:
     friend Coord MakeCoord(const Coord& source, std::uint32_t magnitude);
+    // Seven characters in one word, the first in its low byte.
+    void SetText(std::uint64_t text);
 
-    std::array<char, 7> chars_{};
+    std::array<char, 8> chars_{};  // the text; the eighth byte lets it be stored as one word
     std::uint8_t size_ = 0;
     bool readsBack_ = true;
     std::int32_t value_ = 0;
@@ -102,6 +109,9 @@ class RecordReadBack {
 public:
     // False when the record's line would read as a trace line (it then gives no record).
     bool Next(const Record& written, Record& read);
+    // The same without a copy where none is needed: `written` itself when it reads back as
+    // itself, else `read` filled as by Next; nullptr for a trace line.
+    const Record* Pass(const Record& written, Record& read);
 
 private:
     Field<2> lastG_;
@@ -123,10 +133,14 @@ public:
 
     void Put(const Record& r) {
         if (text_) WriteRecord(r, *text_);
-        if (next_ && readBack_.Next(r, read_)) next_->Take(read_);
+        if (next_)
+            if (const Record* read = readBack_.Pass(r, read_)) next_->Take(*read);
     }
     // An empty line: a record with no word but the modal G.
-    void PutEmptyLine() { Put(Record{}); }
+    void PutEmptyLine() {
+        static const Record kEmpty;
+        Put(kEmpty);
+    }
     // The text kept, or nullptr: trace lines are written only there.
     std::string* Text() const { return text_; }
 
