@@ -2,16 +2,15 @@
 // code writer, all in memory) up to the program text a new document gets, in ISO lines per
 // second and bytes of that program text per second, beside the same-run baselines: plain
 // passes over the ISO text and over the program text the import produces.
-#include "bench_common.h"
+#include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "bench_common.h"
 #include "core/formats/code_file.h"
 #include "core/iso/import_driver.h"
 #include "core/iso/planner.h"
 #include "core/iso/records.h"
-
-#include <cstdio>
-#include <cstring>
-#include <string>
 
 namespace {
 
@@ -35,7 +34,8 @@ std::string GenerateIsoProgram(std::size_t lines) {
             auto move = [&] { return longMove ? 10000 + next(990000) : 500 + next(3000); };
             int n = std::snprintf(buf, sizeof buf, "N%zu G01 X%c%06u", i, next(2) ? '-' : '+', move());
             if (next(2)) n += std::snprintf(buf + n, sizeof buf - n, " Y%c%06u", next(2) ? '-' : '+', move());
-            if (next(4) == 0) n += std::snprintf(buf + n, sizeof buf - n, " Z%c%06u", next(2) ? '-' : '+', move());
+            if (next(4) == 0)
+                n += std::snprintf(buf + n, sizeof buf - n, " Z%c%06u", next(2) ? '-' : '+', move());
             if (next(3) == 0) n += std::snprintf(buf + n, sizeof buf - n, " F06%02u", 6 * (1 + next(5)));
             std::snprintf(buf + n, sizeof buf - n, "\r\n");
         }
@@ -84,7 +84,8 @@ long StatusKb(const char* key) {
     char line[256];
     long kb = 0;
     while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, key, std::strlen(key)) == 0) kb = std::strtol(line + std::strlen(key), nullptr, 10);
+        if (std::strncmp(line, key, std::strlen(key)) == 0)
+            kb = std::strtol(line + std::strlen(key), nullptr, 10);
     std::fclose(f);
     return kb;
 }
