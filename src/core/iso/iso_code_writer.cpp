@@ -49,13 +49,13 @@ std::uint64_t MoveDigits(std::uint32_t move, unsigned& sum) {
     return hi.digits | std::uint64_t{lo.digits} << 16;
 }
 
-// Appends eight bytes given as one word, the first byte in its low byte.
-void AppendWord(std::string& out, std::uint64_t word) {
-    char bytes[8];
+// Appends a frame given as three words, the first byte of each in its low byte.
+void AppendFrame(std::string& out, const std::uint64_t (&words)[3]) {
+    char bytes[24];
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(bytes, &word, sizeof word);
+        std::memcpy(bytes, words, sizeof bytes);
     } else {
-        for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>(word >> (8 * i));
+        for (int i = 0; i < 24; ++i) bytes[i] = static_cast<char>(words[i / 8] >> (8 * (i % 8)));
     }
     out.append(bytes, sizeof bytes);
 }
@@ -68,7 +68,10 @@ double FrequencyDigits::Duration() const {
     return kRangeScale[range] / v;
 }
 
-FrequencyDigits EncodeFrequency(double v) {
+namespace {
+
+// EncodeFrequency, inlined into the code writer.
+inline FrequencyDigits Encode(double v) {
     // The first of v, 10v, 100v, 1000v (each the one before times 10) above 9, or 1000v; chosen
     // by counting, since the frequencies of neighbouring frames jump between ranges. Above 9 at
     // one scale means above 9 at every larger one.
@@ -88,6 +91,10 @@ FrequencyDigits EncodeFrequency(double v) {
     d.d2 = static_cast<int>(v - (w / 10) * 10);
     return d;
 }
+
+}  // namespace
+
+FrequencyDigits EncodeFrequency(double v) { return Encode(v); }
 
 IsoCodeWriter::IsoCodeWriter(double maxFrequency, ImportQuestions& questions, std::string& out)
     : maxFrequency_(maxFrequency), questions_(questions), out_(out) {
@@ -130,7 +137,7 @@ void IsoCodeWriter::Take(const Record& rec) {
         frequency = feedValue / (6.0 * m);
     }
     if (frequency < kMinFrequency) return;
-    const FrequencyDigits digits = EncodeFrequency(frequency);
+    const FrequencyDigits digits = Encode(frequency);
     if (digits.Value() == 0) return;  // rounded below the smallest frequency: no frame
 
     // The frame: four digits each for X, Y, Z and the unused fourth axis, the sign bits, a zero
@@ -163,10 +170,9 @@ void IsoCodeWriter::Take(const Record& rec) {
     const auto d2 = static_cast<std::uint8_t>(digits.d2);
     sum += sign + range + d1 + d2;
     const auto check = static_cast<std::uint8_t>((10 - sum % 10) % 10);
-    AppendWord(out_, axes[0] | axes[1] << 32);
-    AppendWord(out_, axes[2]);
-    AppendWord(out_, sign | std::uint64_t{range} << 16 | std::uint64_t{d1} << 24 | std::uint64_t{d2} << 32 |
-                         std::uint64_t{check} << 48 | std::uint64_t{kEndK} << 56);
+    AppendFrame(out_, {axes[0] | axes[1] << 32, axes[2],
+                       sign | std::uint64_t{range} << 16 | std::uint64_t{d1} << 24 | std::uint64_t{d2} << 32 |
+                           std::uint64_t{check} << 48 | std::uint64_t{kEndK} << 56});
     result_.totalTime += digits.Duration();
 }
 
