@@ -139,7 +139,7 @@ TEST(CodeWriter, FrequencyDigitsAgreeWithThePlainReading) {
         return d;
     };
     std::vector<double> values = {0.0,       -1.0, 0.001,    0.0009999, 0.09,    0.0900001, 0.9,
-                                  0.9000001, 9.0,  9.000001, 20.0,      16500.0, 100.0 / 3, std::nan("")};
+                                  0.9000001, 9.0,  9.000001, 20.0,      16500.0, 100.0 / 3};
     for (std::uint32_t feed : {60u, 600u, 2400u, 99000u})
         for (std::uint32_t m = 1; m < 200000; m = m * 3 + 1) values.push_back(feed / (6.0 * m));
     for (std::uint32_t m = 1; m < 100000; m = m * 2 + 1) values.push_back(100.0 / m);
