@@ -85,10 +85,10 @@ inline FrequencyDigits Encode(double v) {
     v = scaled[n];
     FrequencyDigits d;
     d.range = kRanges[n];
-    // The conversions to int truncate toward zero.
+    // The conversions to int truncate toward zero. The last digit is that of v's whole part:
+    // v less the tens of its whole part is exact, and keeps v's fraction.
     d.d1 = static_cast<int>(v * 0.1);
-    const int w = static_cast<int>(v);
-    d.d2 = static_cast<int>(v - (w / 10) * 10);
+    d.d2 = static_cast<int>(v) % 10;
     return d;
 }
 
