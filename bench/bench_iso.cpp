@@ -2,14 +2,15 @@
 // code writer, all in memory) up to the program text a new document gets, in ISO lines per
 // second and bytes of that program text per second, beside the same-run baselines: plain
 // passes over the ISO text and over the program text the import produces.
-#include "bench_common.h"
+#include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "bench_common.h"
 #include "core/formats/code_file.h"
 #include "core/iso/import_driver.h"
 #include "core/iso/planner.h"
 #include "core/iso/records.h"
-
-#include <string>
 
 namespace {
 
@@ -33,7 +34,8 @@ std::string GenerateIsoProgram(std::size_t lines) {
             auto move = [&] { return longMove ? 10000 + next(990000) : 500 + next(3000); };
             int n = std::snprintf(buf, sizeof buf, "N%zu G01 X%c%06u", i, next(2) ? '-' : '+', move());
             if (next(2)) n += std::snprintf(buf + n, sizeof buf - n, " Y%c%06u", next(2) ? '-' : '+', move());
-            if (next(4) == 0) n += std::snprintf(buf + n, sizeof buf - n, " Z%c%06u", next(2) ? '-' : '+', move());
+            if (next(4) == 0)
+                n += std::snprintf(buf + n, sizeof buf - n, " Z%c%06u", next(2) ? '-' : '+', move());
             if (next(3) == 0) n += std::snprintf(buf + n, sizeof buf - n, " F06%02u", 6 * (1 + next(5)));
             std::snprintf(buf + n, sizeof buf - n, "\r\n");
         }
@@ -74,6 +76,26 @@ void SetLineRate(benchmark::State& state) {
     state.counters["output_MB"] = static_cast<double>(OutputText().size()) / 1e6;
 }
 
+// Resident memory in kB from /proc/self/status: "VmRSS:" now, "VmHWM:" the peak since
+// ResetPeak; 0 where it cannot be read.
+long StatusKb(const char* key) {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, std::strlen(key)) == 0)
+            kb = std::strtol(line + std::strlen(key), nullptr, 10);
+    std::fclose(f);
+    return kb;
+}
+bool ResetPeak() {
+    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f) return false;
+    const bool ok = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
 void BM_IsoImport100k(benchmark::State& state) {
     const std::string& iso = Program();
     for (auto _ : state) {
@@ -86,6 +108,17 @@ void BM_IsoImport100k(benchmark::State& state) {
         benchmark::DoNotOptimize(text.data());
     }
     SetLineRate(state);
+    // The memory one import takes at its peak (up to the program text), against its output.
+    if (ResetPeak()) {
+        const long before = StatusKb("VmRSS:");
+        {
+            const std::string text = ProgramText(Import(iso));
+            benchmark::DoNotOptimize(text.data());
+        }
+        const double peakBytes = static_cast<double>(StatusKb("VmHWM:") - before) * 1024.0;
+        state.counters["import_peak_MB"] = peakBytes / 1e6;
+        state.counters["import_peak_per_output"] = peakBytes / static_cast<double>(OutputText().size());
+    }
 }
 BENCHMARK(BM_IsoImport100k)->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,13 @@
 #include "core/iso/iso_code_writer.h"
 
-#include "core/iso/feed_word.h"
-
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <optional>
+
+#include "core/iso/feed_word.h"
 
 namespace vektrum::inline core::iso {
 namespace {
@@ -14,30 +17,84 @@ constexpr std::uint8_t kEndK = 0x10;
 constexpr double kMinFrequency = 0.001;
 constexpr double kMaxBlockFrequency = 20;
 
+constexpr double kRangeScale[9] = {1, 0, 10, 0, 100, 0, 0, 0, 1000};
+
+// The durations of every range and two-digit value: kRangeScale[range] / value.
+constexpr std::array<std::array<double, 100>, 9> kDurations = [] {
+    std::array<std::array<double, 100>, 9> t{};
+    for (int range = 0; range < 9; ++range)
+        for (int v = 1; v < 100; ++v) t[range][v] = kRangeScale[range] / v;
+    return t;
+}();
+
+// The digits of every value below 100 as a frame holds them (one digit a byte, the first in the
+// low byte), and their sum.
+struct DigitPair {
+    std::uint16_t digits;
+    std::uint8_t sum;
+};
+constexpr std::array<DigitPair, 100> kDigitPairs = [] {
+    std::array<DigitPair, 100> t{};
+    for (int i = 0; i < 100; ++i)
+        t[i] = {static_cast<std::uint16_t>(i / 10 | (i % 10) << 8),
+                static_cast<std::uint8_t>(i / 10 + i % 10)};
+    return t;
+}();
+
+// The four digits of an axis's move below 10000, the first in the low byte; adds their sum.
+std::uint64_t MoveDigits(std::uint32_t move, unsigned& sum) {
+    const DigitPair& hi = kDigitPairs[move / 100];
+    const DigitPair& lo = kDigitPairs[move % 100];
+    sum += hi.sum + lo.sum;
+    return hi.digits | std::uint64_t{lo.digits} << 16;
+}
+
+// Appends a frame given as three words, the first byte of each in its low byte.
+void AppendFrame(std::string& out, const std::uint64_t (&words)[3]) {
+    char bytes[24];
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bytes, words, sizeof bytes);
+    } else {
+        for (int i = 0; i < 24; ++i) bytes[i] = static_cast<char>(words[i / 8] >> (8 * (i % 8)));
+    }
+    out.append(bytes, sizeof bytes);
+}
+
 }  // namespace
 
 double FrequencyDigits::Duration() const {
-    static constexpr double kScale[9] = {1, 0, 10, 0, 100, 0, 0, 0, 1000};
-    return kScale[range] / Value();
+    const int v = Value();
+    if (v > 0 && v < 100) return kDurations[range][v];
+    return kRangeScale[range] / v;
 }
 
-FrequencyDigits EncodeFrequency(double v) {
+namespace {
+
+// EncodeFrequency, inlined into the code writer.
+inline FrequencyDigits Encode(double v) {
+    // The first of v, 10v, 100v, 1000v (each the one before times 10) above 9, or 1000v; chosen
+    // by counting, since the frequencies of neighbouring frames jump between ranges. Above 9 at
+    // one scale means above 9 at every larger one.
+    static constexpr int kRanges[4] = {0, 2, 4, 8};
+    double scaled[4];
+    scaled[0] = v;
+    scaled[1] = scaled[0] * 10.0;
+    scaled[2] = scaled[1] * 10.0;
+    scaled[3] = scaled[2] * 10.0;
+    const int n = !(scaled[0] > 9) + !(scaled[1] > 9) + !(scaled[2] > 9);
+    v = scaled[n];
     FrequencyDigits d;
-    if (v > 9) {
-        d.range = 0;
-    } else if ((v *= 10.0) > 9) {
-        d.range = 2;
-    } else if ((v *= 10.0) > 9) {
-        d.range = 4;
-    } else {
-        v *= 10.0;
-        d.range = 8;
-    }
-    d.d1 = static_cast<int>(std::trunc(v * 0.1));
-    const int w = static_cast<int>(std::trunc(v));
-    d.d2 = static_cast<int>(std::trunc(v - (w / 10) * 10));
+    d.range = kRanges[n];
+    // The conversions to int truncate toward zero. The last digit is that of v's whole part:
+    // v less the tens of its whole part is exact, and keeps v's fraction.
+    d.d1 = static_cast<int>(v * 0.1);
+    d.d2 = static_cast<int>(v) % 10;
     return d;
 }
+
+}  // namespace
+
+FrequencyDigits EncodeFrequency(double v) { return Encode(v); }
 
 IsoCodeWriter::IsoCodeWriter(double maxFrequency, ImportQuestions& questions, std::string& out)
     : maxFrequency_(maxFrequency), questions_(questions), out_(out) {
@@ -48,11 +105,15 @@ void IsoCodeWriter::Take(const Record& rec) {
     if (Refused()) return;
     if (!rec.f.empty()) {
         anyFeed_ = true;
-        feed_ = DecodeFeedWord(rec.f.view());
+        // Neighbouring records mostly carry the same feed word: decoded once.
+        if (!(rec.f == feedWord_.view())) {
+            feedWord_ = rec.f;
+            feed_ = DecodeFeedWord(rec.f.view());
+        }
     }
     const std::int32_t value[3] = {CoordValue(rec.xyz[0]), CoordValue(rec.xyz[1]), CoordValue(rec.xyz[2])};
     std::uint32_t abs[3];
-    for (int a = 0; a < 3; ++a) abs[a] = static_cast<std::uint32_t>(value[a] < 0 ? -value[a] : value[a]);
+    for (int a = 0; a < 3; ++a) abs[a] = AbsCoord(rec.xyz[a]);
     const std::uint32_t m = std::max({abs[0], abs[1], abs[2]});
     if (rec.g == "01") {
         dwell_ = false;
@@ -76,20 +137,18 @@ void IsoCodeWriter::Take(const Record& rec) {
         frequency = feedValue / (6.0 * m);
     }
     if (frequency < kMinFrequency) return;
-    const FrequencyDigits digits = EncodeFrequency(frequency);
+    const FrequencyDigits digits = Encode(frequency);
     if (digits.Value() == 0) return;  // rounded below the smallest frequency: no frame
 
-    std::uint8_t frame[24] = {};
+    // The frame: four digits each for X, Y, Z and the unused fourth axis, the sign bits, a zero
+    // byte, the range and frequency digits, a zero byte, the check digit and the end byte.
+    unsigned sum = 0;
+    std::uint64_t axes[3];
     std::uint8_t sign = 0;
     for (int a = 0; a < 3; ++a) {
-        const std::uint32_t move = dwell_ ? 0 : abs[a] % 10000;
-        frame[a * 4 + 0] = static_cast<std::uint8_t>(move / 1000);
-        frame[a * 4 + 1] = static_cast<std::uint8_t>(move / 100 % 10);
-        frame[a * 4 + 2] = static_cast<std::uint8_t>(move / 10 % 10);
-        frame[a * 4 + 3] = static_cast<std::uint8_t>(move % 10);
+        axes[a] = MoveDigits(dwell_ ? 0 : abs[a] % 10000, sum);
         if (IsNegative(rec.xyz[a])) sign |= static_cast<std::uint8_t>(1 << a);
     }
-    frame[16] = sign;
     if (!dwell_) {
         result_.frameSums.x += value[0];
         result_.frameSums.y += value[1];
@@ -106,14 +165,14 @@ void IsoCodeWriter::Take(const Record& rec) {
         result_.status = CodeWriterStatus::Above20;
         return;
     }
-    frame[18] = static_cast<std::uint8_t>(digits.range);
-    frame[19] = static_cast<std::uint8_t>(digits.d1);
-    frame[20] = static_cast<std::uint8_t>(digits.d2);
-    unsigned sum = 0;
-    for (int b = 0; b < 22; ++b) sum += frame[b];
-    frame[22] = static_cast<std::uint8_t>((10 - sum % 10) % 10);
-    frame[23] = kEndK;
-    out_.append(reinterpret_cast<const char*>(frame), sizeof frame);
+    const auto range = static_cast<std::uint8_t>(digits.range);
+    const auto d1 = static_cast<std::uint8_t>(digits.d1);
+    const auto d2 = static_cast<std::uint8_t>(digits.d2);
+    sum += sign + range + d1 + d2;
+    const auto check = static_cast<std::uint8_t>((10 - sum % 10) % 10);
+    AppendFrame(out_, {axes[0] | axes[1] << 32, axes[2],
+                       sign | std::uint64_t{range} << 16 | std::uint64_t{d1} << 24 | std::uint64_t{d2} << 32 |
+                           std::uint64_t{check} << 48 | std::uint64_t{kEndK} << 56});
     result_.totalTime += digits.Duration();
 }
 
@@ -143,4 +202,4 @@ void AppendTotalTimeLine(double t, std::string& out) {
     out.append(")");
 }
 
-}  // namespace vektrum::core::iso
+}  // namespace vektrum::inline core::iso

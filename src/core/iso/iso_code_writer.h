@@ -48,6 +48,7 @@ private:
     CodeWriterResult result_;
     bool dwell_ = false, asked_ = false, anyFeed_ = false;
     std::optional<std::uint32_t> feed_;  // the decoded feed of the last record with an F word
+    Field<4> feedWord_;                  // that record's feed word
 };
 
 // The same over the counted records of a list.
@@ -67,4 +68,4 @@ FrequencyDigits EncodeFrequency(double v);
 // "\r\nOutput: GlobalF=<s> (<min>.<ss>)" for a total time in seconds.
 void AppendTotalTimeLine(double totalSeconds, std::string& out);
 
-}  // namespace vektrum::core::iso
+}  // namespace vektrum::inline core::iso

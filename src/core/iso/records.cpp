@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstring>
 
 namespace vektrum::inline core::iso {
 namespace {
@@ -12,11 +14,11 @@ constexpr std::size_t kMaxLine = 999;
 // One line of a record file, scanned once up to its line feed: where its words start, and
 // whether it is a trace line. For the words the line is a C string: a NUL byte ends it.
 struct LineWords {
-    std::size_t length = 0;              // bytes before the line feed (or the end of the data)
-    std::size_t end = 0;                 // bytes before the first NUL
+    std::size_t length = 0;               // bytes before the line feed (or the end of the data)
+    std::size_t end = 0;                  // bytes before the first NUL
     std::size_t at[5] = {0, 0, 0, 0, 0};  // G, X, Y, Z, F: 1 + the letter's position; 0 when absent
-    bool terminated = false;             // ended by a line feed
-    bool trace = false;                  // holds "Input" or "Output"
+    bool terminated = false;              // ended by a line feed
+    bool trace = false;                   // holds "Input" or "Output"
 };
 
 // Bytes the line scan stops at: the line feed, NUL, the word letters and the first letters of
@@ -102,8 +104,53 @@ bool ReadsBackAsItself(const Field<N>& f) {
         if (kReadBackStop[static_cast<unsigned char>(c)]) return false;
     return true;
 }
+bool ReadsBackAsItself(const Coord& c) { return c.readsBackAsItself(); }
+
+// "00" to "99": the two digits of every value below 100, the first in the low byte.
+constexpr std::array<std::uint16_t, 100> kTwoDigits = [] {
+    std::array<std::uint16_t, 100> t{};
+    for (int i = 0; i < 100; ++i) t[i] = static_cast<std::uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
+    return t;
+}();
+
+// The character `first` and the six digits of v < 1000000, the first character in the low
+// byte: a coordinate's text as one word, stored at once.
+std::uint64_t SignAndSixDigits(char first, std::uint32_t v) {
+    return static_cast<unsigned char>(first) | std::uint64_t{kTwoDigits[v / 10000]} << 8 |
+           std::uint64_t{kTwoDigits[v / 100 % 100]} << 24 | std::uint64_t{kTwoDigits[v % 100]} << 40;
+}
 
 }  // namespace
+
+void Coord::SetText(std::uint64_t text) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(chars_.data(), &text, sizeof text);
+    } else {
+        for (std::size_t i = 0; i < chars_.size(); ++i) chars_[i] = static_cast<char>(text >> (8 * i));
+    }
+    size_ = kCapacity;
+    readsBack_ = true;  // digits and signs only
+}
+
+void Coord::assign(std::string_view s) {
+    size_ = static_cast<std::uint8_t>(s.size() < kCapacity ? s.size() : kCapacity);
+    readsBack_ = size_ == 0 || size_ == kCapacity;
+    for (std::size_t i = 0; i < size_; ++i) {
+        chars_[i] = s[i];
+        if (kReadBackStop[static_cast<unsigned char>(s[i])]) readsBack_ = false;
+    }
+    value_ = size_ ? CoordValue(view()) : 0;
+}
+
+const Record* RecordReadBack::Pass(const Record& written, Record& read) {
+    if (!written.g.empty() && ReadsBackAsItself(written.g) && ReadsBackAsItself(written.xyz[0]) &&
+        ReadsBackAsItself(written.xyz[1]) && ReadsBackAsItself(written.xyz[2]) &&
+        ReadsBackAsItself(written.f)) {
+        lastG_ = written.g;
+        return &written;
+    }
+    return Next(written, read) ? &read : nullptr;
+}
 
 bool RecordReadBack::Next(const Record& written, Record& read) {
     if (ReadsBackAsItself(written.g) && ReadsBackAsItself(written.xyz[0]) &&
@@ -175,21 +222,20 @@ std::int32_t CoordValue(std::string_view t) {
     return negative ? -v : v;
 }
 
-Field<7> MakeCoord(const Field<7>& source, std::uint32_t magnitude) {
-    Field<7> f;
-    if (source.empty()) return f;
-    char buf[8] = {'+', '0', '0', '0', '0', '0', '0', '\0'};
+Coord MakeCoord(const Coord& source, std::uint32_t magnitude) {
+    Coord c;
+    if (source.empty()) return c;
     if (magnitude > 999999) {
         // Only a positive source can be this long (a sign leaves six digits).
         magnitude = std::min<std::uint32_t>(magnitude, 9999999);
-        for (int i = 6; i >= 0; --i, magnitude /= 10) buf[i] = static_cast<char>('0' + magnitude % 10);
-        f.assign(std::string_view(buf, 7));
-        return f;
+        c.SetText(SignAndSixDigits(static_cast<char>('0' + magnitude / 1000000), magnitude % 1000000));
+        c.value_ = static_cast<std::int32_t>(magnitude);
+        return c;
     }
-    buf[0] = IsNegative(source) ? '-' : '+';
-    for (int i = 6; i >= 1; --i, magnitude /= 10) buf[i] = static_cast<char>('0' + magnitude % 10);
-    f.assign(std::string_view(buf, 7));
-    return f;
+    const bool negative = IsNegative(source);
+    c.SetText(SignAndSixDigits(negative ? '-' : '+', magnitude));
+    c.value_ = negative ? -static_cast<std::int32_t>(magnitude) : static_cast<std::int32_t>(magnitude);
+    return c;
 }
 
 void AppendNumber(std::string& out, std::int64_t v) {
@@ -204,4 +250,4 @@ void AppendInputTrace(const Record& s, std::string& out) {
     out.append("  Z=").append(s.xyz[2].view()).append("\r\n");
 }
 
-}  // namespace vektrum::core::iso
+}  // namespace vektrum::inline core::iso

@@ -28,22 +28,62 @@ public:
         for (std::size_t i = 0; i < size_; ++i) chars_[i] = s[i];
     }
     void clear() { size_ = 0; }
-    bool operator==(std::string_view s) const { return view() == s; }
+    bool operator==(std::string_view s) const {
+        if (s.size() != size_) return false;
+        for (std::size_t i = 0; i < size_; ++i)
+            if (chars_[i] != s[i]) return false;
+        return true;
+    }
 
 private:
     std::array<char, N> chars_{};
     std::uint8_t size_ = 0;
 };
 
+// A coordinate word's text (the 7 characters after X, Y or Z; empty when the word is absent)
+// with what the stages read of it, worked out when the text is set: its value (CoordValue of
+// the text) and whether a record line reads it back as itself (all 7 characters, none of them
+// a word letter, a trace word's first letter, NUL or LF).
+class Coord {
+public:
+    static constexpr std::size_t kCapacity = 7;
+
+    Coord() = default;
+    Coord(const Field<7>& f) { assign(f.view()); }  // implicit: a word's text as a coordinate
+
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    char front() const { return size_ ? chars_[0] : '\0'; }
+    std::string_view view() const { return {chars_.data(), size_}; }
+    void assign(std::string_view s);
+    void clear() { *this = Coord(); }
+    bool operator==(std::string_view s) const { return view() == s; }
+
+    std::int32_t value() const { return value_; }
+    bool readsBackAsItself() const { return readsBack_; }
+
+private:
+    friend Coord MakeCoord(const Coord& source, std::uint32_t magnitude);
+    // Seven characters in one word, the first in its low byte.
+    void SetText(std::uint64_t text);
+
+    std::array<char, 8> chars_{};  // the text; the eighth byte lets it be stored as one word
+    std::uint8_t size_ = 0;
+    bool readsBack_ = true;
+    std::int32_t value_ = 0;
+};
+
 enum Axis { kAxisX = 0, kAxisY = 1, kAxisZ = 2 };
 inline constexpr char kAxisLetters[3] = {'X', 'Y', 'Z'};
 
 struct Record {
-    Field<2> g;                 // the 2 characters after G (modal when read)
-    std::array<Field<7>, 3> xyz;  // the 7 characters after X, Y, Z: increments
-    Field<4> f;                 // the 4 characters after F: the feed word
+    Field<2> g;                // the 2 characters after G (modal when read)
+    std::array<Coord, 3> xyz;  // the 7 characters after X, Y, Z: increments
+    Field<4> f;                // the 4 characters after F: the feed word
 
-    bool AllEmpty() const { return g.empty() && xyz[0].empty() && xyz[1].empty() && xyz[2].empty() && f.empty(); }
+    bool AllEmpty() const {
+        return g.empty() && xyz[0].empty() && xyz[1].empty() && xyz[2].empty() && f.empty();
+    }
     bool IsDwell() const { return g == "04"; }
 };
 
@@ -69,6 +109,9 @@ class RecordReadBack {
 public:
     // False when the record's line would read as a trace line (it then gives no record).
     bool Next(const Record& written, Record& read);
+    // The same without a copy where none is needed: `written` itself when it reads back as
+    // itself, else `read` filled as by Next; nullptr for a trace line.
+    const Record* Pass(const Record& written, Record& read);
 
 private:
     Field<2> lastG_;
@@ -90,10 +133,14 @@ public:
 
     void Put(const Record& r) {
         if (text_) WriteRecord(r, *text_);
-        if (next_ && readBack_.Next(r, read_)) next_->Take(read_);
+        if (next_)
+            if (const Record* read = readBack_.Pass(r, read_)) next_->Take(*read);
     }
     // An empty line: a record with no word but the modal G.
-    void PutEmptyLine() { Put(Record{}); }
+    void PutEmptyLine() {
+        static const Record kEmpty;
+        Put(kEmpty);
+    }
     // The text kept, or nullptr: trace lines are written only there.
     std::string* Text() const { return text_; }
 
@@ -107,19 +154,19 @@ private:
 // The value of a coordinate's text: leading blanks, a sign, digits up to the first other
 // character; no digits gives 0.
 std::int32_t CoordValue(std::string_view text);
-inline std::int32_t CoordValue(const Field<7>& f) { return f.empty() ? 0 : CoordValue(f.view()); }
-inline std::uint32_t AbsCoord(const Field<7>& f) {
-    const std::int32_t v = CoordValue(f);
+inline std::int32_t CoordValue(const Coord& c) { return c.value(); }
+inline std::uint32_t AbsCoord(const Coord& c) {
+    const std::int32_t v = c.value();
     return static_cast<std::uint32_t>(v < 0 ? -static_cast<std::int64_t>(v) : v);
 }
 // A coordinate's sign character "-" marks a negative move; anything else a positive one.
-inline bool IsNegative(const Field<7>& f) { return f.front() == '-'; }
+inline bool IsNegative(const Coord& c) { return c.front() == '-'; }
 
 // A coordinate written by the import's stages: the template "+000000" with the source field's
 // sign ("-" or "+") and `magnitude` right-aligned; an empty source field gives an empty field.
 // A magnitude above 999999 (only from an unsigned seven-digit source) is written as its seven
 // digits alone.
-Field<7> MakeCoord(const Field<7>& source, std::uint32_t magnitude);
+Coord MakeCoord(const Coord& source, std::uint32_t magnitude);
 
 // Decimal text of an integer, for the trace lines.
 void AppendNumber(std::string& out, std::int64_t v);
@@ -127,4 +174,4 @@ void AppendNumber(std::string& out, std::int64_t v);
 // "Input: X=<x>  Y=<y>  Z=<z>\r\n" with the source record's fields as text.
 void AppendInputTrace(const Record& source, std::string& out);
 
-}  // namespace vektrum::core::iso
+}  // namespace vektrum::inline core::iso

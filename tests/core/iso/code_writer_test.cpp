@@ -1,11 +1,12 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "core/iso/iso_code_writer.h"
 #include "core/iso/records.h"
 #include "core/iso/splitter.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -65,15 +66,19 @@ TEST(SplitMoves, EqualPiecesOfAtMost9999) {
 TEST(CodeWriter, FramesOfMovesAndDwells) {
     const Written w = Write(
         "G01X+000150Y-000020Z-000001F0618\r\n"  // feed 1800 over 150: 2.0 -> range 2, 20
-        "G04X+000150\r\n"                     // dwell 1.5 s: 100 / 150 -> range 4, 66
-        "G00X+000010\r\n"                     // still a dwell: 100 / 10 = 10 -> range 0, 10
-        "G01X-009000F0618\r\n");              // 1800 / 54000 -> range 8, 33
+        "G04X+000150\r\n"                       // dwell 1.5 s: 100 / 150 -> range 4, 66
+        "G00X+000010\r\n"                       // still a dwell: 100 / 10 = 10 -> range 0, 10
+        "G01X-009000F0618\r\n");                // 1800 / 54000 -> range 8, 33
     ASSERT_EQ(w.result.status, CodeWriterStatus::Ok);
     ASSERT_EQ(w.frames.size(), 4u);
-    EXPECT_EQ(w.frames[0], Frame({0, 1, 5, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 6, 0, 2, 2, 0, 0, 1, 0x10}));
-    EXPECT_EQ(w.frames[1], Frame({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 6, 6, 0, 4, 0x10}));
-    EXPECT_EQ(w.frames[2], Frame({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 9, 0x10}));
-    EXPECT_EQ(w.frames[3], Frame({9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 8, 3, 3, 0, 6, 0x10}));
+    EXPECT_EQ(w.frames[0],
+              Frame({0, 1, 5, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 6, 0, 2, 2, 0, 0, 1, 0x10}));
+    EXPECT_EQ(w.frames[1],
+              Frame({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 6, 6, 0, 4, 0x10}));
+    EXPECT_EQ(w.frames[2],
+              Frame({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 9, 0x10}));
+    EXPECT_EQ(w.frames[3],
+              Frame({9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 8, 3, 3, 0, 6, 0x10}));
     EXPECT_DOUBLE_EQ(w.result.totalTime, 10.0 / 20 + 100.0 / 66 + 1.0 / 10 + 1000.0 / 33);
     EXPECT_EQ(w.result.frameSums.x, 150 - 9000);  // dwells move nothing
     EXPECT_EQ(w.result.frameSums.y, -20);
@@ -104,13 +109,49 @@ TEST(CodeWriter, FrequencyDigits) {
         double v;
         int range, value;
     } rows[] = {
-        {"above_9", 16.67, 0, 16}, {"two", 2.0, 2, 20},          {"just_below_1", 0.93985, 2, 9},
+        {"above_9", 16.67, 0, 16},     {"two", 2.0, 2, 20},     {"just_below_1", 0.93985, 2, 9},
         {"dwell", 100.0 / 150, 4, 66}, {"tenth", 0.125, 4, 12}, {"small", 0.0362, 8, 36},
     };
     for (const Row& r : rows) {
         const FrequencyDigits d = EncodeFrequency(r.v);
         EXPECT_EQ(d.range, r.range) << r.name;
         EXPECT_EQ(d.Value(), r.value) << r.name;
+    }
+}
+
+// The range picked without branching and the durations looked up agree with the plain
+// reading: scale by 10 until above 9 (at most three times), then the two digits, and the
+// duration as the range's scale over the value.
+TEST(CodeWriter, FrequencyDigitsAgreeWithThePlainReading) {
+    auto plain = [](double v) {
+        FrequencyDigits d;
+        d.range = 8;
+        for (int range : {0, 2, 4}) {
+            if (v > 9) {
+                d.range = range;
+                break;
+            }
+            v *= 10.0;
+        }
+        d.d1 = static_cast<int>(std::trunc(v * 0.1));
+        const int w = static_cast<int>(std::trunc(v));
+        d.d2 = static_cast<int>(std::trunc(v - (w / 10) * 10));
+        return d;
+    };
+    std::vector<double> values = {0.0,       -1.0, 0.001,    0.0009999, 0.09,    0.0900001, 0.9,
+                                  0.9000001, 9.0,  9.000001, 20.0,      16500.0, 100.0 / 3};
+    for (std::uint32_t feed : {60u, 600u, 2400u, 99000u})
+        for (std::uint32_t m = 1; m < 200000; m = m * 3 + 1) values.push_back(feed / (6.0 * m));
+    for (std::uint32_t m = 1; m < 100000; m = m * 2 + 1) values.push_back(100.0 / m);
+    static constexpr double kScale[9] = {1, 0, 10, 0, 100, 0, 0, 0, 1000};
+    for (double v : values) {
+        const FrequencyDigits want = plain(v), got = EncodeFrequency(v);
+        EXPECT_EQ(got.range, want.range) << v;
+        EXPECT_EQ(got.d1, want.d1) << v;
+        EXPECT_EQ(got.d2, want.d2) << v;
+        if (got.Value() > 0 && got.Value() <= 99) {
+            EXPECT_EQ(got.Duration(), kScale[got.range] / got.Value()) << v;
+        }
     }
 }
 

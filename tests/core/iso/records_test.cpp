@@ -1,9 +1,10 @@
-#include "core/iso/feed_word.h"
 #include "core/iso/records.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "core/iso/feed_word.h"
 
 namespace {
 
@@ -86,19 +87,90 @@ TEST(MakeCoord, TemplateSignAndEmptySource) {
     EXPECT_EQ(MakeCoord(seven, 1234567).view(), "1234567");
 }
 
+// A coordinate's value and read-back check, kept from when its text is set, agree with its text:
+// the value as CoordValue reads the text, and a record line holding a coordinate that passes
+// the check reads it back unchanged.
+TEST(Coord, KeptValueAndReadBackFollowTheText) {
+    struct Row {
+        const char* name;
+        std::string text;
+    } rows[] = {
+        {"signed", "+001000"},
+        {"negative", "-000500"},
+        {"short", "+5"},
+        {"decimal_and_comment", "12.5 co"},
+        {"blanks_first", "  -0012"},
+        {"seven_digits", "1234567"},
+        {"word_letter_inside", "+00F612"},
+        {"trace_letter_inside", "+0I0000"},
+        {"nul_inside", std::string("+0\0-000", 7)},
+        {"sign_alone", "-"},
+        {"empty", ""},
+    };
+    for (const Row& row : rows) {
+        Coord c;
+        c.assign(row.text);
+        EXPECT_EQ(c.view(), row.text) << row.name;
+        EXPECT_EQ(CoordValue(c), row.text.empty() ? 0 : CoordValue(std::string_view(row.text))) << row.name;
+        Record r;
+        r.g.assign("01");
+        r.xyz[1] = c;
+        Record back;
+        RecordReadBack readBack;
+        ASSERT_TRUE(readBack.Next(r, back)) << row.name;
+        const bool same = back.xyz[1].view() == c.view() && back.xyz[0].empty() && back.xyz[2].empty() &&
+                          back.f.empty() && back.g == "01";
+        // The check may refuse a text that happens to read back (a lone trace letter), never
+        // pass one that does not.
+        EXPECT_TRUE(same || !c.readsBackAsItself()) << row.name;
+        // The written line read whole gives the same record.
+        std::string line;
+        WriteRecord(r, line);
+        const auto list = ReadRecords(line);
+        ASSERT_TRUE(list) << row.name;
+        if (list->count == 1) {
+            EXPECT_EQ(list->records[0].xyz[1].view(), back.xyz[1].view()) << row.name;
+            EXPECT_EQ(CoordValue(list->records[0].xyz[1]), CoordValue(back.xyz[1])) << row.name;
+        }
+    }
+}
+
+TEST(MakeCoord, KeptValueIsTheTextsValue) {
+    Coord minus, plus;
+    minus.assign("-000500");
+    plus.assign("+000500");
+    for (std::uint32_t m :
+         {0u, 7u, 99u, 100u, 9999u, 10000u, 123456u, 999999u, 1000000u, 9999999u, 12345678u}) {
+        for (const Coord* source : {&minus, &plus}) {
+            const Coord c = MakeCoord(*source, m);
+            EXPECT_EQ(CoordValue(c), CoordValue(c.view())) << c.view();
+            EXPECT_TRUE(c.readsBackAsItself()) << c.view();
+        }
+    }
+    EXPECT_EQ(MakeCoord(minus, 123456).view(), "-123456");
+    EXPECT_EQ(MakeCoord(plus, 12345678).view(), "9999999");
+}
+
 TEST(FeedWord, Decoding) {
     struct Row {
         const char* name;
         const char* word;
         std::optional<std::uint32_t> value;
     } rows[] = {
-        {"zero", "0000", 0u},          {"zero_with_digits_invalid", "0012", std::nullopt},
-        {"exp3_truncates", "0305", 0u}, {"exp3", "0350", 5u},
-        {"exp4", "0442", 42u},          {"exp5", "0512", 120u},
-        {"exp6", "0612", 1200u},        {"exp7", "0799", 99000u},
-        {"mode_ignored", "4618", 1800u}, {"exp1_invalid", "0112", std::nullopt},
-        {"exp2_invalid", "0212", std::nullopt}, {"letter_invalid", "0A12", std::nullopt},
-        {"empty_invalid", "", std::nullopt},    {"one_char_invalid", "0", std::nullopt},
+        {"zero", "0000", 0u},
+        {"zero_with_digits_invalid", "0012", std::nullopt},
+        {"exp3_truncates", "0305", 0u},
+        {"exp3", "0350", 5u},
+        {"exp4", "0442", 42u},
+        {"exp5", "0512", 120u},
+        {"exp6", "0612", 1200u},
+        {"exp7", "0799", 99000u},
+        {"mode_ignored", "4618", 1800u},
+        {"exp1_invalid", "0112", std::nullopt},
+        {"exp2_invalid", "0212", std::nullopt},
+        {"letter_invalid", "0A12", std::nullopt},
+        {"empty_invalid", "", std::nullopt},
+        {"one_char_invalid", "0", std::nullopt},
         {"negative_invalid", "04-5", std::nullopt},
     };
     for (const Row& r : rows) EXPECT_EQ(DecodeFeedWord(r.word), r.value) << r.name;
@@ -113,7 +185,8 @@ TEST(FeedWord, EncodingRoundsDownToTwoDigits) {
         const auto back = DecodeFeedWord(EncodeFeedWord(v).view());
         ASSERT_TRUE(back) << v;
         std::uint32_t expect = v;
-        for (std::uint32_t scale = 1; expect >= 100 * scale; scale *= 10) expect = v / (scale * 10) * (scale * 10);
+        for (std::uint32_t scale = 1; expect >= 100 * scale; scale *= 10)
+            expect = v / (scale * 10) * (scale * 10);
         EXPECT_EQ(*back, v < 100 ? v : expect) << v;
     }
 }
