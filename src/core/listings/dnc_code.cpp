@@ -386,6 +386,11 @@ void WritePiece(std::string_view text, const BlockLayout& layout, AxisSet axes, 
 }  // namespace
 
 DncCode BuildDncCode(std::string_view text, AxisSet axes, AxisChoice remembered, AxisQuestion* question) {
+    return BuildDncCodeInPieces(text, axes, remembered, question, PiecesFor(text.size()));
+}
+
+DncCode BuildDncCodeInPieces(std::string_view text, AxisSet axes, AxisChoice remembered,
+                             AxisQuestion* question, std::size_t pieceCount) {
     DncCode r;
     r.choice = remembered;
     if (text.empty()) {
@@ -400,7 +405,7 @@ DncCode BuildDncCode(std::string_view text, AxisSet axes, AxisChoice remembered,
     // Every piece counts its records first, so that each writes its own range of the code (a
     // block's records depend on nothing before it but their place); the code stops at the
     // first failing block, in the first piece that has one.
-    const std::size_t pieceCount = PiecesFor(text.size());
+    pieceCount = std::max<std::size_t>(pieceCount, 1);
     std::vector<BlockPiece> pieces(pieceCount);
     for (std::size_t k = 0; k < pieceCount; ++k) pieces[k].blocks = PieceOf(layout.count, pieceCount, k);
     RunPieces(pieceCount, [&](std::size_t k) { CountPiece(text, layout, pieces[k]); });

@@ -155,6 +155,11 @@ protected:
 // converted in pieces on several threads (core/formats/pieces.h) with the same result.
 DncCode BuildDncCode(std::string_view text, AxisSet axes, AxisChoice remembered, AxisQuestion* question);
 
+// BuildDncCode with the blocks cut into `pieces` contiguous pieces (at least 1) whatever the
+// text's size and the machine's cores; for tests.
+DncCode BuildDncCodeInPieces(std::string_view text, AxisSet axes, AxisChoice remembered,
+                             AxisQuestion* question, std::size_t pieces);
+
 // The product check of one four-axis frame (24 bytes): for X, Y, Z and A in turn, the value
 // times the frequency value, divided by 1000, 100 and 10 for each of the f1 bits 8, 4 and 2
 // that is set. The first product above 2000, if any.
