@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "core/formats/code_file.h"
 #include "core/formats/pieces.h"
 #include "core/listings/listing_format.h"
@@ -83,27 +87,53 @@ void FormatRecordLine(char* out, std::size_t i, const std::uint8_t* rec) {
     FormatLineCells(out, FormatLinePrefix(out, i), rec);
 }
 
-// Lines [first, last) written one after another from `out`. The records of a block differ only
-// in the repetition index: a line whose record repeats the one before it but for that byte
-// takes the cells of the line before it and writes the index cell alone.
+// Lines [first, last) written one after another from `out`. Most lines differ little from the
+// line before: the counter's last digit and the offset's next-to-last hex digit go up by one
+// unless they carry, and the records of a block differ only in the repetition index. Such a
+// line takes the line before it and writes what changed.
 void FormatRecordLines(char* out, std::size_t first, std::size_t last, const std::uint8_t* records) {
-    std::size_t before = 0;  // the first cell's column in the line before, 0 for none
+    std::size_t start = 0;  // the first cell's column in the line before, 0 for none
     for (std::size_t i = first; i < last; ++i, out += kDncLineLength) {
         const std::uint8_t* rec = records + i * kDncRecordSize;
-        const std::size_t start = FormatLinePrefix(out, i);
-        if (start == before && std::memcmp(rec, rec - kDncRecordSize, 8) == 0 &&
-            std::memcmp(rec + 9, rec + 9 - kDncRecordSize, kDncRecordSize - 9) == 0) {
-            const char* prev = out - kDncLineLength;
-            if (start == 15)
-                std::memcpy(out + 15, prev + 15, kDncLineLength - 15);
-            else
-                std::memcpy(out + 16, prev + 16, kDncLineLength - 16);
-            std::memcpy(out + start + kIndexCell, listing::kHexPairs.pairs[rec[8]], 2);
-        } else {
-            FormatLineCells(out, start, rec);
+        const char* prev = out - kDncLineLength;
+        const bool sameCells = start != 0 && std::memcmp(rec, rec - kDncRecordSize, 8) == 0 &&
+                               std::memcmp(rec + 9, rec + 9 - kDncRecordSize, kDncRecordSize - 9) == 0;
+        const auto counter = static_cast<std::uint16_t>(i + 1);
+        const unsigned decimal = counter % 10u, hex = static_cast<std::uint16_t>(counter - 1) & 15u;
+        if (start != 0 && decimal != 0 && hex != 0) {
+            if (sameCells) {
+                std::memcpy(out, prev, kDncLineLength);
+                std::memcpy(out + start + kIndexCell, listing::kHexPairs.pairs[rec[8]], 2);
+            } else {
+                std::memcpy(out, prev, 16);
+                FormatLineCells(out, start, rec);
+            }
+            out[6] = static_cast<char>('0' + decimal);
+            out[start - 4] = "0123456789ABCDEF"[hex];
+            continue;
         }
-        before = start;
+        const std::size_t at = FormatLinePrefix(out, i);
+        if (sameCells && at == start) {
+            std::memcpy(out + at, prev + at, kDncLineLength - at);
+            std::memcpy(out + at + kIndexCell, listing::kHexPairs.pairs[rec[8]], 2);
+        } else {
+            FormatLineCells(out, at, rec);
+        }
+        start = at;
     }
+}
+
+// Faults in the pages of a freshly reserved buffer, zero-filled by the system, without writing
+// them: a thread that does so ahead of the one that fills the buffer takes the system's zero
+// fill off it. Only a hint; nothing changes where the system declines.
+void PrefaultForWriting([[maybe_unused]] char* p, [[maybe_unused]] std::size_t n) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    constexpr std::uintptr_t kPage = 4096;
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t first = (a + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t last = (a + n) & ~(kPage - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
 }
 
 }  // namespace
@@ -442,16 +472,27 @@ std::size_t DncCode::DoAppendLine(std::size_t i, std::string& out) const {
 
 std::string DncCode::DoText() const {
     const std::size_t n = recordCount();
+    const std::size_t bytes = n * kDncLineLength;
     std::string out;
-    out.reserve(n * kDncLineLength);
+    out.reserve(bytes);
     listing::AdviseHugePages(out.data(), out.capacity());
-    // Grown a few hundred lines at a time, so that the zero fill of resize stays in the cache.
-    constexpr std::size_t kChunk = 512;
-    for (std::size_t first = 0; first < n; first += kChunk) {
-        const std::size_t last = std::min(n, first + kChunk);
-        out.resize(last * kDncLineLength);
-        FormatRecordLines(out.data() + first * kDncLineLength, first, last, records.data());
-    }
+    char* const buffer = out.data();
+    // The lines are formatted a few dozen at a time in a buffer that stays in the cache and
+    // appended, so that every byte of the text is written once; a large text has its pages
+    // faulted in by a second thread meanwhile.
+    RunPieces(std::min<std::size_t>(PiecesFor(bytes), 2), [&](std::size_t k) {
+        if (k == 1) {
+            PrefaultForWriting(buffer, bytes);
+            return;
+        }
+        constexpr std::size_t kBatch = 64;
+        char lines[kBatch * kDncLineLength];
+        for (std::size_t first = 0; first < n; first += kBatch) {
+            const std::size_t last = std::min(n, first + kBatch);
+            FormatRecordLines(lines, first, last, records.data());
+            out.append(lines, (last - first) * kDncLineLength);
+        }
+    });
     return out;
 }
 
