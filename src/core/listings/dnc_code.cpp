@@ -1,6 +1,7 @@
 #include "core/listings/dnc_code.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #if defined(__linux__)
@@ -387,12 +388,17 @@ void CountPiece(std::string_view text, const BlockLayout& layout, BlockPiece& pi
     piece.records = n;
 }
 
+// Writes the records of piece k until its first failing block. A piece stops early, its work
+// wasted, once a piece before it has failed: `firstFailed` is the lowest piece that failed.
 void WritePiece(std::string_view text, const BlockLayout& layout, AxisSet axes, AxisChoice choice,
-                const FourAxisMap& map, std::uint8_t* records, BlockPiece& piece) {
+                const FourAxisMap& map, std::uint8_t* records, std::vector<BlockPiece>& pieces, std::size_t k,
+                std::atomic<std::size_t>& firstFailed) {
+    BlockPiece& piece = pieces[k];
     const auto* t = reinterpret_cast<const unsigned char*>(text.data());
     std::uint8_t* out = records + piece.firstRecord * kDncRecordSize;
     std::uint8_t* const begin = out;
     for (std::size_t i = piece.blocks.first; i < piece.blocks.last; ++i) {
+        if (i % 4096 == 0 && firstFailed.load(std::memory_order_relaxed) < k) break;
         std::size_t n;
         if (i + 1 < layout.count) {
             n = WriteLineRecords(t + layout.BlockStart(i), map, i + 1, out);
@@ -406,6 +412,9 @@ void WritePiece(std::string_view text, const BlockLayout& layout, AxisSet axes, 
         }
         if (n == 0) {
             piece.failedBlock = i + 1;
+            std::size_t before = firstFailed.load(std::memory_order_relaxed);
+            while (k < before && !firstFailed.compare_exchange_weak(before, k, std::memory_order_relaxed)) {
+            }
             break;
         }
         out += n * kDncRecordSize;
@@ -447,8 +456,9 @@ DncCode BuildDncCodeInPieces(std::string_view text, AxisSet axes, AxisChoice rem
     r.records.reserve(total * kDncRecordSize);
     listing::AdviseHugePages(r.records.data(), r.records.capacity());
     r.records.resize(total * kDncRecordSize);
+    std::atomic<std::size_t> firstFailed{pieceCount};
     RunPieces(pieceCount, [&](std::size_t k) {
-        WritePiece(text, layout, axes, r.choice, map, r.records.data(), pieces[k]);
+        WritePiece(text, layout, axes, r.choice, map, r.records.data(), pieces, k, firstFailed);
     });
     std::size_t used = total;
     for (const BlockPiece& piece : pieces) {

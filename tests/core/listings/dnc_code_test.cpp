@@ -380,6 +380,7 @@ TEST(DncCode, PiecesGiveTheReferenceCode) {
         {"text_ends_inside_the_last_block", AxisSet::Four, AxisChoice::FourAxes(), 3000, true, {}, 20},
         {"text_ends_after_the_line_end", AxisSet::Five, AxisChoice::Remove(Axis::A), 3000, false, {}, 70},
         {"fewer_blocks_than_pieces", AxisSet::Four, AxisChoice::FourAxes(), 2, false, {}, 0},
+        {"early_failure_stops_later_pieces", AxisSet::Four, AxisChoice::FourAxes(), 30'000, false, {100}, 0},
     };
     for (const auto& c : cases) {
         std::string text = Generated(c.blocks, c.wild, 7);
@@ -414,6 +415,7 @@ TEST(DncCode, WholeTextIsItsLines) {
 // thread.
 TEST(DncCode, OneThreadAndSeveralAgree) {
     std::string text = Generated(130'000, true, 5);  // about 9 MB
+    MakeFail(text, 1'000);
     MakeFail(text, 100'000);
     detail::SetMaxPieces(1);
     const DncCode one = BuildDncCode(text, AxisSet::Four, AxisChoice(), nullptr);
@@ -421,8 +423,8 @@ TEST(DncCode, OneThreadAndSeveralAgree) {
     const DncCode several = BuildDncCode(text, AxisSet::Four, AxisChoice(), nullptr);
     EXPECT_TRUE(one.records == several.records);
     ASSERT_TRUE(one.failure && several.failure);
-    EXPECT_EQ(one.failure->block, 100'001u);
-    EXPECT_EQ(several.failure->block, 100'001u);
+    EXPECT_EQ(one.failure->block, 1'001u);
+    EXPECT_EQ(several.failure->block, 1'001u);
     const Reference ref = ReferenceCode(text, AxisSet::Four, AxisChoice::FourAxes());
     EXPECT_TRUE(std::equal(one.records.begin(), one.records.end(), ref.records.begin(), ref.records.end()));
 }
