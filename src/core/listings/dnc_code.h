@@ -112,6 +112,10 @@ enum class DncStatus {
 template <class T>
 struct UninitializedAllocator : std::allocator<T> {
     using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
     UninitializedAllocator() = default;
     template <class U>
     constexpr UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
