@@ -4,10 +4,6 @@
 #include <atomic>
 #include <cstring>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "core/formats/code_file.h"
 #include "core/formats/pieces.h"
 #include "core/listings/listing_format.h"
@@ -122,19 +118,6 @@ void FormatRecordLines(char* out, std::size_t first, std::size_t last, const std
         }
         start = at;
     }
-}
-
-// Faults in the pages of a freshly reserved buffer, zero-filled by the system, without writing
-// them: a thread that does so ahead of the one that fills the buffer takes the system's zero
-// fill off it. Only a hint; nothing changes where the system declines.
-void PrefaultForWriting([[maybe_unused]] char* p, [[maybe_unused]] std::size_t n) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    constexpr std::uintptr_t kPage = 4096;
-    const auto a = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t first = (a + kPage - 1) & ~(kPage - 1);
-    const std::uintptr_t last = (a + n) & ~(kPage - 1);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-#endif
 }
 
 }  // namespace
@@ -482,27 +465,18 @@ std::size_t DncCode::DoAppendLine(std::size_t i, std::string& out) const {
 
 std::string DncCode::DoText() const {
     const std::size_t n = recordCount();
-    const std::size_t bytes = n * kDncLineLength;
     std::string out;
-    out.reserve(bytes);
+    out.reserve(n * kDncLineLength);
     listing::AdviseHugePages(out.data(), out.capacity());
-    char* const buffer = out.data();
     // The lines are formatted a few dozen at a time in a buffer that stays in the cache and
-    // appended, so that every byte of the text is written once; a large text has its pages
-    // faulted in by a second thread meanwhile.
-    RunPieces(std::min<std::size_t>(PiecesFor(bytes), 2), [&](std::size_t k) {
-        if (k == 1) {
-            PrefaultForWriting(buffer, bytes);
-            return;
-        }
-        constexpr std::size_t kBatch = 64;
-        char lines[kBatch * kDncLineLength];
-        for (std::size_t first = 0; first < n; first += kBatch) {
-            const std::size_t last = std::min(n, first + kBatch);
-            FormatRecordLines(lines, first, last, records.data());
-            out.append(lines, (last - first) * kDncLineLength);
-        }
-    });
+    // appended, so that every byte of the text is written once.
+    constexpr std::size_t kBatch = 64;
+    char lines[kBatch * kDncLineLength];
+    for (std::size_t first = 0; first < n; first += kBatch) {
+        const std::size_t last = std::min(n, first + kBatch);
+        FormatRecordLines(lines, first, last, records.data());
+        out.append(lines, (last - first) * kDncLineLength);
+    }
     return out;
 }
 
