@@ -3,10 +3,13 @@
 // Besides memory safety it holds the listings to their own rules: the whole text is the
 // concatenation of the lines, the widest line is the widest of them, line lengths are what the
 // formats give, the DNC code has p + 1 records per converted block and keeps the records before
-// a failing block. The program text's own line index follows the same rules.
+// a failing block, and the code cut into pieces is the code made block by block through the
+// frame functions. The program text's own line index follows the same rules.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/formats/code_file.h"
 #include "core/formats/text_lines.h"
@@ -100,6 +103,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(dnc.recordCount() == expected);
     Check(dnc.failure.has_value() == (dnc.status == DncStatus::ProductLimit));
     if (dnc.failure) Check(dnc.failure->block >= 1 && dnc.failure->block <= layout.count);
+    // Block by block through the frame functions, and in three pieces: the same code.
+    std::vector<std::uint8_t> frames;
+    std::optional<std::size_t> failed;
+    std::uint8_t frame[kMaxFrameLength], frame4[24];
+    for (std::size_t i = 0; i < layout.count && !failed; ++i) {
+        FormFrame(text, layout.BlockStart(i), axes, frame);
+        ToFourAxisFrame(frame, axes, dnc.choice, frame4);
+        if (!AppendDncRecords(frame4, i + 1, i + 1 == layout.count, frames)) failed = i + 1;
+    }
+    Check(std::equal(dnc.records.begin(), dnc.records.end(), frames.begin(), frames.end()));
+    Check(failed == (dnc.failure ? std::optional(dnc.failure->block) : std::nullopt));
+    const DncCode pieces = BuildDncCodeInPieces(text, axes, dnc.choice, nullptr, 3);
+    Check(pieces.records == dnc.records && pieces.status == dnc.status);
     // Only the last record of a complete code carries the end flag.
     for (std::size_t i = 0; i < dnc.recordCount(); ++i) {
         const bool last = !dnc.failure && i + 1 == dnc.recordCount();

@@ -7,16 +7,20 @@
 // the answer as its AxisChoice and passes it to the next run.
 #pragma once
 
-#include "core/formats/program_text.h"
-#include "core/formats/line_source.h"
-
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+#include "core/formats/line_source.h"
+#include "core/formats/program_text.h"
 
 namespace vektrum::inline core::inline listings {
 
@@ -102,6 +106,30 @@ enum class DncStatus {
     ProductLimit,  // stopped at failure->block; the records of the earlier blocks are kept
 };
 
+// The record bytes of a run. Growing the buffer leaves the new bytes unwritten (the allocator
+// does not value-initialise them), so that the code of a large program is written once, by
+// the threads that fill it, and not zero-filled first.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    constexpr UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using DncRecords = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
+
 // The DNC code of one run and its listing. Line i lists record i:
 // "%7.7u  %4.4X  " (record counter i + 1 and the record's offset (counter - 1) * 16, both kept in
 // 16 bits) + 16 cells "%2.2X " with one more blank after the eighth, padded to 65, CR LF.
@@ -109,7 +137,7 @@ class DncCode final : public LineSource {
 public:
     DncStatus status = DncStatus::Done;
     AxisChoice choice;                  // the choice the run used (store it as the remembered one)
-    std::vector<std::uint8_t> records;  // the DNC code: 16 bytes per record, contiguous
+    DncRecords records;                 // the DNC code: 16 bytes per record, contiguous
     std::optional<DncFailure> failure;  // set with DncStatus::ProductLimit
 
     std::size_t recordCount() const { return records.size() / kDncRecordSize; }
@@ -127,8 +155,14 @@ protected:
 // Runs the DNC code generation on a program text: forms the code image with the frame layout
 // of `axes` (the panel's A and B), resolves the axis choice (ResolveAxisChoice; the question
 // is asked even when the text has no block lines, but not for an empty text), brings every
-// frame to four axes, checks the limit 2000 and makes p + 1 records per block.
+// frame to four axes, checks the limit 2000 and makes p + 1 records per block. A large text is
+// converted in pieces on several threads (core/formats/pieces.h) with the same result.
 DncCode BuildDncCode(std::string_view text, AxisSet axes, AxisChoice remembered, AxisQuestion* question);
+
+// BuildDncCode with the blocks cut into `pieces` contiguous pieces (at least 1) whatever the
+// text's size and the machine's cores; for tests.
+DncCode BuildDncCodeInPieces(std::string_view text, AxisSet axes, AxisChoice remembered,
+                             AxisQuestion* question, std::size_t pieces);
 
 // The product check of one four-axis frame (24 bytes): for X, Y, Z and A in turn, the value
 // times the frequency value, divided by 1000, 100 and 10 for each of the f1 bits 8, 4 and 2
@@ -142,10 +176,11 @@ std::optional<DncProduct> FirstProductAboveLimit(const std::uint8_t* frame4);
 // The records of one code frame already brought to the four-axis layout (24 bytes), for
 // the block ordinal `ordinal`; appends them to `out` unless the product check fails (then
 // returns false and appends nothing). `last` marks the last frame of the image.
-bool AppendDncRecords(const std::uint8_t* frame4, std::size_t ordinal, bool last, std::vector<std::uint8_t>& out);
+bool AppendDncRecords(const std::uint8_t* frame4, std::size_t ordinal, bool last,
+                      std::vector<std::uint8_t>& out);
 
 // Brings a code frame of `axes` to the 24-byte four-axis layout by `choice` (which must be
 // made for that axis count); `out` receives 24 bytes.
 void ToFourAxisFrame(const std::uint8_t* frame, AxisSet axes, AxisChoice choice, std::uint8_t* out);
 
-}  // namespace vektrum::core::listings
+}  // namespace vektrum::inline core::inline listings

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "block_lines.h"
-
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "block_lines.h"
+#include "core/formats/code_file.h"
+#include "core/formats/pieces.h"
 
 using namespace vektrum;
 using test::BlockFields;
@@ -69,7 +73,8 @@ TEST(DncCode, WorkedExample) {
 
 TEST(DncCode, EveryAxisChoice) {
     // X 11, Y 22, Z 33, A 44, B 55; X and Z negative, and B negative in five-axis code.
-    const std::string text = Program({{.x = "+0011", .y = "+0022", .z = "+0033", .a = "+0044", .b = "+0055", .signs = "52"}});
+    const std::string text =
+        Program({{.x = "+0011", .y = "+0022", .z = "+0033", .a = "+0044", .b = "+0055", .signs = "52"}});
     const struct {
         const char* name;
         AxisSet axes;
@@ -95,7 +100,8 @@ TEST(DncCode, EveryAxisChoice) {
         EXPECT_EQ(d.choice.value(), c.choice) << c.name;
         EXPECT_EQ(q.adds + q.removes, c.axes == AxisSet::Four ? 0 : 1) << c.name;
         ASSERT_EQ(d.recordCount(), 1u) << c.name;
-        for (int a = 0; a < 4; ++a) EXPECT_EQ(Word(d, 0, a * 2), c.values[a] * 128) << c.name << " axis " << a;
+        for (int a = 0; a < 4; ++a)
+            EXPECT_EQ(Word(d, 0, a * 2), c.values[a] * 128) << c.name << " axis " << a;
         EXPECT_EQ(d.record(0)[13], 0x20 | c.signs) << c.name;
     }
 }
@@ -133,7 +139,8 @@ TEST(DncCode, AxisQuestion) {
     // Stored bytes that are no axis choice read as "not asked".
     for (std::uint8_t v : {0x00, 0x03, 0x14, 0x53, 0x65, 0x06, 0x83})
         EXPECT_FALSE(AxisChoice::FromValue(v).asked()) << int(v);
-    for (std::uint8_t v : {0x13, 0x43, 0x04, 0x15, 0x55}) EXPECT_EQ(AxisChoice::FromValue(v).value(), v) << int(v);
+    for (std::uint8_t v : {0x13, 0x43, 0x04, 0x15, 0x55})
+        EXPECT_EQ(AxisChoice::FromValue(v).value(), v) << int(v);
 }
 
 TEST(DncCode, TextsWithoutBlocks) {
@@ -239,7 +246,8 @@ TEST(DncCode, ScaleAndDividers) {
 TEST(DncCode, RepetitionsFlagsAndOrdinals) {
     // p = 3: four records 0..3; only the last record of the last block is marked 0x20; end
     // mark A gives 0x40 on every record of its block.
-    const DncCode d = Four(Program({{.x = "+0005", .p = "3", .end = "A"}, {.x = "+0006", .f = "100", .p = "3"}}));
+    const DncCode d =
+        Four(Program({{.x = "+0005", .p = "3", .end = "A"}, {.x = "+0006", .f = "100", .p = "3"}}));
     ASSERT_EQ(d.recordCount(), 8u);
     for (std::size_t i = 0; i < 8; ++i) {
         const auto r = d.record(i);
@@ -268,8 +276,10 @@ TEST(DncCode, ListingNumbersAndOffsets) {
         std::size_t line;
         const char* start;
         const char* tail;
-    } rows[] = {{4095, "0004096  FFF0  ", "AB  \r\n"},   {4096, "0004097  10000  ", "AB \r\n"},
-                {65534, "0065535  FFFE0  ", "AB \r\n"}, {65535, "0000000  FFFF0  ", "AB \r\n"},
+    } rows[] = {{4095, "0004096  FFF0  ", "AB  \r\n"},
+                {4096, "0004097  10000  ", "AB \r\n"},
+                {65534, "0065535  FFFE0  ", "AB \r\n"},
+                {65535, "0000000  FFFF0  ", "AB \r\n"},
                 {65536, "0000001  0000  ", "AB  \r\n"}};
     for (const auto& r : rows) {
         const std::string l = big.line(r.line);
@@ -278,6 +288,145 @@ TEST(DncCode, ListingNumbersAndOffsets) {
         EXPECT_EQ(l.size(), kDncLineLength) << r.line;
     }
     EXPECT_EQ(big.line(65537), "");
+}
+
+// The code block by block through the frame functions, as a reference for the pieces.
+struct Reference {
+    std::vector<std::uint8_t> records;
+    std::optional<std::size_t> failure;
+};
+Reference ReferenceCode(std::string_view text, AxisSet axes, AxisChoice choice) {
+    Reference r;
+    const BlockLayout layout = LayoutOf(text);
+    std::uint8_t frame[kMaxFrameLength], frame4[24];
+    for (std::size_t i = 0; layout.hasLead && i < layout.count; ++i) {
+        FormFrame(text, layout.BlockStart(i), axes, frame);
+        ToFourAxisFrame(frame, axes, choice, frame4);
+        if (!AppendDncRecords(frame4, i + 1, i + 1 == layout.count, r.records)) {
+            r.failure = i + 1;
+            break;
+        }
+    }
+    return r;
+}
+
+// `blocks` generated block lines of five axes. Tame lines have digits, f1 8 or 9 and p 0..3;
+// wild lines put arbitrary bytes into the digit, sign, p and end columns (p capped at 'F'), and
+// f1 '>' (14: divided by a million) so that they pass the limit.
+std::string Generated(std::size_t blocks, bool wild, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string t(kHeaderLine);
+    t.reserve(t.size() + blocks * kBlockLineLength);
+    const std::size_t cols[5] = {col::kX, col::kY, col::kZ, col::kA, col::kB};
+    for (std::size_t i = 0; i < blocks; ++i) {
+        std::string l = test::Renumbered(std::string(kLineTemplate), static_cast<unsigned>(i + 1));
+        for (std::size_t c : cols) {
+            l[c] = rng() & 1 ? '-' : '+';
+            for (std::size_t d = 1; d <= 4; ++d) l[c + d] = static_cast<char>('0' + rng() % 10);
+        }
+        l[col::kSign1] = static_cast<char>('0' + rng() % 8);
+        l[col::kSign2] = static_cast<char>('0' + rng() % 4);
+        l[col::kF] = static_cast<char>('8' + rng() % 2);
+        l[col::kF + 1] = static_cast<char>('0' + rng() % 10);
+        l[col::kF + 2] = static_cast<char>('0' + rng() % 10);
+        l[col::kP] = static_cast<char>('0' + rng() % 4);
+        l[col::kEnd] = rng() % 8 ? 'K' : 'A';
+        if (wild && rng() % 3 == 0) {
+            for (std::size_t c : cols)
+                for (std::size_t d = 1; d <= 4; ++d) l[c + d] = static_cast<char>(rng());
+            l[col::kSign1] = static_cast<char>(rng());
+            l[col::kSign2] = static_cast<char>(rng());
+            l[col::kF] = '>';
+            l[col::kF + 1] = static_cast<char>(rng());
+            l[col::kF + 2] = static_cast<char>(rng());
+            l[col::kP] = static_cast<char>('0' + rng() % 23);
+            l[col::kEnd] = static_cast<char>(rng());
+        }
+        l[col::kK] = CheckDigit(l);
+        t += l;
+    }
+    return t;
+}
+
+// Block i (from 0) of a generated text made to fail the limit: X 9999 at frequency 99, not divided.
+void MakeFail(std::string& t, std::size_t i) {
+    const std::size_t at = kHeaderLine.size() + i * kBlockLineLength;
+    t.replace(at + col::kX + 1, 4, "9999");
+    t.replace(at + col::kF, 3, "199");
+}
+
+// Whatever the number of pieces, the code is the reference code: the same records, the same
+// stop at the first failing block and the same listing.
+TEST(DncCode, PiecesGiveTheReferenceCode) {
+    const struct {
+        const char* name;
+        AxisSet axes;
+        AxisChoice choice;
+        std::size_t blocks;
+        bool wild;
+        std::vector<std::size_t> failing;  // blocks (from 0) made to fail
+        std::size_t cut;                   // bytes taken off the end of the text
+    } cases[] = {
+        {"four_axes", AxisSet::Four, AxisChoice::FourAxes(), 3000, false, {}, 0},
+        {"three_axes_add_Y", AxisSet::Three, AxisChoice::Add(Axis::Y), 3000, false, {}, 0},
+        {"three_axes_add_A", AxisSet::Three, AxisChoice::Add(Axis::A), 3000, true, {}, 0},
+        {"five_axes_remove_X", AxisSet::Five, AxisChoice::Remove(Axis::X), 3000, true, {}, 0},
+        {"five_axes_remove_B", AxisSet::Five, AxisChoice::Remove(Axis::B), 3000, false, {}, 0},
+        {"wild_bytes_four_axes", AxisSet::Four, AxisChoice::FourAxes(), 3000, true, {}, 0},
+        {"failure_near_the_end", AxisSet::Four, AxisChoice::FourAxes(), 3000, false, {2990}, 0},
+        {"first_failure_wins", AxisSet::Four, AxisChoice::FourAxes(), 3000, true, {2500, 1200, 10}, 0},
+        {"last_block_fails", AxisSet::Five, AxisChoice::Remove(Axis::Z), 3000, false, {2999}, 0},
+        {"first_block_fails", AxisSet::Three, AxisChoice::Add(Axis::X), 3000, false, {0, 2000}, 0},
+        {"text_ends_inside_the_last_block", AxisSet::Four, AxisChoice::FourAxes(), 3000, true, {}, 20},
+        {"text_ends_after_the_line_end", AxisSet::Five, AxisChoice::Remove(Axis::A), 3000, false, {}, 70},
+        {"fewer_blocks_than_pieces", AxisSet::Four, AxisChoice::FourAxes(), 2, false, {}, 0},
+        {"early_failure_stops_later_pieces", AxisSet::Four, AxisChoice::FourAxes(), 30'000, false, {100}, 0},
+    };
+    for (const auto& c : cases) {
+        std::string text = Generated(c.blocks, c.wild, 7);
+        for (std::size_t i : c.failing) MakeFail(text, i);
+        text.resize(text.size() - c.cut);
+        const Reference ref = ReferenceCode(text, c.axes, c.choice);
+        for (std::size_t pieces : {1, 2, 3, 7}) {
+            const DncCode d = BuildDncCodeInPieces(text, c.axes, c.choice, nullptr, pieces);
+            EXPECT_TRUE(
+                std::equal(d.records.begin(), d.records.end(), ref.records.begin(), ref.records.end()))
+                << c.name << " in " << pieces << " pieces";
+            EXPECT_EQ(d.status, ref.failure ? DncStatus::ProductLimit : DncStatus::Done) << c.name << pieces;
+            EXPECT_EQ(d.failure ? std::optional(d.failure->block) : std::nullopt, ref.failure)
+                << c.name << pieces;
+        }
+    }
+}
+
+// The listing of a large code: the whole text is its lines one after another, across the
+// five-digit offsets from line 4097 and the counter's wrap at 65536.
+TEST(DncCode, WholeTextIsItsLines) {
+    std::string text = Generated(40'000, true, 11);
+    MakeFail(text, 39'000);
+    const DncCode d = BuildDncCode(text, AxisSet::Five, AxisChoice::Remove(Axis::Y), nullptr);
+    ASSERT_GT(d.lineCount(), 70'000u);
+    std::string lines;
+    for (std::size_t i = 0; i < d.lineCount(); ++i) d.AppendLine(i, lines);
+    EXPECT_TRUE(d.text() == lines);
+}
+
+// A program large enough to be cut on a machine with several cores gives the same code on one
+// thread.
+TEST(DncCode, OneThreadAndSeveralAgree) {
+    std::string text = Generated(130'000, true, 5);  // about 9 MB
+    MakeFail(text, 1'000);
+    MakeFail(text, 100'000);
+    detail::SetMaxPieces(1);
+    const DncCode one = BuildDncCode(text, AxisSet::Four, AxisChoice(), nullptr);
+    detail::SetMaxPieces(0);
+    const DncCode several = BuildDncCode(text, AxisSet::Four, AxisChoice(), nullptr);
+    EXPECT_TRUE(one.records == several.records);
+    ASSERT_TRUE(one.failure && several.failure);
+    EXPECT_EQ(one.failure->block, 1'001u);
+    EXPECT_EQ(several.failure->block, 1'001u);
+    const Reference ref = ReferenceCode(text, AxisSet::Four, AxisChoice::FourAxes());
+    EXPECT_TRUE(std::equal(one.records.begin(), one.records.end(), ref.records.begin(), ref.records.end()));
 }
 
 }  // namespace
