@@ -368,17 +368,22 @@ std::string HexListing::DoText() const {
         });
         for (std::size_t k = 0; k < pieces; ++k) starts[k + 1] += starts[k];
     }
-    // A string takes its size with one fill, here with blanks, on this thread; meanwhile the
-    // other pieces have the system map the fresh pages of their parts, so that the fill finds
-    // them mapped. The pieces then write every character that is not a blank.
+    // A string takes its size with one fill, here with blanks, on this thread. Meanwhile the
+    // other pieces have the system map the fresh pages ahead of the fill, so that it finds
+    // them mapped: the filling thread maps the first part itself (one part in pieces + 1, as
+    // it has the fill to do too) and the others share the rest. The pieces then write every
+    // character that is not a blank.
     const std::size_t total = starts[pieces];
     listing::ReserveLarge(out, total);
     char* const base = out.data();
     RunPieces(pieces, [&](std::size_t k) {
-        if (k == 0)
+        if (k == 0) {
             out.resize(total, ' ');
-        else
-            listing::PrefaultPages(base + starts[k], starts[k + 1] - starts[k]);
+            return;
+        }
+        const std::size_t own = total / (pieces + 1);
+        const PieceRange r = PieceOf(total - own, pieces - 1, k - 1);
+        listing::PrefaultPages(base + own + r.first, r.last - r.first);
     });
     std::memcpy(base, kLeadLine.data(), kLeadLine.size());
     RunPieces(pieces, [&](std::size_t k) {
