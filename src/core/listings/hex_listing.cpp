@@ -146,11 +146,11 @@ void PutDecimal7Pairs(char* out, std::uint32_t v) {
 // eight-byte store.
 void PutHexBlankPadded(char* out, std::uint32_t v, std::size_t width) {
     if constexpr (std::endian::native == std::endian::little) {
-        std::uint64_t x = v;  // the eight nibbles spread to one byte each, least significant first
-        x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
-        x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
-        x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0Full;
-        x = __builtin_bswap64(x);  // most significant first, as the digits are read
+        // The eight nibbles spread to one byte each, the most significant first: halves,
+        // then bytes, then nibbles, each time the higher part to the lower address.
+        std::uint64_t x = v >> 16 | std::uint64_t{v & 0xFFFF} << 32;
+        x = ((x >> 8) & 0x000000FF000000FFull) | (x & 0x000000FF000000FFull) << 16;
+        x = ((x >> 4) & 0x000F000F000F000Full) | (x & 0x000F000F000F000Full) << 8;
         x += 0x3030303030303030ull + (((x + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull) * 7;
         if (width < 8) x = (x >> (8 * (8 - width))) | (0x2020202020202020ull << (8 * width));
         std::memcpy(out, &x, 8);

@@ -235,4 +235,26 @@ TEST(HexListing, WideLinesKeepEveryCell) {
     EXPECT_EQ(first.widestLine(), first.line(kBlocks).size() - 2);
 }
 
+TEST(HexListing, OffsetsOfSevenHexDigits) {
+    // Five axes past 0xFFFFFF: seven offset digits, the line one character longer; with an
+    // eight-digit number two.
+    constexpr std::size_t kBlocks = 600'000;  // block 599187 is the first at 0x1000015
+    std::string text = kHeader;
+    text.reserve(text.size() + kBlocks * kBlockLineLength);
+    for (std::size_t i = 0; i < kBlocks; ++i) text += kThreeAxisA;
+    text.replace(text.size() - kBlockLineLength, 8, "99999999");
+    const HexListing h(text, AxisSet::Five);
+    const std::string all = h.text();
+    EXPECT_EQ(h.line(599'187).size(), 112u);
+    EXPECT_EQ(h.line(599'188).substr(0, 18), "0000001  1000015  ");
+    EXPECT_EQ(h.line(599'188).size(), 113u);
+    EXPECT_EQ(h.line(kBlocks).substr(0, 19), "99999999  10058E5  ");
+    EXPECT_EQ(h.line(kBlocks).size(), 114u);
+    // The whole text ends with the same lines.
+    std::string last;
+    for (std::size_t i = 599'180; i <= kBlocks; ++i) last += h.line(i);
+    ASSERT_GE(all.size(), last.size());
+    EXPECT_EQ(all.substr(all.size() - last.size()), last);
+}
+
 }  // namespace
