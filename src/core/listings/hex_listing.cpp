@@ -86,6 +86,13 @@ std::size_t BlockLineLength(std::uint32_t number, std::size_t offset, AxisSet ax
     return n + 2;
 }
 
+// Whether every block line of a listing of `blocks` blocks has the fixed width: so when even
+// the last offset with an eight-digit number keeps it.
+bool AllLinesFixed(std::size_t blocks, AxisSet axes) {
+    return blocks == 0 ||
+           BlockLineLength(10'000'000, FrameOffset(blocks - 1, axes), axes) == kHexBlockLineWidth + 2;
+}
+
 // Formats one block line into `out`, which must have kLineScratch bytes of room (blanks may
 // be written past the line's end); returns the line's length with its CR LF.
 template <int N>
@@ -337,6 +344,7 @@ std::size_t HexListing::DoWidestLine() const {
     if (blocks_ == 0) return hasLead_ ? kHexLeadLineLength - 2 : 0;
     // A line grows with its frame offset and the width of its block number (seven or eight
     // digits): the widest line is the last one of either width.
+    if (AllLinesFixed(blocks_, axes_)) return kHexBlockLineWidth;
     std::size_t widest = 0;
     bool seen[2] = {false, false};
     for (std::size_t b = blocks_; b-- > 0 && !(seen[0] && seen[1]);) {
@@ -356,7 +364,7 @@ std::string HexListing::DoText() const {
     const std::size_t pieces = PiecesFor(blocks_ * (kHexBlockLineWidth + 2));
     std::vector<std::size_t> starts(pieces + 1, kLeadLine.size());
     const std::size_t fixed = kHexBlockLineWidth + 2;
-    if (blocks_ == 0 || BlockLineLength(10'000'000, FrameOffset(blocks_ - 1, axes_), axes_) == fixed) {
+    if (AllLinesFixed(blocks_, axes_)) {
         for (std::size_t k = 0; k < pieces; ++k) starts[k + 1] += PieceOf(blocks_, pieces, k).last * fixed;
     } else {
         RunPieces(pieces, [&](std::size_t k) {
