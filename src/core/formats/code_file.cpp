@@ -159,18 +159,14 @@ std::size_t FormFrame(std::string_view text, std::size_t start, AxisSet axes, st
     };
     std::uint8_t* o = out;
     const int nAxes = static_cast<int>(axes);
-    if (start + kBlockLineLength <= size) {
-        // A whole block line: no bounds to check.
-        const auto* s = reinterpret_cast<const unsigned char*>(t + start);
-        for (int a = 0; a < nAxes; ++a)
-            for (int i = 0; i < 4; ++i) *o++ = static_cast<std::uint8_t>(s[kAxisCols[a] + i] - 0x30);
-        *o++ = static_cast<std::uint8_t>(s[col::kSign1] - 0x30);
-        if (HasA(axes)) *o++ = static_cast<std::uint8_t>(s[col::kSign2] - 0x30);
-        for (int i = 0; i < 3; ++i) *o++ = static_cast<std::uint8_t>(s[col::kF + i] - 0x30);
-        *o++ = static_cast<std::uint8_t>(s[col::kP] - 0x30);
-        *o++ = static_cast<std::uint8_t>(s[col::kK] - 0x30);
-        *o++ = s[col::kEnd] == 'A' ? kEndA : kEndK;
-        return static_cast<std::size_t>(o - out);
+    if (start + kBlockLineLength <= size) {  // a whole block line: no bounds to check
+        if (axes == AxisSet::Three)
+            FormLineFrame<AxisSet::Three>(t + start, out);
+        else if (axes == AxisSet::Four)
+            FormLineFrame<AxisSet::Four>(t + start, out);
+        else
+            FormLineFrame<AxisSet::Five>(t + start, out);
+        return FrameLength(axes);
     }
     for (int a = 0; a < nAxes; ++a)
         for (int i = 0; i < 4; ++i) *o++ = digit(kAxisCols[a] + i);

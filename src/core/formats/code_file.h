@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +39,28 @@ BlockLayout LayoutOf(std::string_view text);
 // column rules: digits are the character minus '0' mod 256, columns past the end give 0 and
 // an end byte past the end gives 0x10. Writes FrameLength(axes) bytes; returns that count.
 std::size_t FormFrame(std::string_view text, std::size_t start, AxisSet axes, std::uint8_t* out);
+
+// FormFrame for a step that holds a whole block line (`line` has kBlockLineLength bytes), with
+// the axis set fixed at compile time: four digit columns at a time.
+template <AxisSet A>
+inline void FormLineFrame(const char* line, std::uint8_t* out) {
+    auto digits4 = [line](std::size_t c, std::uint8_t* o) {
+        std::uint32_t v;
+        std::memcpy(&v, line + c, 4);
+        v = ((v | 0x80808080u) - 0x30303030u) ^ (~v & 0x80808080u);  // each byte minus 0x30
+        std::memcpy(o, &v, 4);
+    };
+    constexpr std::size_t axisCols[5] = {col::kX + 1, col::kY + 1, col::kZ + 1, col::kA + 1, col::kB + 1};
+    std::uint8_t* o = out;
+    for (std::size_t a = 0; a < static_cast<std::size_t>(A); ++a, o += 4) digits4(axisCols[a], o);
+    *o++ = static_cast<std::uint8_t>(line[col::kSign1] - 0x30);
+    if constexpr (HasA(A)) *o++ = static_cast<std::uint8_t>(line[col::kSign2] - 0x30);
+    digits4(col::kF, o);  // f, and one byte that p overwrites
+    o += 3;
+    *o++ = static_cast<std::uint8_t>(line[col::kP] - 0x30);
+    *o++ = static_cast<std::uint8_t>(line[col::kK] - 0x30);
+    *o = line[col::kEnd] == 'A' ? kEndA : kEndK;
+}
 
 // Byte offset of block i's frame in the code image (1 for the first block).
 constexpr std::size_t FrameOffset(std::size_t i, AxisSet axes) { return 1 + i * FrameLength(axes); }

@@ -30,6 +30,22 @@ inline void AdviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size
 #endif
 }
 
+// Asks the system to map the pages of [p, p + n) now, ready for writing: threads that map
+// their own parts of a large fresh buffer this way share the cost of the fresh pages. Only a
+// hint; where the system lacks it the pages come on first touch as usual.
+inline void PrefaultPages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t n) {
+#if defined(__linux__)
+#if !defined(MADV_POPULATE_WRITE)
+    constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14
+#endif
+    constexpr std::uintptr_t kPage = 4096;
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t first = (a + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t last = (a + n) & ~(kPage - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
+}
+
 // Reserves room for `n` bytes in all (reserving touches no memory) and advises huge pages.
 inline void ReserveLarge(std::string& s, std::size_t n) {
     if (n <= s.capacity()) return;

@@ -1,11 +1,15 @@
 #include "core/listings/hex_listing.h"
 
-#include "core/formats/code_file.h"
-#include "core/listings/listing_format.h"
-
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <utility>
+#include <vector>
+
+#include "core/formats/code_file.h"
+#include "core/formats/pieces.h"
+#include "core/listings/listing_format.h"
 
 namespace vektrum::inline core::inline listings {
 namespace {
@@ -76,8 +80,17 @@ std::size_t HexWidth(std::size_t v) {
 std::size_t BlockLineLength(std::uint32_t number, std::size_t offset, AxisSet axes) {
     const std::size_t numberWidth = number < 10'000'000 ? 7 : 8;
     const std::size_t raw = numberWidth + 2 + HexWidth(offset) + 2 + LayoutFor(axes).width;
-    const std::size_t n = raw < kHexBlockLineWidth ? kHexBlockLineWidth : raw > kHexBlockLineWidth ? raw - 1 : raw;
+    const std::size_t n = raw < kHexBlockLineWidth   ? kHexBlockLineWidth
+                          : raw > kHexBlockLineWidth ? raw - 1
+                                                     : raw;
     return n + 2;
+}
+
+// Whether every block line of a listing of `blocks` blocks has the fixed width: so when even
+// the last offset with an eight-digit number keeps it.
+bool AllLinesFixed(std::size_t blocks, AxisSet axes) {
+    return blocks == 0 ||
+           BlockLineLength(10'000'000, FrameOffset(blocks - 1, axes), axes) == kHexBlockLineWidth + 2;
 }
 
 // Formats one block line into `out`, which must have kLineScratch bytes of room (blanks may
@@ -113,43 +126,205 @@ std::size_t FormatBlockLineN(char* out, std::uint32_t number, std::size_t offset
 std::size_t FormatBlockLine(char* out, std::uint32_t number, std::size_t offset, const std::uint8_t* frame,
                             AxisSet axes) {
     switch (axes) {
-    case AxisSet::Three: return FormatBlockLineN<3>(out, number, offset, frame);
-    case AxisSet::Four: return FormatBlockLineN<4>(out, number, offset, frame);
-    case AxisSet::Five: return FormatBlockLineN<5>(out, number, offset, frame);
+        case AxisSet::Three:
+            return FormatBlockLineN<3>(out, number, offset, frame);
+        case AxisSet::Four:
+            return FormatBlockLineN<4>(out, number, offset, frame);
+        case AxisSet::Five:
+            return FormatBlockLineN<5>(out, number, offset, frame);
     }
     return 0;
+}
+
+// The bulk path of the whole text: block lines written straight into a blank-filled output,
+// every character that is not a blank stored once. It writes the same bytes as
+// FormatBlockLine, which the tests and the fuzz target hold it to.
+
+// Writes v (below 10^7) as seven decimal digits.
+void PutDecimal7Pairs(char* out, std::uint32_t v) {
+    const std::uint32_t hi = v / 10'000, lo = v % 10'000;  // hi below 1000
+    out[0] = static_cast<char>('0' + hi / 100);
+    std::memcpy(out + 1, listing::kTwoDigits.pairs[hi % 100], 2);
+    std::memcpy(out + 3, listing::kTwoDigits.pairs[lo / 100], 2);
+    std::memcpy(out + 5, listing::kTwoDigits.pairs[lo % 100], 2);
+}
+
+// Writes v as `width` (4 to 8) upper-case hex digits followed by 8 - width blanks: one
+// eight-byte store.
+void PutHexBlankPadded(char* out, std::uint32_t v, std::size_t width) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // The eight nibbles spread to one byte each, the most significant first: halves,
+        // then bytes, then nibbles, each time the higher part to the lower address.
+        std::uint64_t x = v >> 16 | std::uint64_t{v & 0xFFFF} << 32;
+        x = ((x >> 8) & 0x000000FF000000FFull) | (x & 0x000000FF000000FFull) << 16;
+        x = ((x >> 4) & 0x000F000F000F000Full) | (x & 0x000F000F000F000Full) << 8;
+        x += 0x3030303030303030ull + (((x + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull) * 7;
+        if (width < 8) x = (x >> (8 * (8 - width))) | (0x2020202020202020ull << (8 * width));
+        std::memcpy(out, &x, 8);
+    } else {
+        std::memset(out, ' ', 8);
+        listing::PutHex(out, v, width);
+    }
+}
+
+// The cells of one frame, each a two-byte store at its constant place.
+template <int N, std::size_t... I>
+void PutCells(char* cells, const std::uint8_t* frame, std::index_sequence<I...>) {
+    static constexpr CellLayout cl = MakeCellLayout(static_cast<AxisSet>(N));
+    (std::memcpy(cells + cl.pos[I], listing::kHexPairs.pairs[frame[I]], 2), ...);
+}
+
+// Writes the lines of blocks [first, last) from `out` on, over blanks; returns the end of the
+// last line.
+template <int N>
+char* WriteBlockLinesN(char* out, const std::uint32_t* numbers, const std::uint8_t* image, std::size_t first,
+                       std::size_t last) {
+    constexpr AxisSet axes = static_cast<AxisSet>(N);
+    constexpr CellLayout cl = MakeCellLayout(axes);
+    constexpr std::size_t len = FrameLength(axes);
+    std::size_t offset = FrameOffset(first, axes);
+    std::size_t w = HexWidth(offset);
+    std::size_t wider = w < 16 ? std::size_t{1} << (4 * w) : SIZE_MAX;  // the first offset one digit wider
+    char* o = out;
+    for (std::size_t b = first; b < last; ++b, offset += len) {
+        if (offset >= wider) {
+            ++w;
+            wider = w < 16 ? std::size_t{1} << (4 * w) : SIZE_MAX;
+        }
+        const std::uint32_t number = numbers[b];
+        std::size_t n;
+        if (number < 10'000'000) {
+            PutDecimal7Pairs(o, number);
+            n = 7;
+        } else {
+            n = listing::PutDecimal(o, number, 7);
+        }
+        if (w <= 8)
+            PutHexBlankPadded(o + n + 2, static_cast<std::uint32_t>(offset), w);
+        else
+            listing::PutHex(o + n + 2, offset, w);
+        char* cells = o + n + 2 + w + 2;
+        const std::uint8_t* frame = image + offset;
+        PutCells<N>(cells, frame, std::make_index_sequence<len>());
+        n += 2 + w + 2 + cl.width;
+        n = n < kHexBlockLineWidth ? kHexBlockLineWidth : n > kHexBlockLineWidth ? n - 1 : n;
+        o[n] = '\r';
+        o[n + 1] = '\n';
+        o += n + 2;
+    }
+    return o;
+}
+
+char* WriteBlockLines(char* out, const std::uint32_t* numbers, const std::uint8_t* image, std::size_t first,
+                      std::size_t last, AxisSet axes) {
+    switch (axes) {
+        case AxisSet::Three:
+            return WriteBlockLinesN<3>(out, numbers, image, first, last);
+        case AxisSet::Four:
+            return WriteBlockLinesN<4>(out, numbers, image, first, last);
+        case AxisSet::Five:
+            return WriteBlockLinesN<5>(out, numbers, image, first, last);
+    }
+    return out;
+}
+
+// The block number in the columns [p, end): leading blanks skipped, then the digits up to the
+// first character that is not one.
+std::uint32_t NumberScanned(const char* p, const char* end) {
+    while (p < end && IsBlank(*p)) ++p;
+    std::uint32_t v = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) v = v * 10 + static_cast<std::uint32_t>(*p - '0');
+    return v;
+}
+
+// The block number in the eight columns at p.
+inline std::uint32_t NumberColumns(const char* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // The usual case, a digit first: the digits found and read as one word.
+        if (static_cast<unsigned char>(*p - '0') <= 9) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            // A byte is a digit when its high half is 3 and adding 6 keeps it so; a carry out
+            // of a byte that is not a digit only reaches the bytes after it.
+            const std::uint64_t notDigit =
+                ((w & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull) |
+                (((w + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull);
+            const int digits = notDigit == 0 ? 8 : std::countr_zero(notDigit) / 8;
+            // The digits moved to the end of the word behind '0's, then combined pairwise.
+            if (digits < 8) w = (w << (8 * (8 - digits))) | (0x3030303030303030ull >> (8 * digits));
+            w -= 0x3030303030303030ull;
+            w = (w * 10 + (w >> 8)) & 0x00FF00FF00FF00FFull;
+            w = (w * 100 + (w >> 16)) & 0x0000FFFF0000FFFFull;
+            return static_cast<std::uint32_t>(w * 10000 + (w >> 32));
+        }
+    }
+    return NumberScanned(p, p + col::kNumberWidth);
+}
+
+// Forms the frames and reads the numbers of blocks [first, last) into their places.
+template <int N>
+void ReadBlocksN(std::string_view text, const BlockLayout& layout, std::size_t first, std::size_t last,
+                 std::uint8_t* image, std::uint32_t* numbers) {
+    constexpr AxisSet axes = static_cast<AxisSet>(N);
+    constexpr std::size_t len = FrameLength(axes);
+    // The steps that hold a whole line, then at most one cut short by the end of the text.
+    const std::size_t whole = std::min(last, (text.size() - layout.first) / kBlockLineLength);
+    std::uint8_t* o = image + FrameOffset(first, axes);
+    std::size_t b = first;
+    for (; b < whole; ++b, o += len) {
+        const char* line = text.data() + layout.BlockStart(b);
+        FormLineFrame<axes>(line, o);
+        numbers[b] = NumberColumns(line);
+    }
+    for (; b < last; ++b) {
+        o += FormFrame(text, layout.BlockStart(b), axes, o);
+        numbers[b] = ReadBlockNumber(text, layout.BlockStart(b));
+    }
+}
+
+void ReadBlocks(std::string_view text, const BlockLayout& layout, std::size_t first, std::size_t last,
+                std::uint8_t* image, std::uint32_t* numbers, AxisSet axes) {
+    switch (axes) {
+        case AxisSet::Three:
+            return ReadBlocksN<3>(text, layout, first, last, image, numbers);
+        case AxisSet::Four:
+            return ReadBlocksN<4>(text, layout, first, last, image, numbers);
+        case AxisSet::Five:
+            return ReadBlocksN<5>(text, layout, first, last, image, numbers);
+    }
+}
+
+// An array filled by whoever writes it, with huge pages advised.
+template <class T>
+std::unique_ptr<T[]> FreshArray(std::size_t n) {
+    auto a = std::make_unique_for_overwrite<T[]>(n);
+    listing::AdviseHugePages(a.get(), n * sizeof(T));
+    return a;
 }
 
 }  // namespace
 
 std::uint32_t ReadBlockNumber(std::string_view text, std::size_t start) {
     if (start >= text.size()) return 0;
-    const std::size_t end = start + col::kNumberWidth < text.size() ? start + col::kNumberWidth : text.size();
-    std::size_t i = start;
-    while (i < end && IsBlank(text[i])) ++i;
-    std::uint32_t v = 0;
-    for (; i < end && text[i] >= '0' && text[i] <= '9'; ++i) v = v * 10 + static_cast<std::uint32_t>(text[i] - '0');
-    return v;
+    if (text.size() - start >= col::kNumberWidth) return NumberColumns(text.data() + start);
+    return NumberScanned(text.data() + start, text.data() + text.size());
 }
 
 HexListing::HexListing(std::string_view text, AxisSet axes) : axes_(axes) {
     const BlockLayout layout = LayoutOf(text);
     if (!layout.hasLead) return;
     hasLead_ = true;
-    const std::size_t len = FrameLength(axes);
-    image_.reserve(1 + layout.count * len);
-    numbers_.reserve(layout.count);
-    listing::AdviseHugePages(image_.data(), image_.capacity());
-    listing::AdviseHugePages(numbers_.data(), numbers_.capacity() * sizeof(std::uint32_t));
-    image_.resize(1 + layout.count * len);
-    numbers_.resize(layout.count);
+    blocks_ = layout.count;
+    imageSize_ = 1 + blocks_ * FrameLength(axes);
+    image_ = FreshArray<std::uint8_t>(imageSize_);
+    numbers_ = FreshArray<std::uint32_t>(blocks_);
     image_[0] = kLeadByte;
-    std::uint8_t* o = image_.data() + 1;
-    for (std::size_t i = 0; i < layout.count; ++i) {
-        const std::size_t start = layout.BlockStart(i);
-        o += FormFrame(text, start, axes, o);
-        numbers_[i] = ReadBlockNumber(text, start);
-    }
+    // Each piece forms the frames and reads the numbers of its own blocks.
+    const std::size_t pieces = PiecesFor(text.size());
+    RunPieces(pieces, [&](std::size_t k) {
+        const PieceRange r = PieceOf(blocks_, pieces, k);
+        ReadBlocks(text, layout, r.first, r.last, image_.get(), numbers_.get(), axes);
+    });
 }
 
 std::size_t HexListing::DoAppendLine(std::size_t i, std::string& out) const {
@@ -160,18 +335,19 @@ std::size_t HexListing::DoAppendLine(std::size_t i, std::string& out) const {
     const std::size_t block = i - 1;
     const std::size_t offset = FrameOffset(block, axes_);
     char buf[kLineScratch];
-    const std::size_t n = FormatBlockLine(buf, numbers_[block], offset, image_.data() + offset, axes_);
+    const std::size_t n = FormatBlockLine(buf, numbers_[block], offset, image_.get() + offset, axes_);
     out.append(buf, n);
     return n;
 }
 
 std::size_t HexListing::DoWidestLine() const {
-    if (numbers_.empty()) return hasLead_ ? kHexLeadLineLength - 2 : 0;
+    if (blocks_ == 0) return hasLead_ ? kHexLeadLineLength - 2 : 0;
     // A line grows with its frame offset and the width of its block number (seven or eight
     // digits): the widest line is the last one of either width.
+    if (AllLinesFixed(blocks_, axes_)) return kHexBlockLineWidth;
     std::size_t widest = 0;
     bool seen[2] = {false, false};
-    for (std::size_t b = numbers_.size(); b-- > 0 && !(seen[0] && seen[1]);) {
+    for (std::size_t b = blocks_; b-- > 0 && !(seen[0] && seen[1]);) {
         const bool eight = numbers_[b] >= 10'000'000;
         if (seen[eight]) continue;
         seen[eight] = true;
@@ -183,25 +359,46 @@ std::size_t HexListing::DoWidestLine() const {
 std::string HexListing::DoText() const {
     std::string out;
     if (!hasLead_) return out;
-    std::size_t total = kLeadLine.size();
-    for (std::size_t b = 0; b < numbers_.size(); ++b) total += BlockLineLength(numbers_[b], FrameOffset(b, axes_), axes_);
-    const std::size_t cap = total + kLineScratch;
-    out.reserve(cap);
-    listing::AdviseHugePages(out.data(), out.capacity());
-    out.append(kLeadLine);
-    std::size_t n = kLeadLine.size();
-    // Grown a few hundred lines at a time, so that the zero fill of resize stays in the cache.
-    constexpr std::size_t kChunk = 512, kLineBound = 128;
-    for (std::size_t first = 0; first < numbers_.size(); first += kChunk) {
-        const std::size_t last = std::min(numbers_.size(), first + kChunk);
-        out.resize(std::min(cap, n + (last - first) * kLineBound + kLineScratch));
-        for (std::size_t b = first; b < last; ++b) {
-            const std::size_t offset = FrameOffset(b, axes_);
-            n += FormatBlockLine(out.data() + n, numbers_[b], offset, image_.data() + offset, axes_);
-        }
+    // Where each piece's lines start: every line is 112 bytes unless five axes and a large
+    // offset make some longer.
+    const std::size_t pieces = PiecesFor(blocks_ * (kHexBlockLineWidth + 2));
+    std::vector<std::size_t> starts(pieces + 1, kLeadLine.size());
+    const std::size_t fixed = kHexBlockLineWidth + 2;
+    if (AllLinesFixed(blocks_, axes_)) {
+        for (std::size_t k = 0; k < pieces; ++k) starts[k + 1] += PieceOf(blocks_, pieces, k).last * fixed;
+    } else {
+        RunPieces(pieces, [&](std::size_t k) {
+            const PieceRange r = PieceOf(blocks_, pieces, k);
+            std::size_t n = 0;
+            for (std::size_t b = r.first; b < r.last; ++b)
+                n += BlockLineLength(numbers_[b], FrameOffset(b, axes_), axes_);
+            starts[k + 1] = n;
+        });
+        for (std::size_t k = 0; k < pieces; ++k) starts[k + 1] += starts[k];
     }
-    out.resize(n);
+    // A string takes its size with one fill, here with blanks, on this thread. Meanwhile the
+    // other pieces have the system map the fresh pages ahead of the fill, so that it finds
+    // them mapped: the filling thread maps the first part itself (one part in pieces + 1, as
+    // it has the fill to do too) and the others share the rest. The pieces then write every
+    // character that is not a blank.
+    const std::size_t total = starts[pieces];
+    listing::ReserveLarge(out, total);
+    char* const base = out.data();
+    RunPieces(pieces, [&](std::size_t k) {
+        if (k == 0) {
+            out.resize(total, ' ');
+            return;
+        }
+        const std::size_t own = total / (pieces + 1);
+        const PieceRange r = PieceOf(total - own, pieces - 1, k - 1);
+        listing::PrefaultPages(base + own + r.first, r.last - r.first);
+    });
+    std::memcpy(base, kLeadLine.data(), kLeadLine.size());
+    RunPieces(pieces, [&](std::size_t k) {
+        const PieceRange r = PieceOf(blocks_, pieces, k);
+        WriteBlockLines(base + starts[k], numbers_.get(), image_.get(), r.first, r.last, axes_);
+    });
     return out;
 }
 
-}  // namespace vektrum::core::listings
+}  // namespace vektrum::inline core::inline listings

@@ -9,23 +9,24 @@
 //                digits) loses only its trailing blank, never a cell.
 //
 // The listing keeps its own copy of the code image and the block numbers, so it does not
-// refer to the text it was built from; lines are formatted when asked for.
+// refer to the text it was built from; lines are formatted when asked for. A large text is
+// read, and its whole listing written, in contiguous pieces on several threads.
 #pragma once
-
-#include "core/formats/program_text.h"
-#include "core/formats/line_source.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "core/formats/line_source.h"
+#include "core/formats/program_text.h"
 
 namespace vektrum::inline core::inline listings {
 
-inline constexpr std::size_t kHexLeadLineLength = 22;    // 20 characters + CR LF
-inline constexpr std::size_t kHexBlockLineWidth = 110;   // characters before CR LF
+inline constexpr std::size_t kHexLeadLineLength = 22;   // 20 characters + CR LF
+inline constexpr std::size_t kHexBlockLineWidth = 110;  // characters before CR LF
 
 class HexListing final : public LineSource {
 public:
@@ -36,14 +37,14 @@ public:
     HexListing(std::string_view text, AxisSet axes);
 
     AxisSet axes() const { return axes_; }
-    bool hasLead() const { return hasLead_; }          // the text had an LF
-    std::size_t blockCount() const { return numbers_.size(); }
+    bool hasLead() const { return hasLead_; }  // the text had an LF
+    std::size_t blockCount() const { return blocks_; }
     // The code image: lead byte 0x10 and one frame per block (what WriteCodeFile writes).
-    std::span<const std::uint8_t> codeImage() const { return image_; }
+    std::span<const std::uint8_t> codeImage() const { return {image_.get(), imageSize_}; }
 
 protected:
     // 0 without LF, otherwise 1 (the lead line) + blockCount().
-    std::size_t DoLineCount() const override { return hasLead_ ? 1 + numbers_.size() : 0; }
+    std::size_t DoLineCount() const override { return hasLead_ ? 1 + blocks_ : 0; }
     std::size_t DoAppendLine(std::size_t i, std::string& out) const override;
     std::size_t DoWidestLine() const override;
     std::string DoText() const override;
@@ -51,8 +52,11 @@ protected:
 private:
     AxisSet axes_ = AxisSet::Three;
     bool hasLead_ = false;
-    std::vector<std::uint8_t> image_;     // lead byte + frames
-    std::vector<std::uint32_t> numbers_;  // block number read from columns 0-7 of each block
+    std::size_t blocks_ = 0;
+    std::size_t imageSize_ = 0;
+    // Written once by the pieces that form them, never filled first.
+    std::unique_ptr<std::uint8_t[]> image_;     // lead byte + frames
+    std::unique_ptr<std::uint32_t[]> numbers_;  // block number read from columns 0-7 of each block
 };
 
 // The block number at the start of a block step: the first 8 characters (fewer at the end of
@@ -60,4 +64,4 @@ private:
 // that is not a digit; 0 when there is none.
 std::uint32_t ReadBlockNumber(std::string_view text, std::size_t start);
 
-}  // namespace vektrum::core::listings
+}  // namespace vektrum::inline core::inline listings

@@ -114,6 +114,40 @@ TEST(IsoCodeFile, FourAxisFramesWithoutHeader) {
     EXPECT_TRUE(zeros.lines.empty());
 }
 
+TEST(CodeImage, WholeLineAndCutLineFormTheSameFrame) {
+    // A step holding a whole block line is formed four columns at a time; a step cut short by
+    // the end of the text column by column. With the 68 visible columns present, both agree,
+    // whatever the bytes.
+    auto bytesFrom = [](int first) {
+        std::string l(68, ' ');
+        for (std::size_t c = 0; c < l.size(); ++c) l[c] = static_cast<char>((first + static_cast<int>(c)) & 0xFF);
+        return l;
+    };
+    const struct {
+        const char* name;
+        std::string line;
+    } cases[] = {
+        {"block_line", kThreeAxisA.substr(0, 68)},
+        {"blank_line", std::string(68, ' ')},
+        {"bytes_00_to_43", bytesFrom(0x00)},
+        {"bytes_44_to_87", bytesFrom(0x44)},
+        {"bytes_88_to_cb", bytesFrom(0x88)},
+        {"bytes_cc_to_0f", bytesFrom(0xCC)},
+        {"end_mark_a", std::string(67, '9') + "A"},
+    };
+    for (const auto& c : cases) {
+        for (const AxisSet axes : {AxisSet::Three, AxisSet::Four, AxisSet::Five}) {
+            const std::string whole = kHeader + c.line + "\r\n";
+            const std::string cut = kHeader + c.line;
+            std::uint8_t a[kMaxFrameLength], b[kMaxFrameLength];
+            ASSERT_EQ(FormFrame(whole, kHeader.size(), axes, a), FrameLength(axes));
+            ASSERT_EQ(FormFrame(cut, kHeader.size(), axes, b), FrameLength(axes));
+            EXPECT_EQ(std::string(a, a + FrameLength(axes)), std::string(b, b + FrameLength(axes)))
+                << c.name << ", " << static_cast<int>(axes) << " axes";
+        }
+    }
+}
+
 TEST(CodeImage, FrameOffsetsAndIncompleteLastStep) {
     EXPECT_EQ(FrameOffset(1, AxisSet::Three), 0x14u);
     EXPECT_EQ(FrameOffset(1, AxisSet::Four), 0x19u);

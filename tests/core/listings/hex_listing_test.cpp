@@ -1,12 +1,13 @@
 #include "core/listings/hex_listing.h"
 
-#include "core/formats/code_file.h"
-#include "block_lines.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+
+#include "block_lines.h"
+#include "core/formats/code_file.h"
+#include "core/formats/pieces.h"
 
 using namespace vektrum;
 
@@ -41,7 +42,8 @@ TEST(HexListing, BlockLineLayoutForEachAxisSet) {
         {"four_axes", AxisSet::Four,
          "0000001  0001  01 02 03 04  00 00 00 00  00 05 06 07  F0 F0 F0 F0  01  F0  00 09 00  03  09  11 "},
         {"five_axes", AxisSet::Five,
-         "0000001  0001  01 02 03 04  00 00 00 00  00 05 06 07  F0 F0 F0 F0  F0 F0 F0 F0  01  F0  00 09 00  03  "
+         "0000001  0001  01 02 03 04  00 00 00 00  00 05 06 07  F0 F0 F0 F0  F0 F0 F0 F0  01  F0  00 09 00  "
+         "03  "
          "09  11 "},
     };
     for (const auto& c : cases) {
@@ -93,17 +95,94 @@ TEST(HexListing, ReadBlockNumber) {
         {"no_digits", "abc     +0000", 0},
         {"sign_is_not_a_digit", "+5      +0000", 0},
         {"only_eight_columns", "123456789", 12345678},
+        {"eight_digits", "99999999+0000", 99999999},
+        {"leading_zeros", "0000012 +0000", 12},
+        {"digits_then_tab", "305\t    +0000", 305},
+        {"digits_then_byte_ff", "12\xFF     +0000", 12},
+        {"digits_then_byte_fa", "1234567\xFA+0000", 1234567},
+        {"blank_then_eight_digits", " 12345678", 1234567},
         {"cut_short", "42", 42},
         {"nothing_left", "", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ReadBlockNumber(c.text, 0), c.number) << c.name;
 }
 
+// A text large enough to be cut into pieces (over 8 MB), ending in a step cut short. Its
+// number columns take every form in turn; the other columns hold digits, blanks and bytes of
+// any value.
+std::string LargeText(std::size_t blocks) {
+    std::string text = kHeader;
+    text.reserve(text.size() + blocks * kBlockLineLength);
+    std::uint32_t r = 12345;
+    auto next = [&r] { return r = r * 1103515245u + 12345u, r >> 8; };
+    for (std::size_t i = 0; i < blocks; ++i) {
+        std::string line = kThreeAxisA;
+        std::string number;
+        switch (i % 6) {
+            case 0:
+                number = std::to_string(i + 1);
+                break;
+            case 1:
+                number = std::to_string(10'000'000 + i);
+                break;
+            case 2:
+                number = "   " + std::to_string(i % 1000);
+                break;
+            case 3:
+                number = std::to_string(i % 100) + static_cast<char>(next());
+                break;
+            case 4:
+                number = "00000000";
+                break;
+            default:
+                number = "x" + std::to_string(i);
+                break;
+        }
+        line.replace(0, 8, (number + "        ").substr(0, 8));
+        for (std::size_t c = 8; c < 68; ++c) {
+            const std::uint32_t v = next();
+            line[c] = v % 4 == 0   ? static_cast<char>(v >> 8)
+                      : v % 4 == 1 ? ' '
+                                   : static_cast<char>('0' + (v >> 8) % 10);
+        }
+        text += line;
+    }
+    return text + "77      +12";
+}
+
+TEST(HexListing, PiecesAndOneThreadListTheSame) {
+    const std::string text = LargeText(125'000);
+    const struct {
+        const char* name;
+        AxisSet axes;
+    } cases[] = {
+        {"three_axes", AxisSet::Three},
+        {"four_axes", AxisSet::Four},
+        // Offsets of six hex digits: lines with eight-digit numbers come out one longer.
+        {"five_axes_lines_of_two_lengths", AxisSet::Five},
+    };
+    for (const auto& c : cases) {
+        detail::SetMaxPieces(1);
+        const HexListing one(text, c.axes);
+        const std::string oneText = one.text();
+        detail::SetMaxPieces(0);
+        const HexListing pieces(text, c.axes);
+        EXPECT_EQ(std::string(pieces.codeImage().begin(), pieces.codeImage().end()),
+                  WriteCodeFile(text, c.axes))
+            << c.name;
+        EXPECT_TRUE(std::ranges::equal(one.codeImage(), pieces.codeImage())) << c.name;
+        EXPECT_EQ(pieces.text(), oneText) << c.name;
+        // The whole text, written in bulk, against the lines formatted one by one.
+        EXPECT_EQ(oneText, Joined(pieces)) << c.name;
+    }
+}
+
 TEST(HexListing, FinalIncompleteLineListedInFull) {
     // The text stops inside the X digits: missing cells are 00 and the end cell 10.
     const HexListing h(kHeader + "2       +0012", AxisSet::Three);
     ASSERT_EQ(h.lineCount(), 2u);
-    EXPECT_EQ(h.line(1), Padded("0000002  0001  00 00 01 02  00 00 00 00  00 00 00 00  00   00 00 00  00  00  10 "));
+    EXPECT_EQ(h.line(1),
+              Padded("0000002  0001  00 00 01 02  00 00 00 00  00 00 00 00  00   00 00 00  00  00  10 "));
 }
 
 TEST(HexListing, TextsWithoutBlocks) {
@@ -154,6 +233,28 @@ TEST(HexListing, WideLinesKeepEveryCell) {
     for (std::size_t i = 0; i < first.lineCount(); ++i) widest = std::max(widest, first.line(i).size() - 2);
     EXPECT_EQ(first.widestLine(), widest);
     EXPECT_EQ(first.widestLine(), first.line(kBlocks).size() - 2);
+}
+
+TEST(HexListing, OffsetsOfSevenHexDigits) {
+    // Five axes past 0xFFFFFF: seven offset digits, the line one character longer; with an
+    // eight-digit number two.
+    constexpr std::size_t kBlocks = 600'000;  // block 599187 is the first at 0x1000015
+    std::string text = kHeader;
+    text.reserve(text.size() + kBlocks * kBlockLineLength);
+    for (std::size_t i = 0; i < kBlocks; ++i) text += kThreeAxisA;
+    text.replace(text.size() - kBlockLineLength, 8, "99999999");
+    const HexListing h(text, AxisSet::Five);
+    const std::string all = h.text();
+    EXPECT_EQ(h.line(599'187).size(), 112u);
+    EXPECT_EQ(h.line(599'188).substr(0, 18), "0000001  1000015  ");
+    EXPECT_EQ(h.line(599'188).size(), 113u);
+    EXPECT_EQ(h.line(kBlocks).substr(0, 19), "99999999  10058E5  ");
+    EXPECT_EQ(h.line(kBlocks).size(), 114u);
+    // The whole text ends with the same lines.
+    std::string last;
+    for (std::size_t i = 599'180; i <= kBlocks; ++i) last += h.line(i);
+    ASSERT_GE(all.size(), last.size());
+    EXPECT_EQ(all.substr(all.size() - last.size()), last);
 }
 
 }  // namespace
