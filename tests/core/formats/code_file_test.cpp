@@ -60,7 +60,7 @@ TEST(CodeFile, ReaderRejects) {
         {"lead_byte_alone", "\x10"},
         {"no_lead_byte", kExampleFrame.substr(0, 18)},
         {"byte_with_nibble_above_9", std::string("\x10") + kExampleFrame.substr(0, 5) + "\x1A" + kExampleFrame.substr(6)},
-        {"frame_length_20", "\x10" + std::string(19, '\x01') + "\x10"},
+        {"frame_length_20", std::string("\x10").append(19, '\x01').append("\x10")},
         {"blank_written_as_f0", WriteCodeFile(kHeader + kThreeAxisA, AxisSet::Four)},
     };
     for (const auto& c : cases) EXPECT_FALSE(ReadCodeFile(std::string_view(c.data))) << c.name;
@@ -109,7 +109,7 @@ TEST(IsoCodeFile, FourAxisFramesWithoutHeader) {
     other[3] = '\xA0';
     EXPECT_FALSE(ReadIsoCodeFile(std::string_view(other)).passed);
     // A first frame of zeros: passed, but no line.
-    auto zeros = ReadIsoCodeFile(std::string_view("\x10" + std::string(24, '\0')));
+    auto zeros = ReadIsoCodeFile(std::string_view(std::string("\x10").append(24, '\0')));
     EXPECT_TRUE(zeros.passed);
     EXPECT_TRUE(zeros.lines.empty());
 }
