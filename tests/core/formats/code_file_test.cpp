@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "block_lines.h"
+#include "core/formats/program_text_detail.h"
 
 using namespace vektrum;
 
@@ -12,7 +14,8 @@ namespace {
 
 const std::string kHeader(kHeaderLine);
 const std::string kThreeAxisA = "1       -1234   +0000   +0567                   1    090   3   9   A\r\n";
-const std::string kExampleFrame("\x01\x02\x03\x04\x00\x00\x00\x00\x00\x05\x06\x07\x01\x00\x09\x00\x03\x09\x11", 19);
+const std::string kExampleFrame(
+    "\x01\x02\x03\x04\x00\x00\x00\x00\x00\x05\x06\x07\x01\x00\x09\x00\x03\x09\x11", 19);
 const std::string kExampleFile = "\x10" + kExampleFrame;
 
 TEST(CodeFile, WorkedExampleBothWays) {
@@ -59,7 +62,8 @@ TEST(CodeFile, ReaderRejects) {
         {"empty", ""},
         {"lead_byte_alone", "\x10"},
         {"no_lead_byte", kExampleFrame.substr(0, 18)},
-        {"byte_with_nibble_above_9", std::string("\x10") + kExampleFrame.substr(0, 5) + "\x1A" + kExampleFrame.substr(6)},
+        {"byte_with_nibble_above_9",
+         std::string("\x10") + kExampleFrame.substr(0, 5) + "\x1A" + kExampleFrame.substr(6)},
         {"frame_length_20", "\x10" + std::string(19, '\x01') + "\x10"},
         {"blank_written_as_f0", WriteCodeFile(kHeader + kThreeAxisA, AxisSet::Four)},
     };
@@ -114,6 +118,64 @@ TEST(IsoCodeFile, FourAxisFramesWithoutHeader) {
     EXPECT_TRUE(zeros.lines.empty());
 }
 
+// Code files of many frames with any bytes of two decimal nibbles, read with wide compares
+// (lines formed a word at a time) and with plain ones: the same text. The frames cross the
+// batches the wide form works in and the block numbers' carries.
+TEST(CodeFile, WideAndPlainFormsGiveTheSameText) {
+    struct Row {
+        const char* name;
+        AxisSet axes;
+        std::size_t frames;
+        std::size_t zeroFrame;  // a frame of zeros here (past the end: none)
+        bool endMarksOnly;      // every frame ends in 0x10, or some in another byte
+    };
+    const Row rows[] = {
+        {"three_axes", AxisSet::Three, 1205, 9999, true},
+        {"four_axes", AxisSet::Four, 1205, 9999, true},
+        {"five_axes", AxisSet::Five, 1205, 9999, true},
+        {"frames_without_end_mark", AxisSet::Five, 300, 9999, false},
+        {"zero_frame_inside_a_batch", AxisSet::Four, 300, 200, true},
+        {"zero_frame_among_the_last", AxisSet::Three, 300, 298, true},
+        {"one_frame", AxisSet::Four, 1, 9999, true},
+    };
+    std::uint32_t r = 7;
+    auto digitByte = [&r] {
+        std::uint8_t b;
+        do {
+            r = r * 1103515245u + 12345u;
+            b = static_cast<std::uint8_t>(((r >> 8) % 10) << 4 | (r >> 16) % 10);
+        } while (b == kEndK || b == kEndA);  // end bytes only where frames end
+        return b;
+    };
+    for (const Row& row : rows) {
+        const std::size_t len = FrameLength(row.axes);
+        std::string file(1, static_cast<char>(kLeadByte));
+        for (std::size_t i = 0; i < row.frames; ++i) {
+            std::string frame(len, '\0');
+            if (i != row.zeroFrame) {
+                for (char& c : frame) c = static_cast<char>(digitByte());
+                frame.back() = static_cast<char>(kEndK);
+                if (!row.endMarksOnly && i > 0 && i % 3 == 0) frame.back() = static_cast<char>(0x42);
+            }
+            file += frame;
+        }
+        file.back() = static_cast<char>(kEndA);
+        for (const bool iso : {false, true}) {
+            if (iso && row.axes != AxisSet::Four) continue;
+            SCOPED_TRACE(std::string(row.name) + (iso ? " (ISO code file)" : ""));
+            detail::SetWideCompares(false);
+            const std::string plain = iso ? ReadIsoCodeFile(std::string_view(file)).lines
+                                          : ReadCodeFile(std::string_view(file)).value().text;
+            detail::SetWideCompares(true);
+            const std::string wide = iso ? ReadIsoCodeFile(std::string_view(file)).lines
+                                         : ReadCodeFile(std::string_view(file)).value().text;
+            EXPECT_EQ(wide, plain);
+            const std::size_t lines = std::count(plain.begin(), plain.end(), '\n') - (iso ? 0 : 1);
+            EXPECT_EQ(lines, std::min(row.frames, row.zeroFrame));
+        }
+    }
+}
+
 TEST(CodeImage, FrameOffsetsAndIncompleteLastStep) {
     EXPECT_EQ(FrameOffset(1, AxisSet::Three), 0x14u);
     EXPECT_EQ(FrameOffset(1, AxisSet::Four), 0x19u);
@@ -125,7 +187,7 @@ TEST(CodeImage, FrameOffsetsAndIncompleteLastStep) {
     ASSERT_EQ(FormFrame(text, l.BlockStart(1), AxisSet::Three, f), 19u);
     EXPECT_EQ(f[0], 0);
     EXPECT_EQ(f[3], 1);
-    EXPECT_EQ(f[4], 0);   // past the end
+    EXPECT_EQ(f[4], 0);  // past the end
     EXPECT_EQ(f[18], 0x10);
 }
 
