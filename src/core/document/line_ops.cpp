@@ -1,10 +1,18 @@
 #include "core/document/line_ops.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
+#include "core/formats/line_sink.h"
 #include "core/formats/program_text.h"
+#include "core/formats/program_text_detail.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vektrum::inline core::inline document {
 namespace {
@@ -59,33 +67,76 @@ bool HasBlockLines(std::string_view text) {
 
 namespace {
 
+// The first LF at or after `from` in d[0, n), npos when none. Lines are short: the search runs
+// inline, 16 bytes at a time with wide compares (SSE2), rather than a call per line.
+std::size_t NextLf(const char* d, std::size_t from, std::size_t n, [[maybe_unused]] bool wide) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; wide && from + 16 <= n; from += 16) {
+        const int mask = _mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + from)), lf));
+        if (mask != 0) return from + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    }
+#endif
+    if (from >= n) return kNoPos;
+    const void* p = std::memchr(d + from, '\n', n - from);
+    return p ? static_cast<std::size_t>(static_cast<const char*>(p) - d) : kNoPos;
+}
+
+// True when none of the 8 bytes at p is a LF or a CR.
+bool NoLineEndIn8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    auto hasZeroByte = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+    return !hasZeroByte(w ^ (ones * '\n')) && !hasZeroByte(w ^ (ones * '\r'));
+}
+
+// The running count in the eight number columns: decimal, left-aligned, blank-padded; past
+// eight digits the first eight are kept.
+class NumberText {
+public:
+    const char* Next() {
+        ++count_;
+        if (count_ < kCounted) {
+            counted_.Next();
+            return counted_.Text();
+        }
+        char digits[24];
+        std::size_t len = 0;
+        for (std::size_t v = count_; v != 0; v /= 10) digits[len++] = static_cast<char>('0' + v % 10);
+        std::reverse(digits, digits + len);
+        len = std::min(len, col::kNumberWidth);
+        std::memcpy(text_, digits, len);
+        std::memset(text_ + len, ' ', col::kNumberWidth - len);
+        return text_;
+    }
+
+private:
+    static constexpr std::size_t kCounted = 100'000'000;  // below it the numbers count up in place
+    std::size_t count_ = 0;
+    detail::BlockNumbers counted_{0};
+    char text_[col::kNumberWidth];
+};
+
 // Calls visit(offset, number) for every line after the first that has room for the eight
 // number columns: `number` is what renumbering writes at `offset`, nullptr for a line it
 // leaves alone (the line before it is too short).
 template <class Visit>
 void ForEachNumberedLine(std::string_view view, Visit visit) {
-    std::size_t count = 0;
+    const char* d = view.data();
+    const std::size_t n = view.size();
+    const bool wide = detail::WideCompares();
+    NumberText number;
     std::size_t prev = 0;
-    char number[col::kNumberWidth];
-    for (std::size_t i = FindLf(view, 0); i != kNoPos; i = FindLf(view, i + 1)) {
+    for (std::size_t i = NextLf(d, 0, n, wide); i != kNoPos; i = NextLf(d, i + 1, n, wide)) {
         // The line after this LF has room unless its line end comes within the eight columns.
         const std::size_t from = i + 1;
-        bool room = from + col::kNumberWidth <= view.size();
-        for (std::size_t j = from; room && j < from + col::kNumberWidth; ++j)
-            room = view[j] != '\n' && view[j] != '\r';
-        if (room && i - prev > 10) {
-            ++count;
-            char digits[24];
-            std::size_t len = 0;
-            for (std::size_t v = count; v != 0; v /= 10) digits[len++] = static_cast<char>('0' + v % 10);
-            std::reverse(digits, digits + len);
-            len = std::min(len, col::kNumberWidth);
-            std::memcpy(number, digits, len);
-            std::memset(number + len, ' ', col::kNumberWidth - len);
-            visit(from, static_cast<const char*>(number));
-        } else if (room) {
+        const bool room = from + col::kNumberWidth <= n && NoLineEndIn8(d + from);
+        if (room && i - prev > 10)
+            visit(from, number.Next());
+        else if (room)
             visit(from, static_cast<const char*>(nullptr));
-        }
         prev = i;
     }
 }
@@ -226,4 +277,4 @@ std::optional<std::size_t> BlockLineStart(std::string_view text, std::size_t num
     return std::nullopt;
 }
 
-}  // namespace vektrum::core::document
+}  // namespace vektrum::inline core::inline document
