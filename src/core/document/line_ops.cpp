@@ -1,18 +1,14 @@
 #include "core/document/line_ops.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
+#include "core/formats/line_ends.h"
 #include "core/formats/line_sink.h"
 #include "core/formats/program_text.h"
 #include "core/formats/program_text_detail.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace vektrum::inline core::inline document {
 namespace {
@@ -67,22 +63,6 @@ bool HasBlockLines(std::string_view text) {
 
 namespace {
 
-// The first LF at or after `from` in d[0, n), npos when none. Lines are short: the search runs
-// inline, 16 bytes at a time with wide compares (SSE2), rather than a call per line.
-std::size_t NextLf(const char* d, std::size_t from, std::size_t n, [[maybe_unused]] bool wide) {
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; wide && from + 16 <= n; from += 16) {
-        const int mask = _mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + from)), lf));
-        if (mask != 0) return from + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
-    }
-#endif
-    if (from >= n) return kNoPos;
-    const void* p = std::memchr(d + from, '\n', n - from);
-    return p ? static_cast<std::size_t>(static_cast<const char*>(p) - d) : kNoPos;
-}
-
 // True when none of the 8 bytes at p is a LF or a CR.
 bool NoLineEndIn8(const char* p) {
     std::uint64_t w;
@@ -129,7 +109,7 @@ void ForEachNumberedLine(std::string_view view, Visit visit) {
     const bool wide = detail::WideCompares();
     NumberText number;
     std::size_t prev = 0;
-    for (std::size_t i = NextLf(d, 0, n, wide); i != kNoPos; i = NextLf(d, i + 1, n, wide)) {
+    for (std::size_t i = detail::NextLf(d, 0, n, wide); i != n; i = detail::NextLf(d, i + 1, n, wide)) {
         // The line after this LF has room unless its line end comes within the eight columns.
         const std::size_t from = i + 1;
         const bool room = from + col::kNumberWidth <= n && NoLineEndIn8(d + from);
