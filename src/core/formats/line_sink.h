@@ -26,7 +26,7 @@ namespace vektrum::inline core::inline formats::detail {
 inline void AdviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t n) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-    if (n < 4 * kHuge) return;
+    if (n < 2 * kHuge) return;
     const auto a = reinterpret_cast<std::uintptr_t>(p);
     const std::uintptr_t first = (a + kHuge - 1) & ~(kHuge - 1);
     const std::uintptr_t last = (a + n) & ~(kHuge - 1);
