@@ -228,15 +228,35 @@ bool AllZero(const std::uint8_t* f, std::size_t n) {
     return true;
 }
 
+// Nibbles above 9 in a word: each nibble plus 6 carries into bit 4 of its byte exactly then.
+constexpr std::uint64_t kSixes = 0x0606060606060606ULL, kCarries = 0x1010101010101010ULL;
+template <std::size_t n>
+std::uint64_t NibblesOver9(const std::uint8_t* f) {
+    std::uint64_t over = 0;
+    for (std::size_t w = 0; w * 8 < n; ++w) {
+        const std::uint64_t x = Load64(f + 8 * w) & FirstBytes(n - 8 * w);
+        over |= ((x & kLowNibbles) + kSixes) | (((x >> 4) & kLowNibbles) + kSixes);
+    }
+    return over & kCarries;
+}
+
+// What AppendFrames did: how many frames from the first the word-wide forming took and tested
+// for two decimal nibbles as it read them, and whether they all passed.
+struct FramesRead {
+    std::size_t tested = 0;
+    bool twoDigits = true;
+};
+
 template <int N>
-std::size_t AppendFramesWide(std::string& out, const std::uint8_t* frames, std::size_t count,
-                             std::size_t readable, detail::BlockNumbers& number) {
+FramesRead AppendFramesWide(std::string& out, const std::uint8_t* frames, std::size_t count,
+                            std::size_t readable, detail::BlockNumbers& number) {
     constexpr std::size_t len = FrameLength(static_cast<AxisSet>(N));
     const std::size_t wide =
         readable < kFrameReadAhead ? 0 : std::min(count, (readable - kFrameReadAhead) / len + 1);
     // Lines are formed in a small buffer that stays in the cache and appended a batch at a time.
     constexpr std::size_t kBatch = 128;
     char buf[(kBatch - 1) * kBlockLineLength + kLineWriteAhead];
+    std::uint64_t over = 0;
     std::size_t i = 0;
     while (i < wide) {
         std::size_t used = 0;
@@ -245,39 +265,43 @@ std::size_t AppendFramesWide(std::string& out, const std::uint8_t* frames, std::
             const std::uint8_t* f = frames + i * len;
             if (AllZero(f, len)) {
                 out.append(buf, used);
-                return i;
+                return {i, over == 0};
             }
+            over |= NibblesOver9<len>(f);
             used += WideBlockLine<N>(buf + used, number.Text(), f);
         }
         out.append(buf, used);
     }
-    return i;
+    return {i, over == 0};
 }
 
 // Appends the block lines of `count` frames at `frames` (with `readable` bytes from there on),
-// numbered on from `number`, up to the first frame of zeros.
-void AppendFrames(std::string& out, const std::uint8_t* frames, std::size_t count, std::size_t readable,
-                  AxisSet axes, detail::BlockNumbers& number) {
-    std::size_t i = 0;
+// numbered on from `number`, up to the first frame of zeros. The frames the word-wide forming
+// takes need not have passed the test for two decimal nibbles: it tests them as it reads them
+// (and forms lines that count for nothing where they fail).
+FramesRead AppendFrames(std::string& out, const std::uint8_t* frames, std::size_t count, std::size_t readable,
+                        AxisSet axes, detail::BlockNumbers& number) {
+    FramesRead r;
     if (kWideLines && detail::WideCompares()) {
         switch (axes) {
             case AxisSet::Three:
-                i = AppendFramesWide<3>(out, frames, count, readable, number);
+                r = AppendFramesWide<3>(out, frames, count, readable, number);
                 break;
             case AxisSet::Four:
-                i = AppendFramesWide<4>(out, frames, count, readable, number);
+                r = AppendFramesWide<4>(out, frames, count, readable, number);
                 break;
             case AxisSet::Five:
-                i = AppendFramesWide<5>(out, frames, count, readable, number);
+                r = AppendFramesWide<5>(out, frames, count, readable, number);
                 break;
         }
     }
     const std::size_t len = FrameLength(axes);
-    for (; i < count; ++i, number.Next()) {
+    for (std::size_t i = r.tested; i < count; ++i, number.Next()) {
         const std::uint8_t* f = frames + i * len;
         if (AllZero(f, len)) break;
         AppendBlockLine(out, number.Text(), f, axes);
     }
+    return r;
 }
 
 }  // namespace
@@ -353,7 +377,10 @@ std::optional<CodeFile> ReadCodeFile(std::span<const std::uint8_t> file) {
         if (!l) return std::nullopt;
         lead = static_cast<std::size_t>(static_cast<const std::uint8_t*>(l) - p);
     }
-    if (!AllTwoDigits(p + lead, withTerm - lead)) return std::nullopt;
+    // Every byte from the lead byte on must read as two decimal digits. Where lines are formed a
+    // word at a time the frames are tested as they are read, and the rest of the bytes after.
+    const bool testWhileReading = kWideLines && detail::WideCompares();
+    if (!testWhileReading && !AllTwoDigits(p + lead, withTerm - lead)) return std::nullopt;
 
     std::size_t frameEnd = lead + 1;
     while (frameEnd < withTerm && p[frameEnd] != kEndK && p[frameEnd] != kEndA) ++frameEnd;
@@ -376,7 +403,12 @@ std::optional<CodeFile> ReadCodeFile(std::span<const std::uint8_t> file) {
     out.Append(kHeaderLine);
     out.Prefault(frames * (kBlockLineLength - 1));  // lines without end mark are one shorter
     detail::BlockNumbers number(1);
-    AppendFrames(out.Text(), p + lead + 1, frames, file.size() - lead - 1, axes, number);
+    const FramesRead read =
+        AppendFrames(out.Text(), p + lead + 1, frames, file.size() - lead - 1, axes, number);
+    if (testWhileReading) {
+        const std::size_t rest = lead + 1 + read.tested * len;
+        if (!read.twoDigits || !AllTwoDigits(p + rest, withTerm - rest)) return std::nullopt;  // (lead: 0x10)
+    }
     result.text = out.Take();
     return result;
 }

@@ -113,7 +113,9 @@ TEST(IsoCodeFile, FourAxisFramesWithoutHeader) {
     other[3] = '\xA0';
     EXPECT_FALSE(ReadIsoCodeFile(std::string_view(other)).passed);
     // A first frame of zeros: passed, but no line.
-    auto zeros = ReadIsoCodeFile(std::string_view("\x10" + std::string(24, '\0')));
+    std::string zeroFrame(25, '\0');
+    zeroFrame[0] = static_cast<char>(kLeadByte);
+    auto zeros = ReadIsoCodeFile(std::string_view(zeroFrame));
     EXPECT_TRUE(zeros.passed);
     EXPECT_TRUE(zeros.lines.empty());
 }
@@ -128,6 +130,8 @@ TEST(CodeFile, WideAndPlainFormsGiveTheSameText) {
         std::size_t frames;
         std::size_t zeroFrame;  // a frame of zeros here (past the end: none)
         bool endMarksOnly;      // every frame ends in 0x10, or some in another byte
+        std::size_t badAt = 0;  // a byte with a nibble above 9 here (0: none); the file is refused
+        char bad = 0;
     };
     const Row rows[] = {
         {"three_axes", AxisSet::Three, 1205, 9999, true},
@@ -137,6 +141,10 @@ TEST(CodeFile, WideAndPlainFormsGiveTheSameText) {
         {"zero_frame_inside_a_batch", AxisSet::Four, 300, 200, true},
         {"zero_frame_among_the_last", AxisSet::Three, 300, 298, true},
         {"one_frame", AxisSet::Four, 1, 9999, true},
+        {"low_nibble_above_9_in_a_frame", AxisSet::Five, 1205, 9999, true, 1 + 600 * 28 + 5, '\x3A'},
+        {"high_nibble_above_9_in_a_frame", AxisSet::Three, 1205, 9999, true, 1 + 900 * 19 + 18, '\xA3'},
+        {"nibble_above_9_after_a_zero_frame", AxisSet::Four, 300, 200, true, 1 + 250 * 24 + 3, '\x0F'},
+        {"nibble_above_9_in_the_last_frame", AxisSet::Four, 300, 9999, true, 1 + 299 * 24 + 1, '\xF0'},
     };
     std::uint32_t r = 7;
     auto digitByte = [&r] {
@@ -160,16 +168,28 @@ TEST(CodeFile, WideAndPlainFormsGiveTheSameText) {
             file += frame;
         }
         file.back() = static_cast<char>(kEndA);
+        if (row.badAt != 0) file[row.badAt] = row.bad;
         for (const bool iso : {false, true}) {
             if (iso && row.axes != AxisSet::Four) continue;
             SCOPED_TRACE(std::string(row.name) + (iso ? " (ISO code file)" : ""));
+            // The lines, or "refused".
+            auto read = [&] {
+                if (iso) {
+                    const IsoCodeFile r = ReadIsoCodeFile(std::string_view(file));
+                    return r.passed ? r.lines : std::string("refused");
+                }
+                const auto r = ReadCodeFile(std::string_view(file));
+                return r ? r->text : std::string("refused");
+            };
             detail::SetWideCompares(false);
-            const std::string plain = iso ? ReadIsoCodeFile(std::string_view(file)).lines
-                                          : ReadCodeFile(std::string_view(file)).value().text;
+            const std::string plain = read();
             detail::SetWideCompares(true);
-            const std::string wide = iso ? ReadIsoCodeFile(std::string_view(file)).lines
-                                         : ReadCodeFile(std::string_view(file)).value().text;
+            const std::string wide = read();
             EXPECT_EQ(wide, plain);
+            if (row.badAt != 0) {
+                EXPECT_EQ(wide, "refused");
+                continue;
+            }
             const std::size_t lines = std::count(plain.begin(), plain.end(), '\n') - (iso ? 0 : 1);
             EXPECT_EQ(lines, std::min(row.frames, row.zeroFrame));
         }
