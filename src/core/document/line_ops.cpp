@@ -76,6 +76,8 @@ bool NoLineEndIn8(const char* p) {
 // eight digits the first eight are kept.
 class NumberText {
 public:
+    // Counting on after `count` (below 99,999,999).
+    explicit NumberText(std::size_t count = 0) : count_(count), counted_(count) {}
     const char* Next() {
         ++count_;
         if (count_ < kCounted) {
@@ -94,22 +96,32 @@ public:
 
 private:
     static constexpr std::size_t kCounted = 100'000'000;  // below it the numbers count up in place
-    std::size_t count_ = 0;
-    detail::BlockNumbers counted_{0};
+    std::size_t count_;
+    detail::BlockNumbers counted_;
     char text_[col::kNumberWidth];
+};
+
+// Where renumbering stands at a LF: the LF before it and the count so far.
+struct NumberingState {
+    std::size_t lf = 0;    // a LF, or the text's size for the start of the text
+    std::size_t prev = 0;  // the LF before it (0 at the start)
+    std::size_t count = 0;
 };
 
 // Calls visit(offset, number) for every line after the first that has room for the eight
 // number columns: `number` is what renumbering writes at `offset`, nullptr for a line it
 // leaves alone (the line before it is too short).
+// Starts at the first LF, or from `at` (the lines before its LF are not visited).
 template <class Visit>
-void ForEachNumberedLine(std::string_view view, Visit visit) {
+void ForEachNumberedLine(std::string_view view, Visit visit,
+                         std::optional<NumberingState> at = std::nullopt) {
     const char* d = view.data();
     const std::size_t n = view.size();
     const bool wide = detail::WideCompares();
-    NumberText number;
-    std::size_t prev = 0;
-    for (std::size_t i = detail::NextLf(d, 0, n, wide); i != n; i = detail::NextLf(d, i + 1, n, wide)) {
+    NumberText number(at ? at->count : 0);
+    std::size_t prev = at ? at->prev : 0;
+    for (std::size_t i = at ? at->lf : detail::NextLf(d, 0, n, wide); i != n;
+         i = detail::NextLf(d, i + 1, n, wide)) {
         // The line after this LF has room unless its line end comes within the eight columns.
         const std::size_t from = i + 1;
         const bool room = from + col::kNumberWidth <= n && NoLineEndIn8(d + from);
@@ -123,16 +135,40 @@ void ForEachNumberedLine(std::string_view view, Visit visit) {
 
 }  // namespace
 
-bool RenumberColumns(std::string& text) {
+namespace {
+
+bool Renumber(std::string& text, std::optional<NumberingState> at) {
     bool changed = false;
     char* data = text.data();
-    ForEachNumberedLine(text, [&](std::size_t at, const char* number) {
-        if (number && std::memcmp(data + at, number, col::kNumberWidth) != 0) {
-            std::memcpy(data + at, number, col::kNumberWidth);
-            changed = true;
-        }
-    });
+    ForEachNumberedLine(
+        text,
+        [&](std::size_t offset, const char* number) {
+            if (number && std::memcmp(data + offset, number, col::kNumberWidth) != 0) {
+                std::memcpy(data + offset, number, col::kNumberWidth);
+                changed = true;
+            }
+        },
+        at);
     return changed;
+}
+
+}  // namespace
+
+bool RenumberColumns(std::string& text) { return Renumber(text, std::nullopt); }
+
+bool RenumberColumnsFrom(std::string& text, std::size_t offset) {
+    // The last LF before `offset` ends a block line whose number is the count so far, when the
+    // line before that one is longer than 10 characters (as every line before it is).
+    const std::string_view view(text);
+    const std::size_t lf = offset == 0 ? kNoPos : view.rfind('\n', offset - 1);
+    const std::size_t prev = lf == kNoPos || lf == 0 ? kNoPos : view.rfind('\n', lf - 1);
+    constexpr std::size_t kMostCounted = 99'999'999;
+    if (prev != kNoPos && lf - prev > 10 && view.size() / 11 < kMostCounted) {
+        const std::optional<std::size_t> count = BlockNumber(view.substr(prev + 1, lf - prev - 1));
+        if (count && *count != 0 && *count < kMostCounted)
+            return Renumber(text, NumberingState{lf, prev, *count});
+    }
+    return Renumber(text, std::nullopt);
 }
 
 std::vector<NumberColumns> NumberingDifferences(std::string_view text) {

@@ -297,3 +297,38 @@ TEST(RenumberLines, LineEndsAnywhereAreFoundAsOneByOne) {
     }
     detail::SetWideCompares(true);
 }
+
+// Renumbering from an offset takes the count up from the block line before it; where that
+// line shows no count it renumbers from the start. Either way the text comes out as
+// renumbering the whole text gives it.
+TEST(RenumberLines, FromAnOffsetAsFromTheStart) {
+    const std::string b = Block("7", "0001");
+    std::string numbered = kHeader;
+    for (int i = 0; i < 30; ++i) numbered += b;
+    RenumberColumns(numbered);
+    const std::size_t line12 = kHeader.size() + 11 * kBlockLineLength;
+    auto edited = [&](std::size_t at, std::string_view with) {
+        std::string t = numbered;
+        t.replace(at, 0, with);
+        return t;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t offset;
+    } rows[] = {
+        {"line_inserted_in_the_middle", edited(line12, b), line12},
+        {"offset_inside_a_line", edited(line12 + 20, "+0002"), line12 + 20},
+        {"offset_in_the_first_block", edited(kHeader.size() + 3, "99"), kHeader.size() + 3},
+        {"offset_in_the_header", edited(5, "x"), 5},
+        {"short_line_before_the_offset", edited(line12, "\r\n" + b), line12 + 2},
+        {"line_without_a_number_before_the_offset", edited(line12, "abcdefghijklmn\r\n" + b), line12 + 16},
+        {"lines_after_the_offset_unnumbered", edited(line12, "\r\n" + b + "12345\r\n" + b), line12},
+        {"offset_at_the_end", numbered + b, numbered.size()},
+    };
+    for (const auto& row : rows) {
+        std::string from = row.text, whole = row.text;
+        EXPECT_EQ(RenumberColumnsFrom(from, row.offset), RenumberColumns(whole)) << row.name;
+        EXPECT_EQ(from, whole) << row.name;
+    }
+}
