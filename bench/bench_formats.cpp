@@ -1,13 +1,11 @@
 // Reading, writing and round-tripping programs of 1,000,000 blocks, beside the baseline: one
 // plain pass that sums every byte of the same buffer.
-#include <sys/resource.h>
-
-#include <map>
-
 #include "bench/bench_common.h"
 #include "core/formats/code_file.h"
-#include "core/formats/pieces.h"
 #include "core/formats/program_text.h"
+
+#include <map>
+#include <sys/resource.h>
 
 namespace vb = vektrum::bench;
 using vektrum::AxisSet;
@@ -81,19 +79,6 @@ void BM_ReadCodeFile(benchmark::State& state) {
     PeakMemory(state, c.size());
 }
 
-// The two readers kept on one thread, beside the figures above that may use several.
-void BM_ReadProgramText_OneThread(benchmark::State& state) {
-    vektrum::detail::SetMaxPieces(1);
-    BM_ReadProgramText(state);
-    vektrum::detail::SetMaxPieces(0);
-}
-
-void BM_ReadCodeFile_OneThread(benchmark::State& state) {
-    vektrum::detail::SetMaxPieces(1);
-    BM_ReadCodeFile(state);
-    vektrum::detail::SetMaxPieces(0);
-}
-
 void BM_RoundTrip(benchmark::State& state) {
     const std::string& t = Program(Axes(state));
     for (auto _ : state) {
@@ -113,5 +98,3 @@ BENCHMARK(BM_WriteCodeFile) AXES;
 BENCHMARK(BM_RoundTrip) AXES;
 BENCHMARK(BM_Baseline_SumCodeFile) AXES;
 BENCHMARK(BM_ReadCodeFile) AXES;
-BENCHMARK(BM_ReadProgramText_OneThread) AXES;
-BENCHMARK(BM_ReadCodeFile_OneThread) AXES;

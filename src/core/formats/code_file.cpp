@@ -401,7 +401,6 @@ std::optional<CodeFile> ReadCodeFile(std::span<const std::uint8_t> file) {
     const std::size_t frames = (withTerm - lead - 1) / len;
     detail::LineSink out(kHeaderLine.size() + frames * kBlockLineLength);
     out.Append(kHeaderLine);
-    out.Prefault(frames * (kBlockLineLength - 1));  // lines without end mark are one shorter
     detail::BlockNumbers number(1);
     const FramesRead read =
         AppendFrames(out.Text(), p + lead + 1, frames, file.size() - lead - 1, axes, number);
@@ -421,7 +420,6 @@ bool AppendIsoCodeFile(std::string_view data, std::string& text) {
     if (file.size() <= len || !AllTwoDigits(file.data(), file.size())) return false;
     const std::size_t frames = (file.size() - 1) / len;
     detail::LineSink out(std::move(text), frames * kBlockLineLength);
-    out.Prefault(frames * (kBlockLineLength - 1));
     detail::BlockNumbers number(1);
     AppendFrames(out.Text(), file.data() + 1, frames, file.size() - 1, AxisSet::Four, number);
     text = out.Take();

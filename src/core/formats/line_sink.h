@@ -3,7 +3,6 @@
 // first); backed by huge pages where the system offers them.
 #pragma once
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/formats/pieces.h"
 #include "core/formats/program_text.h"
 
 #if defined(__linux__)
@@ -34,28 +32,6 @@ inline void AdviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size
 #endif
 }
 
-// Faults in the pages of [p, p + n) before they are written, in pieces on several threads:
-// the system clears every fresh page it hands out, and on a large output that clearing costs
-// about as much as the writing itself; this way it runs in parallel. Only a hint: the bytes
-// are not touched, and nothing changes where the system does not offer it.
-inline void PrefaultPages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t n) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    constexpr std::uintptr_t kPage = std::uintptr_t{4} << 10;
-    const auto a = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t first = (a + kPage - 1) & ~(kPage - 1);
-    const std::uintptr_t last = (a + n) & ~(kPage - 1);
-    if (last <= first) return;
-    const std::size_t pages = (last - first) / kPage;
-    const std::size_t pieces = PiecesFor(last - first);
-    if (pieces < 2) return;  // on one thread the writing faults them in as cheaply
-    RunPieces(pieces, [&](std::size_t k) {
-        const PieceRange r = PieceOf(pages, pieces, k);
-        ::madvise(reinterpret_cast<void*>(first + r.first * kPage), (r.last - r.first) * kPage,
-                  MADV_POPULATE_WRITE);
-    });
-#endif
-}
-
 // Reserves room for `n` bytes in all (reserving touches no memory) and advises huge pages.
 inline void ReserveLarge(std::string& s, std::size_t n) {
     if (n <= s.capacity()) return;
@@ -73,12 +49,6 @@ public:
         ReserveLarge(text_, text_.size() + expected);
     }
 
-    // The next `n` bytes are sure to be written (within the reserved room): fault their pages
-    // in ahead, in parallel.
-    void Prefault(std::size_t n) {
-        const std::size_t room = text_.capacity() - text_.size();
-        PrefaultPages(text_.data() + text_.size(), std::min(n, room));
-    }
     void Append(std::string_view s) { text_.append(s); }
     // Appends the first `used` bytes of a 70-byte line buffer.
     void AppendLine(const char (&line)[kBlockLineLength], std::size_t used) { text_.append(line, used); }

@@ -4,10 +4,8 @@
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <vector>
 
 #include "core/formats/line_sink.h"
-#include "core/formats/pieces.h"
 #include "core/formats/program_text_detail.h"
 
 #if defined(__SSE2__)
@@ -398,20 +396,6 @@ int CanonicalAxesWide(const unsigned char* l, char& k) {
     k = kCheckChar[static_cast<unsigned>(_mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_srli_si128(sum, 8)))];
     return axes;
 }
-
-// The check digit of a line CanonicalAxesWide took, with the axis count it gave.
-char CheckDigitWide(const unsigned char* l, int axes) {
-    const int a = axes - 3;
-    const __m128i zero = _mm_setzero_si128(), zeros = _mm_set1_epi8('0');
-    __m128i sum = zero;
-    for (int j = 0; j < 4; ++j) {
-        const __m128i t =
-            _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(l + kLoads[j])), zeros);
-        sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_and_si128(t, Load(kWide.digits[a][j])), zero));
-    }
-    return kCheckChar[static_cast<unsigned>(_mm_cvtsi128_si32(sum) +
-                                            _mm_cvtsi128_si32(_mm_srli_si128(sum, 8)))];
-}
 #endif
 
 std::atomic<bool> gWideCompares {
@@ -421,81 +405,6 @@ std::atomic<bool> gWideCompares {
     false
 #endif
 };
-
-// The axis count of a line in the program's layout (0 when it is laid out otherwise) and its
-// check digit, by wide or plain compares.
-int CanonicalAxes(const unsigned char* l, char& k, [[maybe_unused]] bool wide) {
-#if defined(__SSE2__)
-    if (wide) return CanonicalAxesWide(l, k);
-#endif
-    return CanonicalAxesPlain(l, k);
-}
-
-// A run of lines in the program's layout, cut into pieces checked on several threads.
-struct LaidOutRun {
-    std::size_t lines = 0;  // lines from the start of the run that are in the layout
-    int maxAxes = 3;
-};
-
-// Checks on several threads how many of the whole lines from `start` are in the program's
-// layout, each piece up to its first line that is not, and faults in the pages of their
-// output ahead (`out` is the reserved room where they will be written). Nothing is written.
-// An empty run when the lines are too few to be worth the threads.
-LaidOutRun CheckLaidOutRun(std::string_view d, std::size_t start, char* out, bool wide) {
-    const std::size_t lines = (d.size() - start) / kBlockLineLength;
-    const std::size_t pieces = PiecesFor(lines * kBlockLineLength);
-    if (pieces < 2) return {};
-    std::vector<LaidOutRun> runs(pieces);
-    RunPieces(pieces, [&](std::size_t p) {
-        const PieceRange r = PieceOf(lines, pieces, p);
-        const auto* l = reinterpret_cast<const unsigned char*>(d.data() + start);
-        LaidOutRun& run = runs[p];
-        for (std::size_t i = r.first; i < r.last; ++i) {
-            char k;
-            const int axes = CanonicalAxes(l + i * kBlockLineLength, k, wide);
-            if (axes == 0) break;
-            run.maxAxes = std::max(run.maxAxes, axes);
-            ++run.lines;
-        }
-        detail::PrefaultPages(out + r.first * kBlockLineLength, run.lines * kBlockLineLength);
-    });
-    LaidOutRun all;
-    for (std::size_t p = 0; p < pieces; ++p) {
-        all.lines += runs[p].lines;
-        all.maxAxes = std::max(all.maxAxes, runs[p].maxAxes);
-        if (runs[p].lines != PieceOf(lines, pieces, p).last - PieceOf(lines, pieces, p).first) break;
-    }
-    return all;
-}
-
-// Appends `n` lines from `start` that CheckLaidOutRun found in the layout: each as itself but
-// for its block number, its k and an upper-case end mark.
-void CopyCheckedLines(std::string_view d, std::size_t start, std::size_t n, std::string& out,
-                      std::size_t& blocks, bool wide) {
-    detail::BlockNumbers number(blocks + 1);
-    constexpr std::size_t kBatch = 256;  // patched while in the cache
-    for (std::size_t done = 0; done < n;) {
-        const std::size_t m = std::min(kBatch, n - done);
-        const std::size_t base = out.size();
-        out.append(d.data() + start + done * kBlockLineLength, m * kBlockLineLength);
-        auto* o = reinterpret_cast<unsigned char*>(out.data() + base);
-        for (std::size_t j = 0; j < m; ++j, o += kBlockLineLength) {
-            char k;
-#if defined(__SSE2__)
-            k = wide ? CheckDigitWide(o, AxesBySigns(o)) : LineCheckDigit(o);
-#else
-            (void)wide;
-            k = LineCheckDigit(o);
-#endif
-            std::memcpy(o, number.Text(), col::kNumberWidth);
-            number.Next();
-            o[col::kK] = static_cast<unsigned char>(k);
-            o[col::kEnd] = static_cast<unsigned char>(o[col::kEnd] & ~0x20);  // k -> K, a -> A
-        }
-        done += m;
-    }
-    blocks += n;
-}
 
 // Copies lines already in the program's layout from `start` as long as they come, at most
 // `maxLines`: each comes back as itself but for its block number, its k and an upper-case end
@@ -536,7 +445,7 @@ std::size_t CopyLaidOutLines(std::string_view d, std::size_t start, std::size_t 
 
 // The program text's own form, read tolerantly: only the order of the fields matters.
 std::optional<ProgramText> ReadSignedText(std::string_view d, std::size_t firstLf, bool shortcut,
-                                          ByteCheck* check) {
+                                         ByteCheck* check) {
     ProgramText result;
     // A text in the program's own form comes back at its own size.
     detail::LineSink out(d.size() + 2 * kHeaderLine.size() + kBlockLineLength);
@@ -553,24 +462,7 @@ std::optional<ProgramText> ReadSignedText(std::string_view d, std::size_t firstL
     while (!scan.AtEnd() && (d[scan.pos] == '\r' || d[scan.pos] == '\n')) ++scan.pos;
 
     std::size_t blocks = 0;
-    bool cut = false;  // the first run of lines in the layout was checked in pieces
     while (scan.pos + 1 < d.size()) {
-        if (shortcut && !cut) {
-            cut = true;
-            const std::size_t start = d[scan.pos] == '\n' ? scan.pos + 1 : scan.pos;
-            const bool wide = gWideCompares.load(std::memory_order_relaxed);
-            std::string& text = out.Text();
-            const LaidOutRun run = CheckLaidOutRun(d, start, text.data() + text.size(), wide);
-            if (run.lines != 0) {
-                CopyCheckedLines(d, start, run.lines, text, blocks, wide);
-                if (run.maxAxes >= 4) result.axes.a = true;
-                if (run.maxAxes == 5) result.axes.b = true;
-                if (!check->Upto(start)) return std::nullopt;
-                check->Vouch(start + run.lines * kBlockLineLength);
-                scan.pos = start + run.lines * kBlockLineLength - 1;  // on the LF, as the scan leaves it
-                continue;
-            }
-        }
         if (shortcut) {
             // Lines in the layout, a batch at a time, so that each is patched while in the cache.
             const std::size_t start = d[scan.pos] == '\n' ? scan.pos + 1 : scan.pos;
@@ -697,4 +589,4 @@ std::optional<ProgramText> ReadProgramText(std::span<const std::uint8_t> data) {
     return ReadProgramText(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
-}  // namespace vektrum::inline core::inline formats
+}  // namespace vektrum::core::formats

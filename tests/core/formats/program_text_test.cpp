@@ -1,11 +1,9 @@
 #include "core/formats/program_text.h"
+#include "core/formats/program_text_detail.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "core/formats/pieces.h"
-#include "core/formats/program_text_detail.h"
 
 using namespace vektrum;
 
@@ -22,11 +20,9 @@ struct CheckCase {
 TEST(CheckDigit, WorkedExamples) {
     const CheckCase cases[] = {
         {"four_axes_y_negative", "1       +0012   -0003   +0100   +0000           20   205   0   0   K", '4'},
-        {"three_axes_end_mark_a", "1       -1234   +0000   +0567                   1    090   3   0   A",
-         '9'},
+        {"three_axes_end_mark_a", "1       -1234   +0000   +0567                   1    090   3   0   A", '9'},
         {"default_line", std::string(kDefaultBlockLine), '0'},
-        {"block_number_and_k_do_not_count",
-         "99999999+0000   +0000   +0000   +0000   +0000   00   000   0   9   K", '0'},
+        {"block_number_and_k_do_not_count", "99999999+0000   +0000   +0000   +0000   +0000   00   000   0   9   K", '0'},
         {"short_line", "1       +0001", '9'},
     };
     for (const auto& c : cases) EXPECT_EQ(CheckDigit(c.line), c.k) << c.name;
@@ -50,13 +46,10 @@ TEST(ReadProgramText, Cases) {
         {"own_form_five_axes", Header() + kFiveAxis, Header() + kFiveAxis, true, true},
         {"any_header_replaced", "Programm Nr. 7 (Stahl)\r\n" + kFourAxis, Header() + kFourAxis, true},
         {"first_line_is_a_block", kFourAxis, Header() + kFourAxis, true},
-        {"lower_case_end_marks",
-         Header() + "1 +0012 -0003 +0100 +0000 20 205 0 4 k\r\n2 -1234 +0000 +0567 1 090 3 9 a\r\n",
-         Header() + kFourAxis + "2       -1234   +0000   +0567                   1    090   3   9   A\r\n",
-         true},
+        {"lower_case_end_marks", Header() + "1 +0012 -0003 +0100 +0000 20 205 0 4 k\r\n2 -1234 +0000 +0567 1 090 3 9 a\r\n",
+         Header() + kFourAxis + "2       -1234   +0000   +0567                   1    090   3   9   A\r\n", true},
         {"wrong_k_and_numbers_corrected",
-         Header() + "7       +0012   -0003   +0100   +0000           20   205   0   7   K\r\n",
-         Header() + kFourAxis, true},
+         Header() + "7       +0012   -0003   +0100   +0000           20   205   0   7   K\r\n", Header() + kFourAxis, true},
         {"trailing_blank_line_fails", Header() + kFourAxis + "\r\n", ""},
         {"cyrillic_after_first_lf_fails", Header() + kFourAxis + "\xc0", ""},
         {"no_lf_fails", "1       +0012   -0003   +0100", ""},
@@ -165,50 +158,6 @@ TEST(ReadProgramText, ShortcutAgreesWithTheScan) {
                 EXPECT_EQ(fast->axes.b, scanned->axes.b) << c.name;
             }
         }
-    detail::SetWideCompares(true);
-}
-
-// A program large enough to be checked in pieces on several threads reads as it does on one
-// thread and as the scan reads it, wherever a line out of the layout or a bad byte stands.
-TEST(ReadProgramText, PiecesOnSeveralThreadsReadAsOneThread) {
-    constexpr std::size_t kLines = 121'000;  // past 8 MB: two pieces or more where cores allow
-    std::string big = Header();
-    for (std::size_t i = 0; i < kLines; ++i) big += i % 2 ? kFourAxis : kThreeAxisA;
-    const std::size_t late = Header().size() + kLines * 3 / 4 * kBlockLineLength;
-    const std::size_t early = Header().size() + kLines / 4 * kBlockLineLength;
-    auto with = [&](std::size_t at, std::string_view bytes) {
-        std::string t = big;
-        t.replace(at, bytes.size(), bytes);
-        return t;
-    };
-    const struct {
-        const char* name;
-        std::string text;
-    } rows[] = {
-        {"all_in_the_layout", big},
-        {"five_axes_and_lower_case_mark_late", with(late, kFiveAxis.substr(0, 67) + "a")},
-        {"line_out_of_the_layout_late", with(late + 20, "  -0003  ")},
-        {"line_out_of_the_layout_early", with(early + 20, "  -0003  ")},
-        {"bad_byte_late", with(late + 10, "\xC0")},
-        {"last_line_without_line_end", big.substr(0, big.size() - 1)},
-    };
-    for (const bool wide : {true, false}) {
-        detail::SetWideCompares(wide);
-        for (const auto& row : rows) {
-            SCOPED_TRACE(std::string(row.name) + (wide ? ", wide compares" : ", plain compares"));
-            detail::SetMaxPieces(1);
-            const auto one = ReadProgramText(std::string_view(row.text));
-            detail::SetMaxPieces(0);
-            const auto several = ReadProgramText(std::string_view(row.text));
-            const auto scanned = detail::ReadProgramTextScanned(row.text);
-            ASSERT_EQ(several.has_value(), scanned.has_value());
-            ASSERT_EQ(one.has_value(), scanned.has_value());
-            if (!scanned) continue;
-            EXPECT_TRUE(several->text == scanned->text && one->text == scanned->text);
-            EXPECT_EQ(several->axes.a, scanned->axes.a);
-            EXPECT_EQ(several->axes.b, scanned->axes.b);
-        }
-    }
     detail::SetWideCompares(true);
 }
 
