@@ -1,10 +1,14 @@
 #include "core/document/line_ops.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
+#include "core/formats/line_ends.h"
+#include "core/formats/line_sink.h"
 #include "core/formats/program_text.h"
+#include "core/formats/program_text_detail.h"
 
 namespace vektrum::inline core::inline document {
 namespace {
@@ -59,49 +63,112 @@ bool HasBlockLines(std::string_view text) {
 
 namespace {
 
+// True when none of the 8 bytes at p is a LF or a CR.
+bool NoLineEndIn8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    auto hasZeroByte = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+    return !hasZeroByte(w ^ (ones * '\n')) && !hasZeroByte(w ^ (ones * '\r'));
+}
+
+// The running count in the eight number columns: decimal, left-aligned, blank-padded; past
+// eight digits the first eight are kept.
+class NumberText {
+public:
+    // Counting on after `count` (below 99,999,999).
+    explicit NumberText(std::size_t count = 0) : count_(count), counted_(count) {}
+    const char* Next() {
+        ++count_;
+        if (count_ < kCounted) {
+            counted_.Next();
+            return counted_.Text();
+        }
+        char digits[24];
+        std::size_t len = 0;
+        for (std::size_t v = count_; v != 0; v /= 10) digits[len++] = static_cast<char>('0' + v % 10);
+        std::reverse(digits, digits + len);
+        len = std::min(len, col::kNumberWidth);
+        std::memcpy(text_, digits, len);
+        std::memset(text_ + len, ' ', col::kNumberWidth - len);
+        return text_;
+    }
+
+private:
+    static constexpr std::size_t kCounted = 100'000'000;  // below it the numbers count up in place
+    std::size_t count_;
+    detail::BlockNumbers counted_;
+    char text_[col::kNumberWidth];
+};
+
+// Where renumbering stands at a LF: the LF before it and the count so far.
+struct NumberingState {
+    std::size_t lf = 0;    // a LF, or the text's size for the start of the text
+    std::size_t prev = 0;  // the LF before it (0 at the start)
+    std::size_t count = 0;
+};
+
 // Calls visit(offset, number) for every line after the first that has room for the eight
 // number columns: `number` is what renumbering writes at `offset`, nullptr for a line it
 // leaves alone (the line before it is too short).
+// Starts at the first LF, or from `at` (the lines before its LF are not visited).
 template <class Visit>
-void ForEachNumberedLine(std::string_view view, Visit visit) {
-    std::size_t count = 0;
-    std::size_t prev = 0;
-    char number[col::kNumberWidth];
-    for (std::size_t i = FindLf(view, 0); i != kNoPos; i = FindLf(view, i + 1)) {
+void ForEachNumberedLine(std::string_view view, Visit visit,
+                         std::optional<NumberingState> at = std::nullopt) {
+    const char* d = view.data();
+    const std::size_t n = view.size();
+    const bool wide = detail::WideCompares();
+    NumberText number(at ? at->count : 0);
+    std::size_t prev = at ? at->prev : 0;
+    for (std::size_t i = at ? at->lf : detail::NextLf(d, 0, n, wide); i != n;
+         i = detail::NextLf(d, i + 1, n, wide)) {
         // The line after this LF has room unless its line end comes within the eight columns.
         const std::size_t from = i + 1;
-        bool room = from + col::kNumberWidth <= view.size();
-        for (std::size_t j = from; room && j < from + col::kNumberWidth; ++j)
-            room = view[j] != '\n' && view[j] != '\r';
-        if (room && i - prev > 10) {
-            ++count;
-            char digits[24];
-            std::size_t len = 0;
-            for (std::size_t v = count; v != 0; v /= 10) digits[len++] = static_cast<char>('0' + v % 10);
-            std::reverse(digits, digits + len);
-            len = std::min(len, col::kNumberWidth);
-            std::memcpy(number, digits, len);
-            std::memset(number + len, ' ', col::kNumberWidth - len);
-            visit(from, static_cast<const char*>(number));
-        } else if (room) {
+        const bool room = from + col::kNumberWidth <= n && NoLineEndIn8(d + from);
+        if (room && i - prev > 10)
+            visit(from, number.Next());
+        else if (room)
             visit(from, static_cast<const char*>(nullptr));
-        }
         prev = i;
     }
 }
 
 }  // namespace
 
-bool RenumberColumns(std::string& text) {
+namespace {
+
+bool Renumber(std::string& text, std::optional<NumberingState> at) {
     bool changed = false;
     char* data = text.data();
-    ForEachNumberedLine(text, [&](std::size_t at, const char* number) {
-        if (number && std::memcmp(data + at, number, col::kNumberWidth) != 0) {
-            std::memcpy(data + at, number, col::kNumberWidth);
-            changed = true;
-        }
-    });
+    ForEachNumberedLine(
+        text,
+        [&](std::size_t offset, const char* number) {
+            if (number && std::memcmp(data + offset, number, col::kNumberWidth) != 0) {
+                std::memcpy(data + offset, number, col::kNumberWidth);
+                changed = true;
+            }
+        },
+        at);
     return changed;
+}
+
+}  // namespace
+
+bool RenumberColumns(std::string& text) { return Renumber(text, std::nullopt); }
+
+bool RenumberColumnsFrom(std::string& text, std::size_t offset) {
+    // The last LF before `offset` ends a block line whose number is the count so far, when the
+    // line before that one is longer than 10 characters (as every line before it is).
+    const std::string_view view(text);
+    const std::size_t lf = offset == 0 ? kNoPos : view.rfind('\n', offset - 1);
+    const std::size_t prev = lf == kNoPos || lf == 0 ? kNoPos : view.rfind('\n', lf - 1);
+    constexpr std::size_t kMostCounted = 99'999'999;
+    if (prev != kNoPos && lf - prev > 10 && view.size() / 11 < kMostCounted) {
+        const std::optional<std::size_t> count = BlockNumber(view.substr(prev + 1, lf - prev - 1));
+        if (count && *count != 0 && *count < kMostCounted)
+            return Renumber(text, NumberingState{lf, prev, *count});
+    }
+    return Renumber(text, std::nullopt);
 }
 
 std::vector<NumberColumns> NumberingDifferences(std::string_view text) {
@@ -226,4 +293,4 @@ std::optional<std::size_t> BlockLineStart(std::string_view text, std::size_t num
     return std::nullopt;
 }
 
-}  // namespace vektrum::core::document
+}  // namespace vektrum::inline core::inline document

@@ -106,6 +106,13 @@ LineEditResult RenumberLines(std::string& text, Caret caret);
 // included (when it has room), nothing dropped. True when a byte changed.
 bool RenumberColumns(std::string& text);
 
+// RenumberColumns for a text whose lines before `offset` stand as renumbering numbers them,
+// with no line among them that renumbering leaves alone or that is too short to count (as
+// NumberingDifferences finds none): the count is taken up from the last block line before
+// `offset` instead of counted from the start. Falls back to the whole pass where that line
+// does not show its count.
+bool RenumberColumnsFrom(std::string& text, std::size_t offset);
+
 // A line's number columns as they stood before renumbering wrote over them.
 struct NumberColumns {
     std::size_t offset = 0;
@@ -119,4 +126,4 @@ struct NumberColumns {
 // renumbering numbers it and without short lines.
 std::vector<NumberColumns> NumberingDifferences(std::string_view text);
 
-}  // namespace vektrum::core::document
+}  // namespace vektrum::inline core::inline document

@@ -124,7 +124,11 @@ std::optional<Caret> UndoStack::Undo(std::string& text) {
     text += s.dropped;
     text.replace(s.edit.offset, s.edit.inserted.size(), s.edit.removed);
     if (s.renumbered) {
-        RenumberColumns(text);
+        // The lines before the replacement stand as renumbering left them after the step.
+        if (s.numbers.empty())
+            RenumberColumnsFrom(text, s.edit.offset);
+        else
+            RenumberColumns(text);
         for (const NumberColumns& n : s.numbers) std::memcpy(text.data() + n.offset, n.bytes, n.length);
     }
     ApplyRuns(text, s.runs, true);
@@ -136,7 +140,13 @@ std::optional<Caret> UndoStack::Redo(std::string& text) {
     const UndoStep& s = steps_[done_++];
     ApplyRuns(text, s.runs, false);
     text.replace(s.edit.offset, s.edit.removed.size(), s.edit.inserted);
-    if (s.renumbered) RenumberColumns(text);
+    if (s.renumbered) {
+        // Numbered as renumbering numbers it before the step: the lines before the replacement are.
+        if (s.numbers.empty())
+            RenumberColumnsFrom(text, s.edit.offset);
+        else
+            RenumberColumns(text);
+    }
     text.resize(text.size() - s.dropped.size());
     return s.after;
 }
@@ -166,4 +176,4 @@ void UndoStack::Push(UndoStep step) {
     }
 }
 
-}  // namespace vektrum::core::document
+}  // namespace vektrum::inline core::inline document

@@ -1,6 +1,8 @@
 #include "core/formats/code_file.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "core/formats/line_sink.h"
@@ -130,11 +132,176 @@ void AppendBlockLine(std::string& out, const char* number, const std::uint8_t* f
     }
 }
 
+// Word-wide forming of block lines: a line is written as 8-byte words (in the byte order of a
+// little-endian machine) instead of byte by byte. The axes' four digits stand at the same
+// distance in frame and line, so each axis is one 4-byte load, one add of '0' to every byte
+// (no byte carries: every byte of a code file that passed its test is at most 0x99) and one
+// 8-byte store with its sign and blanks.
+constexpr bool kWideLines = std::endian::native == std::endian::little;
+
+std::uint64_t Load64(const void* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+std::uint32_t Load32(const void* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+void Store64(void* p, std::uint64_t v) { std::memcpy(p, &v, sizeof v); }
+
+// Eight characters as the word that stores them.
+constexpr std::uint64_t Word(const char (&s)[9]) {
+    std::uint64_t w = 0;
+    for (std::size_t i = 0; i < 8; ++i) w |= std::uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
+    return w;
+}
+
+constexpr std::uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0FULL, kEveryByte = 0x0101010101010101ULL;
+
+// The first `n` bytes of a word (n at most 8).
+constexpr std::uint64_t FirstBytes(std::size_t n) {
+    return n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+}
+
+// The sum of the first `n` bytes at f, each of two decimal nibbles, read as four words (32
+// bytes must be readable). Nibbles are summed apart so that no byte lane overflows: each
+// lane gathers at most four nibbles, and all of them come to at most 28 * 9.
+template <std::size_t n>
+unsigned FrameSum(const std::uint8_t* f) {
+    static_assert(n <= 28);
+    std::uint64_t lo = 0, hi = 0;
+    for (std::size_t w = 0; w * 8 < n; ++w) {
+        const std::uint64_t x = Load64(f + 8 * w) & FirstBytes(n - 8 * w);
+        lo += x & kLowNibbles;
+        hi += (x >> 4) & kLowNibbles;
+    }
+    // The sum of a word's bytes stands in its top byte after multiplying (totals below 256).
+    return static_cast<unsigned>((lo * kEveryByte) >> 56) +
+           16 * static_cast<unsigned>((hi * kEveryByte) >> 56);
+}
+
+constexpr std::size_t kFrameReadAhead = 32;  // what WideBlockLine reads from a frame
+constexpr std::size_t kLineWriteAhead = 72;  // and writes from a line's start
+
+// Writes the block line of one code frame at `line` (which may take 72 bytes) and returns its
+// length: what AppendBlockLineN appends, formed in words.
+template <int N>
+std::size_t WideBlockLine(char* line, const char* number, const std::uint8_t* f) {
+    constexpr AxisSet axes = static_cast<AxisSet>(N);
+    constexpr const FrameLineTables& t = kFrameLines[N - 3];
+    std::memcpy(line, number, col::kNumberWidth);
+    const unsigned signs = (f[t.sign1] & 7u) | (HasA(axes) ? f[t.sign2] << 3 : 0u);
+    constexpr std::uint64_t axisWord = Word("+\0\0\0\0   "), blanks = Word("        ");
+    for (int a = 0; a < 5; ++a) {
+        std::uint64_t w = blanks;
+        if (a < N)
+            w = (axisWord + (std::uint64_t{(signs >> a) & 1} << 1)) |
+                (std::uint64_t{Load32(f + 4 * a) + 0x30303030u} << 8);
+        Store64(line + col::kX + 8 * a, w);
+    }
+    const std::size_t fAt = t.values - 4;
+    // Columns 48 to 55: the sign digits, blanks, f.
+    std::uint64_t w = (HasA(axes) ? Word("\0\0   \0\0\0") | (std::uint64_t{f[t.sign2] + 0x30u} << 8)
+                                  : Word("\0    \0\0\0")) |
+                      (f[t.sign1] + 0x30u) | ((std::uint64_t{Load32(f + fAt) & 0xFFFFFFu} + 0x303030u) << 40);
+    Store64(line + col::kSign1, w);
+    const unsigned sum = FrameSum<t.values>(f);
+    // Columns 56 to 63: p and k between blanks; then the end mark and CR LF.
+    Store64(line + 56, Word("   0   0") + (std::uint64_t{f[fAt + 3]} << 24) +
+                           (std::uint64_t{static_cast<unsigned>((10 - sum % 10) % 10)} << 56));
+    const std::uint8_t end = f[t.len - 1];
+    if (end == kEndK || end == kEndA) {
+        Store64(line + 64,
+                Word("   \0\r\n  ") | (static_cast<std::uint64_t>(end == kEndA ? 'A' : 'K') << 24));
+        return kBlockLineLength;
+    }
+    Store64(line + 64, Word("   \r\n   "));  // no end mark: the line is one shorter
+    return kBlockLineLength - 1;
+}
+
 bool AllZero(const std::uint8_t* f, std::size_t n) {
     if (f[n - 1] != 0) return false;  // the end byte: almost always 0x10 or 0x11
     for (std::size_t i = 0; i < n; ++i)
         if (f[i] != 0) return false;
     return true;
+}
+
+// Nibbles above 9 in a word: each nibble plus 6 carries into bit 4 of its byte exactly then.
+constexpr std::uint64_t kSixes = 0x0606060606060606ULL, kCarries = 0x1010101010101010ULL;
+template <std::size_t n>
+std::uint64_t NibblesOver9(const std::uint8_t* f) {
+    std::uint64_t over = 0;
+    for (std::size_t w = 0; w * 8 < n; ++w) {
+        const std::uint64_t x = Load64(f + 8 * w) & FirstBytes(n - 8 * w);
+        over |= ((x & kLowNibbles) + kSixes) | (((x >> 4) & kLowNibbles) + kSixes);
+    }
+    return over & kCarries;
+}
+
+// What AppendFrames did: how many frames from the first the word-wide forming took and tested
+// for two decimal nibbles as it read them, and whether they all passed.
+struct FramesRead {
+    std::size_t tested = 0;
+    bool twoDigits = true;
+};
+
+template <int N>
+FramesRead AppendFramesWide(std::string& out, const std::uint8_t* frames, std::size_t count,
+                            std::size_t readable, detail::BlockNumbers& number) {
+    constexpr std::size_t len = FrameLength(static_cast<AxisSet>(N));
+    const std::size_t wide =
+        readable < kFrameReadAhead ? 0 : std::min(count, (readable - kFrameReadAhead) / len + 1);
+    // Lines are formed in a small buffer that stays in the cache and appended a batch at a time.
+    constexpr std::size_t kBatch = 128;
+    char buf[(kBatch - 1) * kBlockLineLength + kLineWriteAhead];
+    std::uint64_t over = 0;
+    std::size_t i = 0;
+    while (i < wide) {
+        std::size_t used = 0;
+        const std::size_t stop = std::min(wide, i + kBatch);
+        for (; i < stop; ++i, number.Next()) {
+            const std::uint8_t* f = frames + i * len;
+            if (AllZero(f, len)) {
+                out.append(buf, used);
+                return {i, over == 0};
+            }
+            over |= NibblesOver9<len>(f);
+            used += WideBlockLine<N>(buf + used, number.Text(), f);
+        }
+        out.append(buf, used);
+    }
+    return {i, over == 0};
+}
+
+// Appends the block lines of `count` frames at `frames` (with `readable` bytes from there on),
+// numbered on from `number`, up to the first frame of zeros. The frames the word-wide forming
+// takes need not have passed the test for two decimal nibbles: it tests them as it reads them
+// (and forms lines that count for nothing where they fail).
+FramesRead AppendFrames(std::string& out, const std::uint8_t* frames, std::size_t count, std::size_t readable,
+                        AxisSet axes, detail::BlockNumbers& number) {
+    FramesRead r;
+    if (kWideLines && detail::WideCompares()) {
+        switch (axes) {
+            case AxisSet::Three:
+                r = AppendFramesWide<3>(out, frames, count, readable, number);
+                break;
+            case AxisSet::Four:
+                r = AppendFramesWide<4>(out, frames, count, readable, number);
+                break;
+            case AxisSet::Five:
+                r = AppendFramesWide<5>(out, frames, count, readable, number);
+                break;
+        }
+    }
+    const std::size_t len = FrameLength(axes);
+    for (std::size_t i = r.tested; i < count; ++i, number.Next()) {
+        const std::uint8_t* f = frames + i * len;
+        if (AllZero(f, len)) break;
+        AppendBlockLine(out, number.Text(), f, axes);
+    }
+    return r;
 }
 
 }  // namespace
@@ -195,7 +362,8 @@ std::optional<CodeFile> ReadCodeFile(std::span<const std::uint8_t> file) {
     // The data end with the first 0x11, which stays as the end byte of the last frame.
     const auto* p = file.data();
     const void* term = file.empty() ? nullptr : std::memchr(p, kEndA, file.size());
-    const std::size_t dataLen = term ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(term) - p) : file.size();
+    const std::size_t dataLen =
+        term ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(term) - p) : file.size();
     const std::size_t withTerm = term ? dataLen + 1 : dataLen;
     if (dataLen == 0) return std::nullopt;
 
@@ -205,17 +373,24 @@ std::optional<CodeFile> ReadCodeFile(std::span<const std::uint8_t> file) {
         if (!l) return std::nullopt;
         lead = static_cast<std::size_t>(static_cast<const std::uint8_t*>(l) - p);
     }
-    if (!AllTwoDigits(p + lead, withTerm - lead)) return std::nullopt;
+    // Every byte from the lead byte on must read as two decimal digits. Where lines are formed a
+    // word at a time the frames are tested as they are read, and the rest of the bytes after.
+    const bool testWhileReading = kWideLines && detail::WideCompares();
+    if (!testWhileReading && !AllTwoDigits(p + lead, withTerm - lead)) return std::nullopt;
 
     std::size_t frameEnd = lead + 1;
     while (frameEnd < withTerm && p[frameEnd] != kEndK && p[frameEnd] != kEndA) ++frameEnd;
     if (frameEnd >= withTerm) return std::nullopt;
     const std::size_t len = frameEnd - lead;
     AxisSet axes;
-    if (len == 19) axes = AxisSet::Three;
-    else if (len == 24) axes = AxisSet::Four;
-    else if (len == 28) axes = AxisSet::Five;
-    else return std::nullopt;
+    if (len == 19)
+        axes = AxisSet::Three;
+    else if (len == 24)
+        axes = AxisSet::Four;
+    else if (len == 28)
+        axes = AxisSet::Five;
+    else
+        return std::nullopt;
 
     CodeFile result;
     result.axes = axes;
@@ -223,10 +398,11 @@ std::optional<CodeFile> ReadCodeFile(std::span<const std::uint8_t> file) {
     detail::LineSink out(kHeaderLine.size() + frames * kBlockLineLength);
     out.Append(kHeaderLine);
     detail::BlockNumbers number(1);
-    for (std::size_t i = 0; i < frames; ++i, number.Next()) {
-        const std::uint8_t* f = p + lead + 1 + i * len;
-        if (AllZero(f, len)) break;
-        AppendBlockLine(out.Text(), number.Text(), f, axes);
+    const FramesRead read =
+        AppendFrames(out.Text(), p + lead + 1, frames, file.size() - lead - 1, axes, number);
+    if (testWhileReading) {
+        const std::size_t rest = lead + 1 + read.tested * len;
+        if (!read.twoDigits || !AllTwoDigits(p + rest, withTerm - rest)) return std::nullopt;  // (lead: 0x10)
     }
     result.text = out.Take();
     return result;
@@ -241,11 +417,7 @@ bool AppendIsoCodeFile(std::string_view data, std::string& text) {
     const std::size_t frames = (file.size() - 1) / len;
     detail::LineSink out(std::move(text), frames * kBlockLineLength);
     detail::BlockNumbers number(1);
-    for (std::size_t i = 0; i < frames; ++i, number.Next()) {
-        const std::uint8_t* f = file.data() + 1 + i * len;
-        if (AllZero(f, len)) break;
-        AppendBlockLine(out.Text(), number.Text(), f, AxisSet::Four);
-    }
+    AppendFrames(out.Text(), file.data() + 1, frames, file.size() - 1, AxisSet::Four, number);
     text = out.Take();
     return true;
 }
@@ -259,4 +431,4 @@ IsoCodeFile ReadIsoCodeFile(std::span<const std::uint8_t> file) {
 
 IsoCodeFile ReadIsoCodeFile(std::string_view data) { return ReadIsoCodeFile(AsBytes(data)); }
 
-}  // namespace vektrum::core::formats
+}  // namespace vektrum::inline core::inline formats

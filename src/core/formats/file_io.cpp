@@ -9,6 +9,7 @@
 #include <climits>
 #include <random>
 
+#include "core/formats/line_sink.h"
 #include "core/formats/open_file.h"
 
 namespace vektrum::inline core::inline formats {
@@ -184,6 +185,9 @@ FileBytes ReadWholeFile(const std::string& path, std::uint64_t limit) {
     if ((r.error = CheckReadable(st, limit)) != FileError::None) return r;
 
     std::string& out = r.bytes;
+    // Room in huge pages where the system offers them: faulting tens of megabytes in small
+    // pages costs more than reading them.
+    detail::ReserveLarge(out, static_cast<std::size_t>(st.st_size) + 1);
     out.resize(static_cast<std::size_t>(st.st_size) + 1);  // one more byte sees the end at once
     std::size_t used = 0;
     for (;;) {

@@ -3,8 +3,10 @@
 // first); backed by huge pages where the system offers them.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,7 +24,7 @@ namespace vektrum::inline core::inline formats::detail {
 inline void AdviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t n) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-    if (n < 4 * kHuge) return;
+    if (n < 2 * kHuge) return;
     const auto a = reinterpret_cast<std::uintptr_t>(p);
     const std::uintptr_t first = (a + kHuge - 1) & ~(kHuge - 1);
     const std::uintptr_t last = (a + n) & ~(kHuge - 1);
@@ -74,27 +76,33 @@ private:
 };
 
 // Block numbers counted up one by one in their 8 columns (as WriteBlockNumber writes them).
+// The columns are kept as one word, so that counting up and copying them out are one add and
+// one store each (a byte written and then read back as a word would stall the copy).
 class BlockNumbers {
 public:
     explicit BlockNumbers(std::size_t first) : value_(first) { Write(); }
-    const char* Text() const { return text_; }
+    const char* Text() const { return reinterpret_cast<const char*>(&word_); }
     void Next() {
         ++value_;
-        if (text_[last_] < '9')
-            ++text_[last_];  // the last digit up, unless it carries
+        if (((word_ >> shift_) & 0xFF) < '9')
+            word_ += std::uint64_t{1} << shift_;  // the last digit up, unless it carries
         else
             Write();
     }
 
 private:
     void Write() {
-        WriteBlockNumber(text_, value_);
-        last_ = 0;
-        while (last_ + 1 < col::kNumberWidth && text_[last_ + 1] != ' ') ++last_;
+        char text[col::kNumberWidth];
+        WriteBlockNumber(text, value_);
+        std::memcpy(&word_, text, sizeof word_);
+        std::size_t last = 0;
+        while (last + 1 < col::kNumberWidth && text[last + 1] != ' ') ++last;
+        shift_ = 8 * (std::endian::native == std::endian::little ? last : col::kNumberWidth - 1 - last);
     }
+    static_assert(col::kNumberWidth == sizeof(std::uint64_t));
     std::size_t value_;
-    std::size_t last_ = 0;  // the column of the last digit
-    char text_[col::kNumberWidth];
+    std::uint64_t word_ = 0;  // the 8 columns as they stand in memory
+    unsigned shift_ = 0;      // where the last digit stands in the word
 };
 
-}  // namespace vektrum::core::formats::detail
+}  // namespace vektrum::inline core::inline formats::detail

@@ -3,28 +3,34 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/formats/line_ends.h"
+#include "core/formats/line_sink.h"
 #include "core/formats/program_text.h"
+#include "core/formats/program_text_detail.h"
 
 namespace vektrum::inline core::inline formats {
 
 void TextLines::Rebuild(std::string_view text) {
     text_ = text;
     starts_.clear();
-    starts_.reserve(text.size() / kBlockLineLength + 2);
+    const std::size_t expected = text.size() / kBlockLineLength + 2;
+    if (starts_.capacity() < expected) {
+        starts_ = std::vector<std::size_t>();  // the old index goes before the new one is made
+        starts_.reserve(expected);
+        detail::AdviseHugePages(starts_.data(), starts_.capacity() * sizeof(std::size_t));
+    }
     starts_.push_back(0);
     const char* base = text.data();
-    const char* end = base + text.size();
+    const std::size_t n = text.size();
+    const bool wide = detail::WideCompares();
     std::size_t prev = 0;
     widest_ = 0;
-    for (const char* p = base; p < end;) {
-        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        if (!lf) break;
-        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - base);
+    for (std::size_t at = detail::NextLf(base, 0, n, wide); at != n;
+         at = detail::NextLf(base, prev, n, wide)) {
         const std::size_t chars = at > prev && base[at - 1] == '\r' ? at - 1 : at;
         widest_ = std::max(widest_, chars - prev);
         prev = at + 1;
         starts_.push_back(prev);
-        p = base + prev;
     }
     widest_ = std::max(widest_, CharsEnd(starts_.size() - 1) - prev);
 }
@@ -70,4 +76,4 @@ std::size_t TextLines::DoAppendLine(std::size_t i, std::string& out) const {
     return n;
 }
 
-}  // namespace vektrum::core::formats
+}  // namespace vektrum::inline core::inline formats

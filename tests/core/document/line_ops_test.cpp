@@ -6,6 +6,7 @@
 
 #include "block_lines.h"
 #include "core/formats/program_text.h"
+#include "core/formats/program_text_detail.h"
 
 using namespace vektrum;
 
@@ -244,3 +245,90 @@ TEST(RenumberLines, DropsALastLineWithoutLineEndAndKeepsTheCaretInside) {
 }
 
 }  // namespace
+
+// Renumbering searches line ends many bytes at a time (wide compares) or with the C
+// library's search, and counts the numbers up in place; the rule it keeps is written here
+// byte by byte: after every LF whose line is longer than 10 characters the next line's
+// columns 0-7 get the count, unless a CR or LF stands in them.
+TEST(RenumberLines, LineEndsAnywhereAreFoundAsOneByOne) {
+    auto byteByByte = [](std::string text) {
+        std::size_t count = 0, prev = 0;
+        for (std::size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1)) {
+            const std::size_t from = i + 1;
+            bool room = from + 8 <= text.size();
+            for (std::size_t j = from; room && j < from + 8; ++j) room = text[j] != '\n' && text[j] != '\r';
+            if (room && i - prev > 10) {
+                const std::string n = std::to_string(++count);
+                text.replace(from, 8, (n + "        ").substr(0, 8));
+            }
+            prev = i;
+        }
+        return text;
+    };
+    const std::string b = Block("7", "0001");
+    const struct {
+        const char* name;
+        std::string text;
+    } rows[] = {
+        {"lines_of_every_length_around_the_search_step",
+         [&] {
+             std::string t = kHeader;
+             for (std::size_t len = 0; len < 40; ++len) t += b.substr(0, len) + "\n" + b;
+             return t;
+         }()},
+        {"cr_inside_the_number_columns", kHeader + b + "12\r45678" + b.substr(8) + b},
+        {"lf_alone_after_ten_characters", kHeader + "0123456789\n" + b + "01234567890\n" + b},
+        {"last_line_with_and_without_room", kHeader + b + "1234567" + std::string("\n") + b + "12345678"},
+        {"numbers_past_ten_thousand",
+         [&] {
+             std::string t = kHeader;
+             for (int i = 0; i < 10'050; ++i) t += b;
+             return t;
+         }()},
+    };
+    for (const bool wide : {true, false}) {
+        detail::SetWideCompares(wide);
+        for (const auto& row : rows) {
+            std::string text = row.text;
+            RenumberColumns(text);
+            EXPECT_EQ(text, byteByByte(row.text))
+                << row.name << (wide ? ", wide compares" : ", plain compares");
+        }
+    }
+    detail::SetWideCompares(true);
+}
+
+// Renumbering from an offset takes the count up from the block line before it; where that
+// line shows no count it renumbers from the start. Either way the text comes out as
+// renumbering the whole text gives it.
+TEST(RenumberLines, FromAnOffsetAsFromTheStart) {
+    const std::string b = Block("7", "0001");
+    std::string numbered = kHeader;
+    for (int i = 0; i < 30; ++i) numbered += b;
+    RenumberColumns(numbered);
+    const std::size_t line12 = kHeader.size() + 11 * kBlockLineLength;
+    auto edited = [&](std::size_t at, std::string_view with) {
+        std::string t = numbered;
+        t.replace(at, 0, with);
+        return t;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t offset;
+    } rows[] = {
+        {"line_inserted_in_the_middle", edited(line12, b), line12},
+        {"offset_inside_a_line", edited(line12 + 20, "+0002"), line12 + 20},
+        {"offset_in_the_first_block", edited(kHeader.size() + 3, "99"), kHeader.size() + 3},
+        {"offset_in_the_header", edited(5, "x"), 5},
+        {"short_line_before_the_offset", edited(line12, "\r\n" + b), line12 + 2},
+        {"line_without_a_number_before_the_offset", edited(line12, "abcdefghijklmn\r\n" + b), line12 + 16},
+        {"lines_after_the_offset_unnumbered", edited(line12, "\r\n" + b + "12345\r\n" + b), line12},
+        {"offset_at_the_end", numbered + b, numbered.size()},
+    };
+    for (const auto& row : rows) {
+        std::string from = row.text, whole = row.text;
+        EXPECT_EQ(RenumberColumnsFrom(from, row.offset), RenumberColumns(whole)) << row.name;
+        EXPECT_EQ(from, whole) << row.name;
+    }
+}

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "block_lines.h"
+#include "core/formats/program_text_detail.h"
 
 using namespace vektrum;
 
@@ -12,7 +14,8 @@ namespace {
 
 const std::string kHeader(kHeaderLine);
 const std::string kThreeAxisA = "1       -1234   +0000   +0567                   1    090   3   9   A\r\n";
-const std::string kExampleFrame("\x01\x02\x03\x04\x00\x00\x00\x00\x00\x05\x06\x07\x01\x00\x09\x00\x03\x09\x11", 19);
+const std::string kExampleFrame(
+    "\x01\x02\x03\x04\x00\x00\x00\x00\x00\x05\x06\x07\x01\x00\x09\x00\x03\x09\x11", 19);
 const std::string kExampleFile = "\x10" + kExampleFrame;
 
 TEST(CodeFile, WorkedExampleBothWays) {
@@ -59,7 +62,8 @@ TEST(CodeFile, ReaderRejects) {
         {"empty", ""},
         {"lead_byte_alone", "\x10"},
         {"no_lead_byte", kExampleFrame.substr(0, 18)},
-        {"byte_with_nibble_above_9", std::string("\x10") + kExampleFrame.substr(0, 5) + "\x1A" + kExampleFrame.substr(6)},
+        {"byte_with_nibble_above_9",
+         std::string("\x10") + kExampleFrame.substr(0, 5) + "\x1A" + kExampleFrame.substr(6)},
         {"frame_length_20", std::string("\x10").append(19, '\x01').append("\x10")},
         {"blank_written_as_f0", WriteCodeFile(kHeader + kThreeAxisA, AxisSet::Four)},
     };
@@ -109,7 +113,9 @@ TEST(IsoCodeFile, FourAxisFramesWithoutHeader) {
     other[3] = '\xA0';
     EXPECT_FALSE(ReadIsoCodeFile(std::string_view(other)).passed);
     // A first frame of zeros: passed, but no line.
-    auto zeros = ReadIsoCodeFile(std::string_view(std::string("\x10").append(24, '\0')));
+    std::string zeroFrame(25, '\0');
+    zeroFrame[0] = static_cast<char>(kLeadByte);
+    auto zeros = ReadIsoCodeFile(std::string_view(zeroFrame));
     EXPECT_TRUE(zeros.passed);
     EXPECT_TRUE(zeros.lines.empty());
 }
@@ -120,19 +126,17 @@ TEST(CodeImage, WholeLineAndCutLineFormTheSameFrame) {
     // whatever the bytes.
     auto bytesFrom = [](int first) {
         std::string l(68, ' ');
-        for (std::size_t c = 0; c < l.size(); ++c) l[c] = static_cast<char>((first + static_cast<int>(c)) & 0xFF);
+        for (std::size_t c = 0; c < l.size(); ++c)
+            l[c] = static_cast<char>((first + static_cast<int>(c)) & 0xFF);
         return l;
     };
     const struct {
         const char* name;
         std::string line;
     } cases[] = {
-        {"block_line", kThreeAxisA.substr(0, 68)},
-        {"blank_line", std::string(68, ' ')},
-        {"bytes_00_to_43", bytesFrom(0x00)},
-        {"bytes_44_to_87", bytesFrom(0x44)},
-        {"bytes_88_to_cb", bytesFrom(0x88)},
-        {"bytes_cc_to_0f", bytesFrom(0xCC)},
+        {"block_line", kThreeAxisA.substr(0, 68)},  {"blank_line", std::string(68, ' ')},
+        {"bytes_00_to_43", bytesFrom(0x00)},        {"bytes_44_to_87", bytesFrom(0x44)},
+        {"bytes_88_to_cb", bytesFrom(0x88)},        {"bytes_cc_to_0f", bytesFrom(0xCC)},
         {"end_mark_a", std::string(67, '9') + "A"},
     };
     for (const auto& c : cases) {
@@ -148,6 +152,82 @@ TEST(CodeImage, WholeLineAndCutLineFormTheSameFrame) {
     }
 }
 
+// Code files of many frames with any bytes of two decimal nibbles, read with wide compares
+// (lines formed a word at a time) and with plain ones: the same text. The frames cross the
+// batches the wide form works in and the block numbers' carries.
+TEST(CodeFile, WideAndPlainFormsGiveTheSameText) {
+    struct Row {
+        const char* name;
+        AxisSet axes;
+        std::size_t frames;
+        std::size_t zeroFrame;  // a frame of zeros here (past the end: none)
+        bool endMarksOnly;      // every frame ends in 0x10, or some in another byte
+        std::size_t badAt = 0;  // a byte with a nibble above 9 here (0: none); the file is refused
+        char bad = 0;
+    };
+    const Row rows[] = {
+        {"three_axes", AxisSet::Three, 1205, 9999, true},
+        {"four_axes", AxisSet::Four, 1205, 9999, true},
+        {"five_axes", AxisSet::Five, 1205, 9999, true},
+        {"frames_without_end_mark", AxisSet::Five, 300, 9999, false},
+        {"zero_frame_inside_a_batch", AxisSet::Four, 300, 200, true},
+        {"zero_frame_among_the_last", AxisSet::Three, 300, 298, true},
+        {"one_frame", AxisSet::Four, 1, 9999, true},
+        {"low_nibble_above_9_in_a_frame", AxisSet::Five, 1205, 9999, true, 1 + 600 * 28 + 5, '\x3A'},
+        {"high_nibble_above_9_in_a_frame", AxisSet::Three, 1205, 9999, true, 1 + 900 * 19 + 18, '\xA3'},
+        {"nibble_above_9_after_a_zero_frame", AxisSet::Four, 300, 200, true, 1 + 250 * 24 + 3, '\x0F'},
+        {"nibble_above_9_in_the_last_frame", AxisSet::Four, 300, 9999, true, 1 + 299 * 24 + 1, '\xF0'},
+    };
+    std::uint32_t r = 7;
+    auto digitByte = [&r] {
+        std::uint8_t b;
+        do {
+            r = r * 1103515245u + 12345u;
+            b = static_cast<std::uint8_t>(((r >> 8) % 10) << 4 | (r >> 16) % 10);
+        } while (b == kEndK || b == kEndA);  // end bytes only where frames end
+        return b;
+    };
+    for (const Row& row : rows) {
+        const std::size_t len = FrameLength(row.axes);
+        std::string file(1, static_cast<char>(kLeadByte));
+        for (std::size_t i = 0; i < row.frames; ++i) {
+            std::string frame(len, '\0');
+            if (i != row.zeroFrame) {
+                for (char& c : frame) c = static_cast<char>(digitByte());
+                frame.back() = static_cast<char>(kEndK);
+                if (!row.endMarksOnly && i > 0 && i % 3 == 0) frame.back() = static_cast<char>(0x42);
+            }
+            file += frame;
+        }
+        file.back() = static_cast<char>(kEndA);
+        if (row.badAt != 0) file[row.badAt] = row.bad;
+        for (const bool iso : {false, true}) {
+            if (iso && row.axes != AxisSet::Four) continue;
+            SCOPED_TRACE(std::string(row.name) + (iso ? " (ISO code file)" : ""));
+            // The lines, or "refused".
+            auto read = [&] {
+                if (iso) {
+                    const IsoCodeFile r = ReadIsoCodeFile(std::string_view(file));
+                    return r.passed ? r.lines : std::string("refused");
+                }
+                const auto r = ReadCodeFile(std::string_view(file));
+                return r ? r->text : std::string("refused");
+            };
+            detail::SetWideCompares(false);
+            const std::string plain = read();
+            detail::SetWideCompares(true);
+            const std::string wide = read();
+            EXPECT_EQ(wide, plain);
+            if (row.badAt != 0) {
+                EXPECT_EQ(wide, "refused");
+                continue;
+            }
+            const std::size_t lines = std::count(plain.begin(), plain.end(), '\n') - (iso ? 0 : 1);
+            EXPECT_EQ(lines, std::min(row.frames, row.zeroFrame));
+        }
+    }
+}
+
 TEST(CodeImage, FrameOffsetsAndIncompleteLastStep) {
     EXPECT_EQ(FrameOffset(1, AxisSet::Three), 0x14u);
     EXPECT_EQ(FrameOffset(1, AxisSet::Four), 0x19u);
@@ -159,7 +239,7 @@ TEST(CodeImage, FrameOffsetsAndIncompleteLastStep) {
     ASSERT_EQ(FormFrame(text, l.BlockStart(1), AxisSet::Three, f), 19u);
     EXPECT_EQ(f[0], 0);
     EXPECT_EQ(f[3], 1);
-    EXPECT_EQ(f[4], 0);   // past the end
+    EXPECT_EQ(f[4], 0);  // past the end
     EXPECT_EQ(f[18], 0x10);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/formats/program_text.h"
+#include "core/formats/program_text_detail.h"
 
 using namespace vektrum;
 
@@ -25,16 +26,26 @@ TEST(TextLines, LinesKeepTheirEndsAndTheWidestLeavesThemOut) {
         {"lf_without_cr", "abcd\nx\n", {"abcd\n", "x\n", ""}, 4},
         {"cr_inside_a_line_counts", "a\rb\r\n", {"a\rb\r\n", ""}, 3},
         {"blank_lines", "\r\n\r\nabc", {"\r\n", "\r\n", "abc"}, 3},
+        // Longer than the 16 bytes the search takes at a time, and line ends on either side.
+        {"lines_around_the_search_step",
+         header + std::string(15, '1') + "\n" + std::string(16, '2') + "\r\n" + std::string(33, '3') +
+             "\n\n4",
+         {header, std::string(15, '1') + "\n", std::string(16, '2') + "\r\n", std::string(33, '3') + "\n",
+          "\n", "4"},
+         header.size() - 2},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const TextLines t(c.text);
-        ASSERT_EQ(t.lineCount(), c.lines.size());
-        for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(t.line(i), c.lines[i]) << i;
-        EXPECT_EQ(t.line(c.lines.size()), "");  // out of range: nothing
-        EXPECT_EQ(t.text(), c.text);
-        EXPECT_EQ(t.widestLine(), c.widest);
-    }
+    for (const bool wide : {true, false})
+        for (const auto& c : cases) {
+            detail::SetWideCompares(wide);
+            SCOPED_TRACE(std::string(c.name) + (wide ? ", wide compares" : ", plain compares"));
+            const TextLines t(c.text);
+            ASSERT_EQ(t.lineCount(), c.lines.size());
+            for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(t.line(i), c.lines[i]) << i;
+            EXPECT_EQ(t.line(c.lines.size()), "");  // out of range: nothing
+            EXPECT_EQ(t.text(), c.text);
+            EXPECT_EQ(t.widestLine(), c.widest);
+        }
+    detail::SetWideCompares(true);
 }
 
 TEST(TextLines, OffsetsOfLinesAndTheirCharacters) {
