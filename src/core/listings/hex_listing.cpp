@@ -310,14 +310,33 @@ std::uint32_t ReadBlockNumber(std::string_view text, std::size_t start) {
     return NumberScanned(text.data() + start, text.data() + text.size());
 }
 
-HexListing::HexListing(std::string_view text, AxisSet axes) : axes_(axes) {
+HexListing::HexListing(std::string_view text, AxisSet axes) { Rebuild(text, axes); }
+
+void HexListing::Rebuild(std::string_view text, AxisSet axes) {
+    axes_ = axes;
+    hasLead_ = false;
+    blocks_ = imageSize_ = 0;
     const BlockLayout layout = LayoutOf(text);
     if (!layout.hasLead) return;
+    const std::size_t imageSize = 1 + layout.count * FrameLength(axes);
+    // Room for a few more blocks than now, so that the edits that follow fit. The old arrays
+    // go before the new ones come, so that a listing never needs room for both.
+    const auto withRoom = [](std::size_t n) { return n + n / 64 + 64; };
+    if (imageSize > imageRoom_ || !image_) {
+        image_.reset();
+        imageRoom_ = 0;
+        image_ = FreshArray<std::uint8_t>(withRoom(imageSize));
+        imageRoom_ = withRoom(imageSize);
+    }
+    if (layout.count > numbersRoom_ || !numbers_) {
+        numbers_.reset();
+        numbersRoom_ = 0;
+        numbers_ = FreshArray<std::uint32_t>(withRoom(layout.count));
+        numbersRoom_ = withRoom(layout.count);
+    }
     hasLead_ = true;
     blocks_ = layout.count;
-    imageSize_ = 1 + blocks_ * FrameLength(axes);
-    image_ = FreshArray<std::uint8_t>(imageSize_);
-    numbers_ = FreshArray<std::uint32_t>(blocks_);
+    imageSize_ = imageSize;
     image_[0] = kLeadByte;
     // Each piece forms the frames and reads the numbers of its own blocks.
     const std::size_t pieces = PiecesFor(text.size());

@@ -35,6 +35,10 @@ public:
     // A text without LF has no lines. An empty text also has none: the view keeps what it
     // showed before in that case (check text.empty() before replacing the listing).
     HexListing(std::string_view text, AxisSet axes);
+    // The listing of `text` formed again in this listing's own arrays when they are large
+    // enough, so that the listing after an edit touches no fresh memory; the same lines as a
+    // listing built anew.
+    void Rebuild(std::string_view text, AxisSet axes);
 
     AxisSet axes() const { return axes_; }
     bool hasLead() const { return hasLead_; }  // the text had an LF
@@ -54,6 +58,7 @@ private:
     bool hasLead_ = false;
     std::size_t blocks_ = 0;
     std::size_t imageSize_ = 0;
+    std::size_t imageRoom_ = 0, numbersRoom_ = 0;  // what the arrays can hold
     // Written once by the pieces that form them, never filled first.
     std::unique_ptr<std::uint8_t[]> image_;     // lead byte + frames
     std::unique_ptr<std::uint32_t[]> numbers_;  // block number read from columns 0-7 of each block

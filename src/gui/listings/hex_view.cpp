@@ -18,11 +18,11 @@ void CHexView::BuildHexListing() {
     const std::string& text = doc_->Text();
     if (text.empty()) return;  // an empty text leaves the listing as it was
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    listing_ = std::make_unique<HexListing>(text, key.axes);
+    listing_->Rebuild(text, key.axes);  // in the listing's own memory when it fits
     built_ = key;
     ++builds_;
     SetSource(listing_.get());
     QApplication::restoreOverrideCursor();
 }
 
-}  // namespace vektrum::gui::listings
+}  // namespace vektrum::inline gui::inline listings

@@ -14,7 +14,7 @@
 namespace vektrum::inline gui::inline document {
 class CVektrumDoc;
 class DocPanel;
-}  // namespace vektrum::gui::document
+}  // namespace vektrum::inline gui::inline document
 
 namespace vektrum::inline gui::inline listings {
 
@@ -36,9 +36,9 @@ private:
     };
     CVektrumDoc* doc_;
     DocPanel* panel_;
-    std::unique_ptr<const HexListing> listing_;
+    std::unique_ptr<HexListing> listing_;
     std::optional<Key> built_;
     int builds_ = 0;
 };
 
-}  // namespace vektrum::gui::listings
+}  // namespace vektrum::inline gui::inline listings

@@ -206,6 +206,37 @@ TEST(HexListing, TextsWithoutBlocks) {
     EXPECT_EQ(HexListing(kHeader, AxisSet::Three).text(), kLead);
 }
 
+// One listing formed again over texts that grow, shrink, lose their line ends and change
+// axes, as the page does after edits: each time what a listing built anew lists.
+TEST(HexListing, RebuildListsWhatANewListingLists) {
+    const std::string many = LargeText(3000);
+    const struct {
+        const char* name;
+        std::string text;
+        AxisSet axes;
+    } steps[] = {
+        {"first", kHeader + kThreeAxisA, AxisSet::Three},
+        {"grown_past_its_room", many, AxisSet::Three},
+        {"one_block_inserted", many + kThreeAxisA, AxisSet::Three},
+        {"other_axes", many, AxisSet::Five},
+        {"shrunk", kHeader + kThreeAxisA + kThreeAxisA, AxisSet::Four},
+        {"no_line_end", "no line end", AxisSet::Four},
+        {"grown_again", many + many.substr(kHeader.size()), AxisSet::Three},
+    };
+    HexListing h;
+    for (const auto& s : steps) {
+        h.Rebuild(s.text, s.axes);
+        const HexListing fresh(s.text, s.axes);
+        EXPECT_EQ(h.lineCount(), fresh.lineCount()) << s.name;
+        EXPECT_EQ(h.text(), fresh.text()) << s.name;
+        EXPECT_EQ(h.widestLine(), fresh.widestLine()) << s.name;
+        EXPECT_TRUE(std::ranges::equal(h.codeImage(), fresh.codeImage())) << s.name;
+    }
+    HexListing moved = std::move(h);
+    h.Rebuild(many, AxisSet::Four);  // a listing moved from forms its lines anew
+    EXPECT_EQ(h.text(), HexListing(many, AxisSet::Four).text());
+}
+
 TEST(HexListing, WideLinesKeepEveryCell) {
     // Five axes, an offset of six hex digits and an eight-digit block number make the line
     // longer than 110 characters: only the blank after the end cell goes, never a cell.
