@@ -197,6 +197,35 @@ std::optional<DncProduct> FirstProductAboveLimit(const std::uint8_t* f) {
 
 namespace {
 
+// The p + 1 records of a block whose four values, frequency, f1 digit and flags of byte 13 are
+// known, written to `out`; the repetition index goes to byte 8. Returns p + 1.
+std::size_t PutRecords(const std::uint16_t (&v)[4], unsigned most, unsigned f1, unsigned freq, unsigned flags,
+                       std::size_t ordinal, unsigned p, std::uint8_t* out) {
+    const int scale = most < 100 ? 0 : most < 1000 ? 1 : 2;
+    // The dividers go by the highest divider bit alone.
+    const int bit = (f1 & 8) ? 0 : (f1 & 4) ? 1 : (f1 & 2) ? 2 : 3;
+    std::uint8_t rec[kDncRecordSize];
+    for (int a = 0; a < 4; ++a) {
+        const auto scaled = static_cast<std::uint16_t>(v[a] * kScaleFactor[scale]);
+        rec[a * 2] = static_cast<std::uint8_t>(scaled & 0xFF);
+        rec[a * 2 + 1] = static_cast<std::uint8_t>(scaled >> 8);
+    }
+    rec[8] = 0;
+    rec[9] = static_cast<std::uint8_t>(freq);
+    rec[10] = kDividers[bit][scale][0];
+    rec[11] = kDividers[bit][scale][1];
+    rec[12] = kScaleCode[scale];
+    rec[13] = static_cast<std::uint8_t>(((f1 & 1) ? kFlagF1 : 0) | flags);
+    rec[14] = static_cast<std::uint8_t>(ordinal & 0xFF);
+    rec[15] = static_cast<std::uint8_t>((ordinal >> 8) & 0xFF);
+    std::uint8_t* o = out;
+    for (unsigned j = 0; j <= p; ++j, o += kDncRecordSize) {
+        std::memcpy(o, rec, kDncRecordSize);
+        o[8] = static_cast<std::uint8_t>(j);
+    }
+    return p + 1;
+}
+
 // The records of one four-axis frame written to `out` (room for p + 1 records); returns their
 // number, 0 when the product check fails.
 std::size_t WriteRecords(const std::uint8_t* f, std::size_t ordinal, bool last, std::uint8_t* out) {
@@ -212,34 +241,11 @@ std::size_t WriteRecords(const std::uint8_t* f, std::size_t ordinal, bool last, 
 
     if (FirstProductAboveLimit(f)) return 0;
 
-    const int scale = m < 100 ? 0 : m < 1000 ? 1 : 2;
-    // The dividers go by the highest divider bit alone.
-    const int bit = (f1 & 8) ? 0 : (f1 & 4) ? 1 : (f1 & 2) ? 2 : 3;
-    std::uint8_t rec[kDncRecordSize];
-    for (int a = 0; a < 4; ++a) {
-        const auto scaled = static_cast<std::uint16_t>(v[a] * kScaleFactor[scale]);
-        rec[a * 2] = static_cast<std::uint8_t>(scaled & 0xFF);
-        rec[a * 2 + 1] = static_cast<std::uint8_t>(scaled >> 8);
-    }
-    rec[8] = 0;
-    rec[9] = static_cast<std::uint8_t>(freq);
-    rec[10] = kDividers[bit][scale][0];
-    rec[11] = kDividers[bit][scale][1];
-    rec[12] = kScaleCode[scale];
     const std::uint8_t s1 = f[kSign1], s2 = f[kSign2];
-    rec[13] = static_cast<std::uint8_t>(((f1 & 1) ? kFlagF1 : 0) | (f[kEnd] == kEndA ? kFlagEndA : 0) |
-                                        ((s2 & 1) ? 0x08 : 0) | (s1 & 7));
-    rec[14] = static_cast<std::uint8_t>(ordinal & 0xFF);
-    rec[15] = static_cast<std::uint8_t>((ordinal >> 8) & 0xFF);
-
-    const unsigned p = f[kP];
-    std::uint8_t* o = out;
-    for (unsigned j = 0; j <= p; ++j, o += kDncRecordSize) {
-        std::memcpy(o, rec, kDncRecordSize);
-        o[8] = static_cast<std::uint8_t>(j);
-    }
-    if (last) o[13 - static_cast<std::ptrdiff_t>(kDncRecordSize)] |= kFlagLast;
-    return p + 1;
+    const unsigned flags = (f[kEnd] == kEndA ? kFlagEndA : 0) | ((s2 & 1) ? 0x08 : 0) | (s1 & 7);
+    const std::size_t n = PutRecords(v, m, f1, freq, flags, ordinal, f[kP], out);
+    if (last) out[(n - 1) * kDncRecordSize + 13] |= kFlagLast;
+    return n;
 }
 
 }  // namespace
@@ -319,33 +325,10 @@ std::size_t WriteLineRecords(const unsigned char* s, const FourAxisMap& m, std::
     const std::uint32_t divisor = ((f1 & 8) ? 1000u : 1u) * ((f1 & 4) ? 100u : 1u) * ((f1 & 2) ? 10u : 1u);
     if (static_cast<std::uint32_t>(most) * freq >= (kDncProductLimit + 1) * divisor) return 0;
 
-    const int scale = most < 100 ? 0 : most < 1000 ? 1 : 2;
-    const int bit = (f1 & 8) ? 0 : (f1 & 4) ? 1 : (f1 & 2) ? 2 : 3;
     unsigned signs = Digit(s, col::kSign1) & 7u;
     if (m.secondSign) signs |= (Digit(s, col::kSign2) & 3u) << 3;
-    std::uint8_t rec[kDncRecordSize];
-    for (int a = 0; a < 4; ++a) {
-        const auto scaled = static_cast<std::uint16_t>(v[a] * kScaleFactor[scale]);
-        rec[a * 2] = static_cast<std::uint8_t>(scaled & 0xFF);
-        rec[a * 2 + 1] = static_cast<std::uint8_t>(scaled >> 8);
-    }
-    rec[8] = 0;
-    rec[9] = static_cast<std::uint8_t>(freq);
-    rec[10] = kDividers[bit][scale][0];
-    rec[11] = kDividers[bit][scale][1];
-    rec[12] = kScaleCode[scale];
-    rec[13] = static_cast<std::uint8_t>(((f1 & 1) ? kFlagF1 : 0) | (s[col::kEnd] == 'A' ? kFlagEndA : 0) |
-                                        m.signFlags[signs]);
-    rec[14] = static_cast<std::uint8_t>(ordinal & 0xFF);
-    rec[15] = static_cast<std::uint8_t>((ordinal >> 8) & 0xFF);
-
-    const unsigned p = Digit(s, col::kP);
-    std::uint8_t* o = out;
-    for (unsigned j = 0; j <= p; ++j, o += kDncRecordSize) {
-        std::memcpy(o, rec, kDncRecordSize);
-        o[8] = static_cast<std::uint8_t>(j);
-    }
-    return p + 1;
+    const unsigned flags = (s[col::kEnd] == 'A' ? kFlagEndA : 0) | m.signFlags[signs];
+    return PutRecords(v, most, f1, freq, flags, ordinal, Digit(s, col::kP), out);
 }
 
 // The records of block i (p + 1, p read as FormFrame reads it: 0 beyond the text).
