@@ -7,8 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "core/formats/program_text.h"
 
@@ -48,6 +52,28 @@ inline void PrefaultPages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t
 #endif
 }
 
+// An allocator whose vectors leave the bytes they grow by unwritten (it does not
+// value-initialise them), so that a large output is written once, by whoever fills it, and
+// not zero-filled first.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    constexpr UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 // Reserves room for `n` bytes in all (reserving touches no memory) and advises huge pages.
 inline void ReserveLarge(std::string& s, std::size_t n) {
     if (n <= s.capacity()) return;

@@ -10,15 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "core/formats/line_sink.h"
 #include "core/formats/line_source.h"
 #include "core/formats/program_text.h"
 
@@ -106,29 +105,8 @@ enum class DncStatus {
     ProductLimit,  // stopped at failure->block; the records of the earlier blocks are kept
 };
 
-// The record bytes of a run. Growing the buffer leaves the new bytes unwritten (the allocator
-// does not value-initialise them), so that the code of a large program is written once, by
-// the threads that fill it, and not zero-filled first.
-template <class T>
-struct UninitializedAllocator : std::allocator<T> {
-    using value_type = T;
-    template <class U>
-    struct rebind {
-        using other = UninitializedAllocator<U>;
-    };
-    UninitializedAllocator() = default;
-    template <class U>
-    constexpr UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
-    template <class U>
-    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-using DncRecords = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
+// The record bytes of a run, written once by the threads that fill them (not zero-filled first).
+using DncRecords = std::vector<std::uint8_t, detail::UninitializedAllocator<std::uint8_t>>;
 
 // The DNC code of one run and its listing. Line i lists record i:
 // "%7.7u  %4.4X  " (record counter i + 1 and the record's offset (counter - 1) * 16, both kept in
