@@ -51,18 +51,17 @@ const std::string& Program() {
     return p;
 }
 
+// The import up to the program text a new document gets, formed from the code writer's frames
+// as they are made.
 iso::ImportResult Import(const std::string& iso) {
     iso::FixedAnswer yes(true);
     const iso::ImportParamTexts params{"1000", "1", "100"};
-    return iso::ImportIsoText(iso, params, yes);
+    iso::ImportOptions options;
+    options.output = iso::ImportOutput::ProgramText;
+    return iso::ImportIsoText(iso, params, yes, options);
 }
 
-// The program text a new document gets from the import's code file.
-std::string ProgramText(const iso::ImportResult& r) {
-    std::string text(kHeaderLine);
-    AppendIsoCodeFile(r.codeFile, text);
-    return text;
-}
+std::string ProgramText(iso::ImportResult&& r) { return std::move(r.programText); }
 
 const std::string& OutputText() {
     static const std::string t = ProgramText(Import(Program()));
@@ -99,12 +98,12 @@ bool ResetPeak() {
 void BM_IsoImport100k(benchmark::State& state) {
     const std::string& iso = Program();
     for (auto _ : state) {
-        const iso::ImportResult r = Import(iso);
+        iso::ImportResult r = Import(iso);
         if (!r.ok()) {
             state.SkipWithError(r.message.c_str());
             break;
         }
-        const std::string text = ProgramText(r);
+        const std::string text = ProgramText(std::move(r));
         benchmark::DoNotOptimize(text.data());
     }
     SetLineRate(state);

@@ -1,6 +1,5 @@
 // vektrum-cli import-iso and import-gcode
 #include "cli/cli_common.h"
-#include "core/formats/code_file.h"
 #include "core/formats/file_io.h"
 #include "core/iso/gcode_convert.h"
 #include "core/iso/import_driver.h"
@@ -58,9 +57,15 @@ int FinishImport(const iso::ImportResult& r, const Args& a, Io& io) {
         if (!r.message.empty()) io.err << ForTerminal(r.message) << "\n";
         return kExitFailure;
     }
-    std::string text(kHeaderLine);
-    AppendIsoCodeFile(r.codeFile, text);
-    return WriteOutput(io, a.Value("-o"), text);
+    return WriteOutput(io, a.Value("-o"), r.programText);
+}
+
+// The import's options: the trace when asked for, the program text formed as the frames are made.
+iso::ImportOptions Options(const Args& a) {
+    iso::ImportOptions options;
+    options.keepTrace = a.Value("--trace").has_value();
+    options.output = iso::ImportOutput::ProgramText;
+    return options;
 }
 
 iso::ImportParamTexts ParamTexts(const Args& a) {
@@ -88,9 +93,7 @@ int CmdImportIso(const std::vector<std::string>& args, Io& io) {
     if (a->positional.size() != 1) return UsageError(io, "import-iso takes exactly one ISOFILE");
 
     CliQuestions questions(io, a->Flag("--yes"));
-    iso::ImportOptions options;
-    options.keepTrace = a->Value("--trace").has_value();
-    return FinishImport(iso::ImportIso(a->positional[0], ParamTexts(*a), questions, options), *a, io);
+    return FinishImport(iso::ImportIso(a->positional[0], ParamTexts(*a), questions, Options(*a)), *a, io);
 }
 
 int CmdImportGcode(const std::vector<std::string>& args, Io& io) {
@@ -138,9 +141,7 @@ int CmdImportGcode(const std::vector<std::string>& args, Io& io) {
         return kExitFailure;
 
     CliQuestions questions(io, a->Flag("--yes"));
-    iso::ImportOptions options;
-    options.keepTrace = a->Value("--trace").has_value();
-    return FinishImport(iso::ImportIsoText(c.records, ParamTexts(*a), questions, options), *a, io);
+    return FinishImport(iso::ImportIsoText(c.records, ParamTexts(*a), questions, Options(*a)), *a, io);
 }
 
 }  // namespace vektrum::cli

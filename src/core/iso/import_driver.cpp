@@ -6,6 +6,7 @@
 
 #include "core/formats/file_io.h"
 #include "core/formats/line_sink.h"
+#include "core/formats/program_text.h"
 #include "core/iso/feed_word.h"
 #include "core/iso/import_params.h"
 #include "core/iso/iso_code_writer.h"
@@ -16,12 +17,12 @@
 namespace vektrum::inline core::iso {
 namespace {
 
-// Room for the code file: an estimate from above of the frames the stages make of each record
+// Room for the output: an estimate from above of the frames the stages make of each record
 // (its pieces of at most 9999 units, and the steps of an acceleration and a braking profile,
 // bounded by the step count and by the move: step i moves k x i units). Reserving touches no
 // memory, so a generous estimate costs nothing.
-std::size_t EstimateCodeBytes(const RecordList& list, const ImportParams& p) {
-    constexpr std::size_t kLimit = std::size_t{1} << 30;
+std::size_t EstimateFrames(const RecordList& list, const ImportParams& p) {
+    constexpr std::size_t kLimit = std::size_t{1} << 24;  // beyond it the output grows as it goes
     const double k = p.k ? p.k : 1;
     std::size_t frames = 0;
     for (std::size_t i = 0; i < list.count && frames < kLimit; ++i) {
@@ -30,13 +31,15 @@ std::size_t EstimateCodeBytes(const RecordList& list, const ImportParams& p) {
         const double steps = std::min<double>(p.n + 1.0, std::sqrt(2.0 * lead / k) + 2.0);
         frames += lead / 9999 + 2 + 2 * static_cast<std::size_t>(steps);
     }
-    return 1 + std::min(frames, kLimit) * 24;
+    return std::min(frames, kLimit);
 }
 
 ImportResult Failure(ImportResult& r, ImportFailure f, std::string message) {
     r.failure = f;
     r.message = std::move(message);
     r.codeFile.clear();
+    r.programText.clear();
+    r.blocks = 0;
     return std::move(r);
 }
 
@@ -82,9 +85,17 @@ ImportResult Import(std::string_view isoText, const std::string* name, const Imp
     }
 
     // planner -> splitter -> code writer, record by record.
+    const bool asText = options.output == ImportOutput::ProgramText;
     std::string code;
-    detail::ReserveLarge(code, EstimateCodeBytes(*program, p));
-    IsoCodeWriter writer(p.a, questions, code);
+    const std::size_t frames = EstimateFrames(*program, p);
+    if (asText) {
+        detail::ReserveLarge(code, kHeaderLine.size() + frames * kBlockLineLength);
+        code = kHeaderLine;
+    } else {
+        detail::ReserveLarge(code, 1 + frames * 24);
+    }
+    IsoCodeWriter writer(p.a, questions, code,
+                         asText ? CodeWriterOutput::BlockLines : CodeWriterOutput::CodeFile);
     StageOutput toWriter(splitterTrace, &writer);
     MoveSplitter splitter(toWriter);
     StageOutput toSplitter(plannerTrace, &splitter);
@@ -100,6 +111,7 @@ ImportResult Import(std::string_view isoText, const std::string* name, const Imp
         return true;
     };
     const PlanStatus planned = PlanBlocks(*program, p.Steps(), toSplitter, keepGoing);
+    writer.Finish();
     if (cancelled) return Failure(result, ImportFailure::Cancelled, std::string());
     if (options.progress && !options.progress->Continue(1.0))
         return Failure(result, ImportFailure::Cancelled, std::string());
@@ -121,7 +133,8 @@ ImportResult Import(std::string_view isoText, const std::string* name, const Imp
         case CodeWriterStatus::Above20:
             return Failure(result, ImportFailure::FrequencyAbove20, std::string(kMsgAbove20));
     }
-    result.codeFile = std::move(code);
+    (asText ? result.programText : result.codeFile) = std::move(code);
+    result.blocks = writer.Frames();
     return result;
 }
 

@@ -45,6 +45,10 @@ struct ImportResult {
     // (the question was the message) and for Cancelled.
     std::string message;
     std::string codeFile;  // on success: the produced code file's bytes (read with ReadIsoCodeFile)
+    // On success, when asked for instead of the code file: the program text a new document
+    // gets, the header line and the block lines ReadIsoCodeFile reads from that code file.
+    std::string programText;
+    std::size_t blocks = 0;  // on success: the code frames (block lines) produced
     // When asked for: the planner's text followed by the splitter's (with the total-time line),
     // Windows-1251, CR LF: the trace lines with the records between them; on a failure, what
     // had been written by then.
@@ -62,9 +66,14 @@ public:
     virtual bool Continue(double done) = 0;
 };
 
+// What a successful import hands back: the code file, or the program text formed from its
+// frames straight away (no code file is made then).
+enum class ImportOutput { CodeFile, ProgramText };
+
 struct ImportOptions {
     bool keepTrace = false;              // fill ImportResult::trace
     ImportProgress* progress = nullptr;  // asked now and then while the stages run
+    ImportOutput output = ImportOutput::CodeFile;
 };
 
 // Runs the whole import of the ISO program at `isoPath` (only read, never changed). Writes no

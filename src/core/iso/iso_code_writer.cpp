@@ -60,6 +60,41 @@ void AppendFrame(std::string& out, const std::uint64_t (&words)[3]) {
     out.append(bytes, sizeof bytes);
 }
 
+void Store64(char* p, std::uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &v, sizeof v);
+    } else {
+        for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(v >> (8 * i));
+    }
+}
+
+// Eight characters as a word, the first in the low byte.
+constexpr std::uint64_t Word(const char (&s)[9]) {
+    std::uint64_t w = 0;
+    for (std::size_t i = 0; i < 8; ++i) w |= std::uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
+    return w;
+}
+
+// Writes the block line of a frame given as three words (as AppendFrame takes them) at `line`,
+// 70 bytes and two more that the next line overwrites: the number, each axis as its sign and
+// four digits in an 8-column field, the sign digits, f, p, k and the end mark "K".
+void FormBlockLine(char* line, const char* number, const std::uint64_t (&frame)[3]) {
+    std::memcpy(line, number, 8);
+    constexpr std::uint64_t kDigitChars = 0x30303030;
+    const std::uint64_t signs = frame[2] & 0xFF;
+    const std::uint64_t axes[4] = {frame[0] & 0xFFFFFFFF, frame[0] >> 32, frame[1] & 0xFFFFFFFF, 0};
+    for (int a = 0; a < 4; ++a) {
+        const std::uint64_t sign = a < 3 ? (signs >> a & 1) << 1 : 0;  // '+' + 2 is '-'
+        Store64(line + 8 + 8 * a, (Word("+\0\0\0\0   ") + sign) | (axes[a] + kDigitChars) << 8);
+    }
+    Store64(line + 40, Word("        "));
+    // Columns 48 to 55: the sign digits (the second one 0), blanks, the three f digits.
+    Store64(line + 48, Word("00   000") + signs + ((frame[2] >> 16 & 0xFFFFFF) << 40));
+    // Columns 56 to 63: p (0) and k between blanks; then the end mark and CR LF.
+    Store64(line + 56, Word("   0   0") + ((frame[2] >> 48 & 0xFF) << 56));
+    Store64(line + 64, Word("   K\r\n  "));
+}
+
 }  // namespace
 
 double FrequencyDigits::Duration() const {
@@ -96,9 +131,26 @@ inline FrequencyDigits Encode(double v) {
 
 FrequencyDigits EncodeFrequency(double v) { return Encode(v); }
 
-IsoCodeWriter::IsoCodeWriter(double maxFrequency, ImportQuestions& questions, std::string& out)
-    : maxFrequency_(maxFrequency), questions_(questions), out_(out) {
-    out_.push_back(static_cast<char>(kLead));
+IsoCodeWriter::IsoCodeWriter(double maxFrequency, ImportQuestions& questions, std::string& out,
+                             CodeWriterOutput form)
+    : maxFrequency_(maxFrequency),
+      questions_(questions),
+      out_(out),
+      form_(form),
+      frequencies_(std::size_t{1} << kFrequencySlotBits) {
+    if (form_ == CodeWriterOutput::CodeFile) out_.push_back(static_cast<char>(kLead));
+}
+
+void IsoCodeWriter::PutLine(const std::uint64_t (&frame)[3]) {
+    if (used_ + kBlockLineLength > kBatch * kBlockLineLength) Finish();
+    FormBlockLine(lines_.data() + used_, number_.Text(), frame);
+    number_.Next();
+    used_ += kBlockLineLength;
+}
+
+void IsoCodeWriter::Finish() {
+    out_.append(lines_.data(), used_);
+    used_ = 0;
 }
 
 void IsoCodeWriter::Take(const Record& rec) {
@@ -120,10 +172,11 @@ void IsoCodeWriter::Take(const Record& rec) {
         if (m == 0) return;
     }
     if (rec.AllEmpty()) return;
-    double frequency;
+    std::uint64_t key;  // the quotient the block frequency comes from
     if (rec.IsDwell() || dwell_) {
         dwell_ = true;
-        frequency = m == 0 ? 0 : 100.0 / m;
+        if (m == 0) return;  // frequency 0
+        key = kDwellKey | m;
     } else {
         std::uint32_t feedValue = 0;
         if (anyFeed_) {
@@ -134,11 +187,14 @@ void IsoCodeWriter::Take(const Record& rec) {
             feedValue = *feed_;
         }
         if (m == 0) return;
-        frequency = feedValue / (6.0 * m);
+        key = std::uint64_t{feedValue} << 32 | m;
     }
-    if (frequency < kMinFrequency) return;
-    const FrequencyDigits digits = Encode(frequency);
-    if (digits.Value() == 0) return;  // rounded below the smallest frequency: no frame
+    // Neighbouring frames mostly repeat a few quotients (the steps of a profile, the pieces of
+    // a split move): each is worked out once and then looked up.
+    BlockFrequency& bf = frequencies_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kFrequencySlotBits)];
+    if (bf.key != key) bf = MakeBlockFrequency(key);
+    if (!bf.frame) return;  // below the smallest frequency, or rounded down to 0
+    const double frequency = bf.frequency;
 
     // The frame: four digits each for X, Y, Z and the unused fourth axis, the sign bits, a zero
     // byte, the range and frequency digits, a zero byte, the check digit and the end byte.
@@ -165,21 +221,42 @@ void IsoCodeWriter::Take(const Record& rec) {
         result_.status = CodeWriterStatus::Above20;
         return;
     }
-    const auto range = static_cast<std::uint8_t>(digits.range);
-    const auto d1 = static_cast<std::uint8_t>(digits.d1);
-    const auto d2 = static_cast<std::uint8_t>(digits.d2);
+    const std::uint8_t range = bf.range, d1 = bf.d1, d2 = bf.d2;
     sum += sign + range + d1 + d2;
     const auto check = static_cast<std::uint8_t>((10 - sum % 10) % 10);
-    AppendFrame(out_, {axes[0] | axes[1] << 32, axes[2],
-                       sign | std::uint64_t{range} << 16 | std::uint64_t{d1} << 24 | std::uint64_t{d2} << 32 |
-                           std::uint64_t{check} << 48 | std::uint64_t{kEndK} << 56});
-    result_.totalTime += digits.Duration();
+    const std::uint64_t frame[3] = {axes[0] | axes[1] << 32, axes[2],
+                                    sign | std::uint64_t{range} << 16 | std::uint64_t{d1} << 24 |
+                                        std::uint64_t{d2} << 32 | std::uint64_t{check} << 48 |
+                                        std::uint64_t{kEndK} << 56};
+    if (form_ == CodeWriterOutput::CodeFile)
+        AppendFrame(out_, frame);
+    else
+        PutLine(frame);
+    ++frames_;
+    result_.totalTime += bf.duration;
+}
+
+IsoCodeWriter::BlockFrequency IsoCodeWriter::MakeBlockFrequency(std::uint64_t key) {
+    const auto m = static_cast<std::uint32_t>(key);
+    BlockFrequency bf;
+    bf.key = key;
+    bf.frequency = key & kDwellKey ? 100.0 / m : static_cast<std::uint32_t>(key >> 32) / (6.0 * m);
+    if (bf.frequency < kMinFrequency) return bf;
+    const FrequencyDigits digits = Encode(bf.frequency);
+    if (digits.Value() == 0) return bf;
+    bf.frame = true;
+    bf.range = static_cast<std::uint8_t>(digits.range);
+    bf.d1 = static_cast<std::uint8_t>(digits.d1);
+    bf.d2 = static_cast<std::uint8_t>(digits.d2);
+    bf.duration = digits.Duration();
+    return bf;
 }
 
 CodeWriterResult WriteIsoCodeFile(const RecordList& list, double maxFrequency, ImportQuestions& questions,
-                                  std::string& out) {
-    IsoCodeWriter writer(maxFrequency, questions, out);
+                                  std::string& out, CodeWriterOutput form) {
+    IsoCodeWriter writer(maxFrequency, questions, out, form);
     for (std::size_t i = 0; i < list.count && !writer.Refused(); ++i) writer.Take(list.records[i]);
+    writer.Finish();
     return writer.Result();
 }
 

@@ -3,11 +3,15 @@
 // programs whose block frequencies the machine cannot run.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/formats/line_sink.h"
 #include "core/iso/import_questions.h"
 #include "core/iso/profiles.h"
 #include "core/iso/records.h"
@@ -30,22 +34,54 @@ struct CodeWriterResult {
     MoveSums frameSums;    // signed moves of the frames written
 };
 
+// What the code writer makes of its frames: the code file's bytes, or straight away the block
+// lines a program text gets from that code file (as ReadIsoCodeFile reads it), numbered from 1.
+enum class CodeWriterOutput { CodeFile, BlockLines };
+
 // Writes the code file record by record: the lead byte 0x10 at construction, then one 24-byte
-// frame per emitted record, appended to `out`. `maxFrequency` is A; the maximum-frequency
-// question is asked at most once. After a refusal the records that follow are not looked at.
+// frame per emitted record, appended to `out` (or one block line per frame). `maxFrequency` is
+// A; the maximum-frequency question is asked at most once. After a refusal the records that
+// follow are not looked at. Block lines are appended a batch at a time: Finish appends the last.
 class IsoCodeWriter final : public RecordSink {
 public:
-    IsoCodeWriter(double maxFrequency, ImportQuestions& questions, std::string& out);
+    IsoCodeWriter(double maxFrequency, ImportQuestions& questions, std::string& out,
+                  CodeWriterOutput form = CodeWriterOutput::CodeFile);
     void Take(const Record& rec) override;
+    void Finish();
 
     const CodeWriterResult& Result() const { return result_; }
     bool Refused() const { return result_.status != CodeWriterStatus::Ok; }
+    std::size_t Frames() const { return frames_; }
 
 private:
+    // A block frequency and what a frame takes of it, by the quotient it comes from: the feed
+    // value in the high half of the key and the longest move m in the low half, or for a dwell
+    // kDwellKey and m.
+    struct BlockFrequency {
+        std::uint64_t key = ~std::uint64_t{0};  // none
+        double frequency = 0;
+        double duration = 0;  // of the frame, seconds
+        std::uint8_t range = 0, d1 = 0, d2 = 0;
+        bool frame = false;  // at least the smallest frequency and a two-digit value above 0
+    };
+    static constexpr std::uint64_t kDwellKey = std::uint64_t{1} << 62;
+    static constexpr unsigned kFrequencySlotBits = 11;
+    static BlockFrequency MakeBlockFrequency(std::uint64_t key);
+
+    void PutLine(const std::uint64_t (&frame)[3]);
+
     double maxFrequency_;
     ImportQuestions& questions_;
     std::string& out_;
+    CodeWriterOutput form_;
     CodeWriterResult result_;
+    std::size_t frames_ = 0;
+    std::vector<BlockFrequency> frequencies_;  // the quotients met last, by a hash of their key
+    // Block lines waiting to be appended, formed in words (each may write 72 bytes).
+    static constexpr std::size_t kBatch = 64;
+    std::array<char, kBatch * kBlockLineLength + 2> lines_;
+    std::size_t used_ = 0;
+    detail::BlockNumbers number_{1};  // the next line's
     bool dwell_ = false, asked_ = false, anyFeed_ = false;
     std::optional<std::uint32_t> feed_;  // the decoded feed of the last record with an F word
     Field<4> feedWord_;                  // that record's feed word
@@ -53,7 +89,7 @@ private:
 
 // The same over the counted records of a list.
 CodeWriterResult WriteIsoCodeFile(const RecordList& list, double maxFrequency, ImportQuestions& questions,
-                                  std::string& out);
+                                  std::string& out, CodeWriterOutput form = CodeWriterOutput::CodeFile);
 
 // The frequency digits of a block frequency v: the range digit (0, 2, 4 or 8) and the
 // two-digit value, and the frame's duration in seconds.

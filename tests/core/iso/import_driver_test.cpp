@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -235,13 +236,30 @@ std::string RandomProgram(std::mt19937& rng) {
     return t;
 }
 
-TEST(IsoImportInMemory, SameOutputsAsThroughTheIntermediateFiles) {
-    struct Row {
-        std::string name;
-        std::string iso;
-        ImportParamTexts params;
-    };
-    std::vector<Row> rows = {
+struct ComparisonRow {
+    std::string name;
+    std::string iso;
+    ImportParamTexts params;
+};
+
+// A program long enough for a thousand frames and more: moves up to 99999 units at feeds
+// changing from line to line, a dwell now and then.
+std::string LongProgram() {
+    std::string t;
+    for (int i = 0; i < 400; ++i) {
+        char line[64];
+        if (i % 37 == 5)
+            std::snprintf(line, sizeof line, "G04X+%06d\r\n", 500 + i);
+        else
+            std::snprintf(line, sizeof line, "G01X%c%06dY+%06dF06%02d\r\n", i % 3 ? '+' : '-',
+                          (i * 7919) % 99999, (i * 104729) % 3000, 6 * (1 + i % 5));
+        t += line;
+    }
+    return t;
+}
+
+std::vector<ComparisonRow> ComparisonRows() {
+    std::vector<ComparisonRow> rows = {
         {"demo", Slurp(Data("demo.iso")), kExample},
         {"short_words_and_letters_inside_words",
          "G1X12.5Y3F0612\r\nX+001000 (X comment)\r\nG04X+000500\r\nN5 G01 X+020000 Y-000030 F0630\r\nY+7\r\n",
@@ -260,10 +278,17 @@ TEST(IsoImportInMemory, SameOutputsAsThroughTheIntermediateFiles) {
         {"small_feed_step",
          "G01X+000900F0560\r\nG01X+000900Y+000300F0799\r\nG01X+000900F0560\r\n",
          {"8333", "1", "0.17"}},
+        {"long_program", LongProgram(), kExample},
     };
     std::mt19937 rng(20261216);
     for (int i = 0; i < 300; ++i)
         rows.push_back({"random_" + std::to_string(i), RandomProgram(rng), kExample});
+    return rows;
+}
+
+TEST(IsoImportInMemory, SameOutputsAsThroughTheIntermediateFiles) {
+    using Row = ComparisonRow;
+    const std::vector<Row> rows = ComparisonRows();
     for (const Row& row : rows) {
         for (bool yes : {true, false}) {
             CountingAnswer oldAnswer(yes), newAnswer(yes);
@@ -280,6 +305,36 @@ TEST(IsoImportInMemory, SameOutputsAsThroughTheIntermediateFiles) {
             EXPECT_EQ(quiet.failure, old.failure) << name;
             EXPECT_EQ(quiet.codeFile, old.codeFile) << name;
             EXPECT_EQ(quietAnswer.asked, oldAnswer.asked) << name;
+        }
+    }
+}
+
+// The program text formed from the frames as they are made: what the code file reads as.
+TEST(IsoImportInMemory, ProgramTextAsTheCodeFileReads) {
+    for (const ComparisonRow& row : ComparisonRows()) {
+        for (bool trace : {false, true}) {
+            const std::string name = row.name + (trace ? " traced" : "");
+            CountingAnswer codeAnswer(true), textAnswer(true);
+            const ImportResult code = ImportIsoText(row.iso, row.params, codeAnswer, {trace});
+            ImportOptions options{trace};
+            options.output = ImportOutput::ProgramText;
+            const ImportResult text = ImportIsoText(row.iso, row.params, textAnswer, options);
+            EXPECT_EQ(text.failure, code.failure) << name;
+            EXPECT_EQ(text.message, code.message) << name;
+            EXPECT_EQ(text.trace, code.trace) << name;
+            EXPECT_EQ(textAnswer.asked, codeAnswer.asked) << name;
+            EXPECT_TRUE(text.codeFile.empty()) << name;
+            if (!code.ok()) {
+                EXPECT_TRUE(text.programText.empty()) << name;
+                continue;
+            }
+            const IsoCodeFile read = ReadIsoCodeFile(std::string_view(code.codeFile));
+            EXPECT_EQ(text.programText, std::string(kHeaderLine) + read.lines) << name;
+            EXPECT_EQ(text.blocks, (code.codeFile.size() - 1) / 24) << name;
+            EXPECT_EQ(code.blocks, text.blocks) << name;
+            if (row.name == "long_program") {
+                EXPECT_GT(text.blocks, 1000u) << "cuts no batch of lines";
+            }
         }
     }
 }
