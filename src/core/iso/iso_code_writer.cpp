@@ -27,6 +27,13 @@ constexpr std::array<std::array<double, 100>, 9> kDurations = [] {
     return t;
 }();
 
+// The check digit of every digit sum a frame can have (22 digits of at most 9).
+constexpr std::array<std::uint8_t, 22 * 9 + 1> kCheckDigits = [] {
+    std::array<std::uint8_t, 22 * 9 + 1> t{};
+    for (std::size_t s = 0; s < t.size(); ++s) t[s] = static_cast<std::uint8_t>((10 - s % 10) % 10);
+    return t;
+}();
+
 // The digits of every value below 100 as a frame holds them (one digit a byte, the first in the
 // low byte), and their sum.
 struct DigitPair {
@@ -154,6 +161,22 @@ void IsoCodeWriter::Finish() {
 }
 
 void IsoCodeWriter::Take(const Record& rec) {
+    const std::int32_t value[3] = {CoordValue(rec.xyz[0]), CoordValue(rec.xyz[1]), CoordValue(rec.xyz[2])};
+    const std::uint32_t abs[3] = {AbsCoord(rec.xyz[0]), AbsCoord(rec.xyz[1]), AbsCoord(rec.xyz[2])};
+    Write(rec, value, abs);
+}
+
+void IsoCodeWriter::TakePiece(const Record& source, const std::uint32_t (&magnitudes)[3]) {
+    // The piece's words are the source's but for the coordinates' magnitudes.
+    std::int32_t value[3];
+    for (int a = 0; a < 3; ++a) {
+        const auto v = static_cast<std::int32_t>(magnitudes[a]);
+        value[a] = IsNegative(source.xyz[a]) ? -v : v;
+    }
+    Write(source, value, magnitudes);
+}
+
+void IsoCodeWriter::Write(const Record& rec, const std::int32_t (&value)[3], const std::uint32_t (&abs)[3]) {
     if (Refused()) return;
     if (!rec.f.empty()) {
         anyFeed_ = true;
@@ -163,9 +186,6 @@ void IsoCodeWriter::Take(const Record& rec) {
             feed_ = DecodeFeedWord(rec.f.view());
         }
     }
-    const std::int32_t value[3] = {CoordValue(rec.xyz[0]), CoordValue(rec.xyz[1]), CoordValue(rec.xyz[2])};
-    std::uint32_t abs[3];
-    for (int a = 0; a < 3; ++a) abs[a] = AbsCoord(rec.xyz[a]);
     const std::uint32_t m = std::max({abs[0], abs[1], abs[2]});
     if (rec.g == "01") {
         dwell_ = false;
@@ -194,7 +214,6 @@ void IsoCodeWriter::Take(const Record& rec) {
     BlockFrequency& bf = frequencies_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kFrequencySlotBits)];
     if (bf.key != key) bf = MakeBlockFrequency(key);
     if (!bf.frame) return;  // below the smallest frequency, or rounded down to 0
-    const double frequency = bf.frequency;
 
     // The frame: four digits each for X, Y, Z and the unused fourth axis, the sign bits, a zero
     // byte, the range and frequency digits, a zero byte, the check digit and the end byte.
@@ -210,20 +229,20 @@ void IsoCodeWriter::Take(const Record& rec) {
         result_.frameSums.y += value[1];
         result_.frameSums.z += value[2];
     }
-    if (maxFrequency_ < frequency && !asked_) {
+    if (bf.aboveMax && !asked_) {
         if (!questions_.ContinueAboveMaxFrequency(kMsgAboveMaxFrequency)) {
             result_.status = CodeWriterStatus::Declined;
             return;
         }
         asked_ = true;
     }
-    if (frequency > kMaxBlockFrequency) {
+    if (bf.aboveLimit) {
         result_.status = CodeWriterStatus::Above20;
         return;
     }
     const std::uint8_t range = bf.range, d1 = bf.d1, d2 = bf.d2;
     sum += sign + range + d1 + d2;
-    const auto check = static_cast<std::uint8_t>((10 - sum % 10) % 10);
+    const std::uint8_t check = kCheckDigits[sum];
     const std::uint64_t frame[3] = {axes[0] | axes[1] << 32, axes[2],
                                     sign | std::uint64_t{range} << 16 | std::uint64_t{d1} << 24 |
                                         std::uint64_t{d2} << 32 | std::uint64_t{check} << 48 |
@@ -233,22 +252,23 @@ void IsoCodeWriter::Take(const Record& rec) {
     else
         PutLine(frame);
     ++frames_;
-    result_.totalTime += bf.duration;
+    result_.totalTime += kDurations[range][10 * d1 + d2];
 }
 
-IsoCodeWriter::BlockFrequency IsoCodeWriter::MakeBlockFrequency(std::uint64_t key) {
+IsoCodeWriter::BlockFrequency IsoCodeWriter::MakeBlockFrequency(std::uint64_t key) const {
     const auto m = static_cast<std::uint32_t>(key);
     BlockFrequency bf;
     bf.key = key;
-    bf.frequency = key & kDwellKey ? 100.0 / m : static_cast<std::uint32_t>(key >> 32) / (6.0 * m);
-    if (bf.frequency < kMinFrequency) return bf;
-    const FrequencyDigits digits = Encode(bf.frequency);
+    const double frequency = key & kDwellKey ? 100.0 / m : static_cast<std::uint32_t>(key >> 32) / (6.0 * m);
+    if (frequency < kMinFrequency) return bf;
+    const FrequencyDigits digits = Encode(frequency);
     if (digits.Value() == 0) return bf;
     bf.frame = true;
     bf.range = static_cast<std::uint8_t>(digits.range);
     bf.d1 = static_cast<std::uint8_t>(digits.d1);
     bf.d2 = static_cast<std::uint8_t>(digits.d2);
-    bf.duration = digits.Duration();
+    bf.aboveMax = maxFrequency_ < frequency;
+    bf.aboveLimit = frequency > kMaxBlockFrequency;
     return bf;
 }
 

@@ -47,6 +47,7 @@ public:
     IsoCodeWriter(double maxFrequency, ImportQuestions& questions, std::string& out,
                   CodeWriterOutput form = CodeWriterOutput::CodeFile);
     void Take(const Record& rec) override;
+    void TakePiece(const Record& source, const std::uint32_t (&magnitudes)[3]) override;
     void Finish();
 
     const CodeWriterResult& Result() const { return result_; }
@@ -59,15 +60,18 @@ private:
     // kDwellKey and m.
     struct BlockFrequency {
         std::uint64_t key = ~std::uint64_t{0};  // none
-        double frequency = 0;
-        double duration = 0;  // of the frame, seconds
         std::uint8_t range = 0, d1 = 0, d2 = 0;
-        bool frame = false;  // at least the smallest frequency and a two-digit value above 0
+        bool frame = false;       // at least the smallest frequency and a two-digit value above 0
+        bool aboveMax = false;    // above A
+        bool aboveLimit = false;  // above 20
     };
     static constexpr std::uint64_t kDwellKey = std::uint64_t{1} << 62;
-    static constexpr unsigned kFrequencySlotBits = 11;
-    static BlockFrequency MakeBlockFrequency(std::uint64_t key);
+    static constexpr unsigned kFrequencySlotBits = 10;
+    BlockFrequency MakeBlockFrequency(std::uint64_t key) const;
 
+    // The frame of a record whose coordinates have these values and magnitudes (its signs,
+    // G and F words as `rec` has them).
+    void Write(const Record& rec, const std::int32_t (&value)[3], const std::uint32_t (&abs)[3]);
     void PutLine(const std::uint64_t (&frame)[3]);
 
     double maxFrequency_;

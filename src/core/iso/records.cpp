@@ -152,6 +152,17 @@ const Record* RecordReadBack::Pass(const Record& written, Record& read) {
     return Next(written, read) ? &read : nullptr;
 }
 
+bool RecordReadBack::PassPiecesOf(const Record& source) {
+    // A piece's coordinates are MakeCoord's: signs and digits, always read back.
+    if (source.g.empty() || !ReadsBackAsItself(source.g) || !ReadsBackAsItself(source.f)) return false;
+    lastG_ = source.g;
+    return true;
+}
+
+void RecordSink::TakePiece(const Record& source, const std::uint32_t (&magnitudes)[3]) {
+    Take(MovePiece(source, magnitudes));
+}
+
 bool RecordReadBack::Next(const Record& written, Record& read) {
     if (ReadsBackAsItself(written.g) && ReadsBackAsItself(written.xyz[0]) &&
         ReadsBackAsItself(written.xyz[1]) && ReadsBackAsItself(written.xyz[2]) &&
@@ -236,6 +247,14 @@ Coord MakeCoord(const Coord& source, std::uint32_t magnitude) {
     c.SetText(SignAndSixDigits(negative ? '-' : '+', magnitude));
     c.value_ = negative ? -static_cast<std::int32_t>(magnitude) : static_cast<std::int32_t>(magnitude);
     return c;
+}
+
+Record MovePiece(const Record& source, const std::uint32_t (&magnitudes)[3]) {
+    Record piece;
+    piece.g = source.g;
+    piece.f = source.f;
+    for (int a = 0; a < 3; ++a) piece.xyz[a] = MakeCoord(source.xyz[a], magnitudes[a]);
+    return piece;
 }
 
 void AppendNumber(std::string& out, std::int64_t v) {

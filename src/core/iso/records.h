@@ -101,6 +101,10 @@ std::optional<RecordList> ReadRecords(std::string_view data);
 // Appends the record as one line: G, X, Y, Z, F, each with its letter when not empty, then CR LF.
 void WriteRecord(const Record& r, std::string& out);
 
+// A piece of a split move of `source`: its G and F, and per axis MakeCoord of the source's
+// coordinate and the piece's magnitude (at most 999999).
+Record MovePiece(const Record& source, const std::uint32_t (&magnitudes)[3]);
+
 // The records a stage writes, as the next stage sees them: each one as its line (WriteRecord)
 // reads back by ReadRecords, the G of the record before filling an empty G. A record whose
 // fields are whole and hold no word letter reads back as itself (but for the modal G); any
@@ -112,6 +116,9 @@ public:
     // The same without a copy where none is needed: `written` itself when it reads back as
     // itself, else `read` filled as by Next; nullptr for a trace line.
     const Record* Pass(const Record& written, Record& read);
+    // Whether every piece of a split move of `source` (MovePiece) reads back as itself, G
+    // included; the G then becomes the modal one, as Pass does.
+    bool PassPiecesOf(const Record& source);
 
 private:
     Field<2> lastG_;
@@ -123,6 +130,8 @@ class RecordSink {
 public:
     virtual ~RecordSink() = default;
     virtual void Take(const Record& r) = 0;
+    // A piece of a split move that reads back as itself: MovePiece(source, magnitudes).
+    virtual void TakePiece(const Record& source, const std::uint32_t (&magnitudes)[3]);
 };
 
 // What a stage writes: its records go on to `next` as they read back, and the text of the
@@ -135,6 +144,13 @@ public:
         if (text_) WriteRecord(r, *text_);
         if (next_)
             if (const Record* read = readBack_.Pass(r, read_)) next_->Take(*read);
+    }
+    // A piece of a split move: MovePiece(source, magnitudes), formed only where it is needed.
+    void PutPiece(const Record& source, const std::uint32_t (&magnitudes)[3]) {
+        if (!text_ && next_ && readBack_.PassPiecesOf(source))
+            next_->TakePiece(source, magnitudes);
+        else
+            Put(MovePiece(source, magnitudes));
     }
     // An empty line: a record with no word but the modal G.
     void PutEmptyLine() {

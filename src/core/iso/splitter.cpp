@@ -12,17 +12,31 @@ void MoveSplitter::Take(const Record& src) {
     if (lead < 0) {
         out_.Put(src);
     } else {
-        Record piece;
-        piece.g = src.g;
-        piece.f = src.f;
-        while (rest[lead] != 0) {
-            const std::uint32_t t = rest[lead] / kMaxFrameMove + 1;
+        // Each axis' rest as t x piece + r (0 <= r < t). Taking a piece leaves (t - 1) x piece
+        // + r, so that when t falls by one, as it mostly does, the next pieces follow without a
+        // division: the same, or one more where r equals the new t.
+        std::uint32_t t = rest[lead] / kMaxFrameMove + 1;
+        std::uint32_t piece[3], r[3];
+        for (int a = 0; a < 3; ++a) {
+            piece[a] = rest[a] / t;
+            r[a] = rest[a] % t;
+        }
+        for (;;) {
+            out_.PutPiece(src, piece);
+            for (int a = 0; a < 3; ++a) rest[a] -= piece[a];
+            if (rest[lead] == 0) break;
+            const std::uint32_t next = rest[lead] / kMaxFrameMove + 1;
             for (int a = 0; a < 3; ++a) {
-                const std::uint32_t part = rest[a] / t;
-                piece.xyz[a] = MakeCoord(src.xyz[a], part);
-                rest[a] -= part;
+                if (next == t - 1) {
+                    const bool more = r[a] == next;
+                    piece[a] += more;
+                    r[a] = more ? 0 : r[a];
+                } else {
+                    piece[a] = rest[a] / next;
+                    r[a] = rest[a] % next;
+                }
             }
-            out_.Put(piece);
+            t = next;
         }
     }
     if (std::string* text = out_.Text()) AppendInputTrace(src, *text);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,57 @@ TEST(SplitMoves, EqualPiecesOfAtMost9999) {
               "G01X+008333Y-000033\r\nG01X+008333Y-000033\r\nG01X+008334Y-000034\r\n"
               "Input: X=+025000  Y=-000100  Z=\r\n\r\n"
               "G01Y+000300\r\nInput: X=  Y=+000300  Z=\r\n\r\n");
+}
+
+// Every piece as the rest over the pieces still to come, worked out by division each time: what
+// the splitter's pieces must be, in the splitter's own record form, for moves of every size.
+TEST(SplitMoves, PiecesAsDividedOneByOne) {
+    auto expected = [](std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+        std::uint32_t rest[3] = {x, y, z};
+        int lead = 0;
+        for (int a = 1; a < 3; ++a)
+            if (rest[a] > rest[lead]) lead = a;
+        std::string out;
+        while (rest[lead] != 0) {
+            const std::uint32_t t = rest[lead] / 9999 + 1;
+            char line[64];
+            std::uint32_t p[3];
+            for (int a = 0; a < 3; ++a) rest[a] -= p[a] = rest[a] / t;
+            std::snprintf(line, sizeof line, "G01X+%06uY-%06uZ+%06u\r\n", p[0], p[1], p[2]);
+            out += line;
+        }
+        return out;
+    };
+    struct Row {
+        const char* name;
+        std::uint32_t x, y, z;
+    };
+    std::vector<Row> rows = {
+        {"just_above_one_frame", 10000, 0, 0},
+        {"twice_the_limit_and_one", 19999, 1, 9999},
+        {"lead_on_z", 3, 40000, 999999},
+        {"equal_axes", 123457, 123457, 123457},
+        {"unsigned_seven_digits", 9999999, 500001, 1},
+        {"pieces_of_every_rest", 9999 * 97 - 1, 9999 * 96 + 1, 50},
+    };
+    std::uint32_t seed = 7;
+    for (int i = 0; i < 200; ++i) {
+        auto next = [&seed](std::uint32_t n) { return seed = seed * 1103515245u + 12345u, (seed >> 8) % n; };
+        rows.push_back({"random", 10000 + next(990000), next(1000000), next(20000)});
+    }
+    for (const Row& row : rows) {
+        // X of seven digits has no sign: it is read as positive.
+        char record[64];
+        std::snprintf(record, sizeof record,
+                      row.x > 999999 ? "G01X%07uY-%06uZ+%06u\r\n" : "G01X+%06uY-%06uZ+%06u\r\n", row.x, row.y,
+                      row.z);
+        const std::string_view isoLine = record;
+        std::string out;
+        SplitMoves(*ReadRecords(isoLine), out);
+        const std::string pieces = out.substr(0, out.find("Input"));
+        EXPECT_EQ(pieces, expected(row.x, row.y, row.z))
+            << row.name << " " << row.x << " " << row.y << " " << row.z;
+    }
 }
 
 TEST(CodeWriter, FramesOfMovesAndDwells) {
