@@ -2,7 +2,8 @@
 // within their bounds (J up to A) and the answer to the maximum-frequency question; the rest
 // is the ISO program. No crash, no hang; the stages chained in memory give what they give
 // chained through the text of their intermediate files (code, trace, failure, questions); a
-// successful import gives a code file that is a lead byte and whole frames.
+// successful import gives a code file that is a lead byte and whole frames, and without the
+// trace the program text that code file reads as.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -49,6 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             oldAnswer.asked != answer.asked)
             std::abort();
     }
+    // Without the trace, and with the program text formed from the frames as they are made: the
+    // same outcome, and the text the code file reads as.
+    CountingAnswer quietAnswer(yes);
+    ImportOptions quiet;
+    quiet.output = ImportOutput::ProgramText;
+    const ImportResult q = ImportIsoText(iso, params, quietAnswer, quiet);
+    if (q.failure != r.failure || quietAnswer.asked != answer.asked || !q.codeFile.empty()) std::abort();
+    if (r.ok() && q.programText != std::string(vektrum::kHeaderLine) +
+                                       vektrum::ReadIsoCodeFile(std::string_view(r.codeFile)).lines)
+        std::abort();
     if (r.ok()) {
         if (r.codeFile.empty() || r.codeFile[0] != '\x10' || (r.codeFile.size() - 1) % 24 != 0) std::abort();
         (void)vektrum::ReadIsoCodeFile(std::string_view(r.codeFile));

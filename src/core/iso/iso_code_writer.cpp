@@ -163,21 +163,38 @@ void IsoCodeWriter::Finish() {
 void IsoCodeWriter::Take(const Record& rec) {
     const std::int32_t value[3] = {CoordValue(rec.xyz[0]), CoordValue(rec.xyz[1]), CoordValue(rec.xyz[2])};
     const std::uint32_t abs[3] = {AbsCoord(rec.xyz[0]), AbsCoord(rec.xyz[1]), AbsCoord(rec.xyz[2])};
-    Write(rec, value, abs);
+    const std::uint32_t m = std::max({abs[0], abs[1], abs[2]});
+    std::uint64_t base;
+    if (Start(rec, m, base)) Frame(base | m, Signs(rec), value, abs);
 }
 
-void IsoCodeWriter::TakePiece(const Record& source, const std::uint32_t (&magnitudes)[3]) {
-    // The piece's words are the source's but for the coordinates' magnitudes.
-    std::int32_t value[3];
-    for (int a = 0; a < 3; ++a) {
-        const auto v = static_cast<std::int32_t>(magnitudes[a]);
-        value[a] = IsNegative(source.xyz[a]) ? -v : v;
+void IsoCodeWriter::TakePieces(const Record& source, std::span<const Magnitudes> pieces) {
+    // The pieces' words are the source's but for the coordinates' magnitudes, and every piece
+    // moves: what the words decide holds for all of them.
+    std::uint64_t base;
+    if (!Start(source, 1, base)) return;
+    const std::uint8_t signs = Signs(source);
+    for (const Magnitudes& p : pieces) {
+        if (Refused()) return;
+        std::int32_t value[3];
+        for (int a = 0; a < 3; ++a) {
+            const auto v = static_cast<std::int32_t>(p[a]);
+            value[a] = signs >> a & 1 ? -v : v;
+        }
+        const std::uint32_t abs[3] = {p[0], p[1], p[2]};
+        Frame(base | std::max({p[0], p[1], p[2]}), signs, value, abs);
     }
-    Write(source, value, magnitudes);
 }
 
-void IsoCodeWriter::Write(const Record& rec, const std::int32_t (&value)[3], const std::uint32_t (&abs)[3]) {
-    if (Refused()) return;
+std::uint8_t IsoCodeWriter::Signs(const Record& rec) {
+    std::uint8_t sign = 0;
+    for (int a = 0; a < 3; ++a)
+        if (IsNegative(rec.xyz[a])) sign |= static_cast<std::uint8_t>(1 << a);
+    return sign;
+}
+
+bool IsoCodeWriter::Start(const Record& rec, std::uint32_t m, std::uint64_t& base) {
+    if (Refused()) return false;
     if (!rec.f.empty()) {
         anyFeed_ = true;
         // Neighbouring records mostly carry the same feed word: decoded once.
@@ -186,29 +203,30 @@ void IsoCodeWriter::Write(const Record& rec, const std::int32_t (&value)[3], con
             feed_ = DecodeFeedWord(rec.f.view());
         }
     }
-    const std::uint32_t m = std::max({abs[0], abs[1], abs[2]});
     if (rec.g == "01") {
         dwell_ = false;
-        if (m == 0) return;
+        if (m == 0) return false;
     }
-    if (rec.AllEmpty()) return;
-    std::uint64_t key;  // the quotient the block frequency comes from
+    if (rec.AllEmpty()) return false;
     if (rec.IsDwell() || dwell_) {
         dwell_ = true;
-        if (m == 0) return;  // frequency 0
-        key = kDwellKey | m;
-    } else {
-        std::uint32_t feedValue = 0;
-        if (anyFeed_) {
-            if (!feed_) {
-                result_.status = CodeWriterStatus::InvalidFeed;
-                return;
-            }
-            feedValue = *feed_;
-        }
-        if (m == 0) return;
-        key = std::uint64_t{feedValue} << 32 | m;
+        base = kDwellKey;
+        return m != 0;  // frequency 0 without a move
     }
+    std::uint32_t feedValue = 0;
+    if (anyFeed_) {
+        if (!feed_) {
+            result_.status = CodeWriterStatus::InvalidFeed;
+            return false;
+        }
+        feedValue = *feed_;
+    }
+    base = std::uint64_t{feedValue} << 32;
+    return m != 0;
+}
+
+void IsoCodeWriter::Frame(std::uint64_t key, std::uint8_t sign, const std::int32_t (&value)[3],
+                          const std::uint32_t (&abs)[3]) {
     // Neighbouring frames mostly repeat a few quotients (the steps of a profile, the pieces of
     // a split move): each is worked out once and then looked up.
     BlockFrequency& bf = frequencies_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kFrequencySlotBits)];
@@ -219,11 +237,7 @@ void IsoCodeWriter::Write(const Record& rec, const std::int32_t (&value)[3], con
     // byte, the range and frequency digits, a zero byte, the check digit and the end byte.
     unsigned sum = 0;
     std::uint64_t axes[3];
-    std::uint8_t sign = 0;
-    for (int a = 0; a < 3; ++a) {
-        axes[a] = MoveDigits(dwell_ ? 0 : abs[a] % 10000, sum);
-        if (IsNegative(rec.xyz[a])) sign |= static_cast<std::uint8_t>(1 << a);
-    }
+    for (int a = 0; a < 3; ++a) axes[a] = MoveDigits(dwell_ ? 0 : abs[a] % 10000, sum);
     if (!dwell_) {
         result_.frameSums.x += value[0];
         result_.frameSums.y += value[1];

@@ -47,7 +47,7 @@ public:
     IsoCodeWriter(double maxFrequency, ImportQuestions& questions, std::string& out,
                   CodeWriterOutput form = CodeWriterOutput::CodeFile);
     void Take(const Record& rec) override;
-    void TakePiece(const Record& source, const std::uint32_t (&magnitudes)[3]) override;
+    void TakePieces(const Record& source, std::span<const Magnitudes> pieces) override;
     void Finish();
 
     const CodeWriterResult& Result() const { return result_; }
@@ -69,9 +69,14 @@ private:
     static constexpr unsigned kFrequencySlotBits = 10;
     BlockFrequency MakeBlockFrequency(std::uint64_t key) const;
 
-    // The frame of a record whose coordinates have these values and magnitudes (its signs,
-    // G and F words as `rec` has them).
-    void Write(const Record& rec, const std::int32_t (&value)[3], const std::uint32_t (&abs)[3]);
+    // What a record's words decide, before its moves: false when it gets no frame (or the
+    // writer refuses it); otherwise `base` is the key of its block frequency less the longest
+    // move m (which only counts here for being 0 or not).
+    bool Start(const Record& rec, std::uint32_t m, std::uint64_t& base);
+    static std::uint8_t Signs(const Record& rec);  // bit a set: axis a negative
+    // The frame of a record that Start let through, with its coordinates' values and magnitudes.
+    void Frame(std::uint64_t key, std::uint8_t sign, const std::int32_t (&value)[3],
+               const std::uint32_t (&abs)[3]);
     void PutLine(const std::uint64_t (&frame)[3]);
 
     double maxFrequency_;

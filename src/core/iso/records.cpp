@@ -159,8 +159,8 @@ bool RecordReadBack::PassPiecesOf(const Record& source) {
     return true;
 }
 
-void RecordSink::TakePiece(const Record& source, const std::uint32_t (&magnitudes)[3]) {
-    Take(MovePiece(source, magnitudes));
+void RecordSink::TakePieces(const Record& source, std::span<const Magnitudes> pieces) {
+    for (const Magnitudes& p : pieces) Take(MovePiece(source, p));
 }
 
 bool RecordReadBack::Next(const Record& written, Record& read) {
@@ -249,7 +249,7 @@ Coord MakeCoord(const Coord& source, std::uint32_t magnitude) {
     return c;
 }
 
-Record MovePiece(const Record& source, const std::uint32_t (&magnitudes)[3]) {
+Record MovePiece(const Record& source, const Magnitudes& magnitudes) {
     Record piece;
     piece.g = source.g;
     piece.f = source.f;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,7 +104,8 @@ void WriteRecord(const Record& r, std::string& out);
 
 // A piece of a split move of `source`: its G and F, and per axis MakeCoord of the source's
 // coordinate and the piece's magnitude (at most 999999).
-Record MovePiece(const Record& source, const std::uint32_t (&magnitudes)[3]);
+using Magnitudes = std::array<std::uint32_t, 3>;
+Record MovePiece(const Record& source, const Magnitudes& magnitudes);
 
 // The records a stage writes, as the next stage sees them: each one as its line (WriteRecord)
 // reads back by ReadRecords, the G of the record before filling an empty G. A record whose
@@ -130,8 +132,8 @@ class RecordSink {
 public:
     virtual ~RecordSink() = default;
     virtual void Take(const Record& r) = 0;
-    // A piece of a split move that reads back as itself: MovePiece(source, magnitudes).
-    virtual void TakePiece(const Record& source, const std::uint32_t (&magnitudes)[3]);
+    // Pieces of a split move that read back as themselves: MovePiece(source, p) for each p.
+    virtual void TakePieces(const Record& source, std::span<const Magnitudes> pieces);
 };
 
 // What a stage writes: its records go on to `next` as they read back, and the text of the
@@ -145,12 +147,13 @@ public:
         if (next_)
             if (const Record* read = readBack_.Pass(r, read_)) next_->Take(*read);
     }
-    // A piece of a split move: MovePiece(source, magnitudes), formed only where it is needed.
-    void PutPiece(const Record& source, const std::uint32_t (&magnitudes)[3]) {
-        if (!text_ && next_ && readBack_.PassPiecesOf(source))
-            next_->TakePiece(source, magnitudes);
-        else
-            Put(MovePiece(source, magnitudes));
+    // Pieces of a split move: MovePiece(source, p) for each p, formed only where needed.
+    void PutPieces(const Record& source, std::span<const Magnitudes> pieces) {
+        if (!text_ && next_ && readBack_.PassPiecesOf(source)) {
+            next_->TakePieces(source, pieces);
+        } else {
+            for (const Magnitudes& p : pieces) Put(MovePiece(source, p));
+        }
     }
     // An empty line: a record with no word but the modal G.
     void PutEmptyLine() {

@@ -1,5 +1,8 @@
 #include "core/iso/splitter.h"
 
+#include <array>
+#include <span>
+
 namespace vektrum::inline core::iso {
 
 void MoveSplitter::Take(const Record& src) {
@@ -16,15 +19,22 @@ void MoveSplitter::Take(const Record& src) {
         // + r, so that when t falls by one, as it mostly does, the next pieces follow without a
         // division: the same, or one more where r equals the new t.
         std::uint32_t t = rest[lead] / kMaxFrameMove + 1;
-        std::uint32_t piece[3], r[3];
+        Magnitudes piece, r;
         for (int a = 0; a < 3; ++a) {
             piece[a] = rest[a] / t;
             r[a] = rest[a] % t;
         }
+        // Handed on a batch at a time.
+        std::array<Magnitudes, 64> batch;
+        std::size_t n = 0;
         for (;;) {
-            out_.PutPiece(src, piece);
+            batch[n++] = piece;
             for (int a = 0; a < 3; ++a) rest[a] -= piece[a];
             if (rest[lead] == 0) break;
+            if (n == batch.size()) {
+                out_.PutPieces(src, batch);
+                n = 0;
+            }
             const std::uint32_t next = rest[lead] / kMaxFrameMove + 1;
             for (int a = 0; a < 3; ++a) {
                 if (next == t - 1) {
@@ -38,6 +48,7 @@ void MoveSplitter::Take(const Record& src) {
             }
             t = next;
         }
+        out_.PutPieces(src, std::span<const Magnitudes>(batch.data(), n));
     }
     if (std::string* text = out_.Text()) AppendInputTrace(src, *text);
     out_.PutEmptyLine();
