@@ -28,8 +28,12 @@ void MoveSplitter::Take(const Record& src) {
         std::array<Magnitudes, 64> batch;
         std::size_t n = 0;
         for (;;) {
-            batch[n++] = piece;
-            for (int a = 0; a < 3; ++a) rest[a] -= piece[a];
+            // Element by element, so that the piece stays in registers.
+            for (int a = 0; a < 3; ++a) {
+                batch[n][a] = piece[a];
+                rest[a] -= piece[a];
+            }
+            ++n;
             if (rest[lead] == 0) break;
             if (n == batch.size()) {
                 out_.PutPieces(src, batch);
