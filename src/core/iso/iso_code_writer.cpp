@@ -229,8 +229,12 @@ void IsoCodeWriter::Frame(std::uint64_t key, std::uint8_t sign, const std::int32
                           const std::uint32_t (&abs)[3]) {
     // Neighbouring frames mostly repeat a few quotients (the steps of a profile, the pieces of
     // a split move): each is worked out once and then looked up.
-    BlockFrequency& bf = frequencies_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kFrequencySlotBits)];
-    if (bf.key != key) bf = MakeBlockFrequency(key);
+    if (key != last_.key) {
+        BlockFrequency& slot = frequencies_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kFrequencySlotBits)];
+        if (slot.key != key) slot = MakeBlockFrequency(key);
+        last_ = slot;
+    }
+    const BlockFrequency& bf = last_;
     if (!bf.frame) return;  // below the smallest frequency, or rounded down to 0
 
     // The frame: four digits each for X, Y, Z and the unused fourth axis, the sign bits, a zero

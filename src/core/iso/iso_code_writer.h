@@ -86,6 +86,7 @@ private:
     CodeWriterResult result_;
     std::size_t frames_ = 0;
     std::vector<BlockFrequency> frequencies_;  // the quotients met last, by a hash of their key
+    BlockFrequency last_;                      // and the very last one
     // Block lines waiting to be appended, formed in words (each may write 72 bytes).
     static constexpr std::size_t kBatch = 64;
     std::array<char, kBatch * kBlockLineLength + 2> lines_;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 namespace vektrum::inline core::iso {
@@ -45,9 +47,12 @@ public:
 
 private:
     bool Decode(std::size_t i, std::uint32_t& v) {
-        auto d = DecodeFeedWord(list_.records[i].f.view());
-        if (!d) return false;
-        v = *d;
+        // A block's three feeds mostly come from the same one or two records, which the blocks
+        // around it use too: the words decoded last are kept.
+        Decoded& slot = decoded_[i % std::size(decoded_)];
+        if (slot.record != i) slot = {i, DecodeFeedWord(list_.records[i].f.view())};
+        if (!slot.feed) return false;
+        v = *slot.feed;
         return true;
     }
 
@@ -324,6 +329,11 @@ private:
     ProfileSink sink_;
     PlannerTotals totals_;
     std::vector<std::size_t> lastF_;
+    struct Decoded {
+        std::size_t record = kNone;
+        std::optional<std::uint32_t> feed;
+    };
+    Decoded decoded_[4];  // by record index
 
     std::uint32_t vp_ = kUnset, v0_ = kUnset, v1_ = kUnset;
     bool capV1_ = false;  // mode bit 0: the record supplying V0 has mode digit 4
