@@ -181,15 +181,15 @@ DocOutcome CVektrumDoc::SaveAsType(const QString& path, FileType type) const {
 DocOutcome CVektrumDoc::LoadCodeFile(const QString& path) {
     const FileBytes file = ReadWholeFile(LocalPath(path));
     if (!file.ok()) return CannotOpen(path, file.error);
-    LoadCode(file.bytes);
+    std::string text = text_;
+    const bool passed = AppendIsoCodeFile(file.bytes, text);
+    LoadImportedText(std::move(text), passed);
     return DocOutcome::Done();
 }
 
-void CVektrumDoc::LoadCode(std::string_view code) {
-    std::string text = text_;
-    const bool passed = AppendIsoCodeFile(code, text);
-    if (passed && panel_) panel_->TurnOnAxisA(true);
-    SetText(std::move(text));
+void CVektrumDoc::LoadImportedText(std::string programText, bool hasBlocks) {
+    if (hasBlocks && panel_) panel_->TurnOnAxisA(true);
+    SetText(std::move(programText));
     SetModifiedFlag(true);  // the imported program is not saved yet
 }
 

@@ -96,9 +96,9 @@ public:
     // that name keeps its old content.
     DocOutcome SaveAsType(const QString& path, FileType type) const;
     DocOutcome LoadCodeFile(const QString& path);
-    // The ISO import's code file from memory: its block lines after the header line, marked
-    // unsaved (LoadCodeFile without the file).
-    void LoadCode(std::string_view code);
+    // A new document takes an import's program text (the header line and its block lines),
+    // marked unsaved; as with a loaded code file, block lines turn the axis A on.
+    void LoadImportedText(std::string programText, bool hasBlocks);
 
     // The name Save As proposes: the path without ".nc"/".tnc" (any case), or the title cut at
     // the first of " #%;/\".
@@ -130,4 +130,4 @@ QString SaveChangesQuestion(const QString& title);
 // Strips a final ".nc" or ".tnc" (any case) from a file name.
 QString StripProgramExtension(const QString& name);
 
-}  // namespace vektrum::gui::document
+}  // namespace vektrum::inline gui::inline document

@@ -169,12 +169,13 @@ void CGcodeImportDlg::accept() {
         [&](iso::ImportProgress& progress) {
             iso::ImportOptions options;
             options.progress = &progress;
+            options.output = iso::ImportOutput::ProgramText;
             return iso::ImportIsoText(converted.records, importTexts, questions, options);
         },
         [this](QProgressDialog* bar) { emit progressShown(bar); });
     cursor.Lift();
     if (result.ok()) {
-        codeFile_ = std::move(result.codeFile);
+        program_ = {std::move(result.programText), result.blocks};
         QDialog::accept();
         return;
     }
@@ -199,17 +200,18 @@ ImportIsoOutcome OnImportGcode(QWidget* parent, Prompts& prompts, ImportGcodeHoo
     if (path.isEmpty()) return ImportIsoOutcome::Cancelled;
     if (!ProbeImportFile(parent, prompts, path)) return ImportIsoOutcome::CannotOpen;
 
-    std::string code;
+    ImportedProgram program;
     {
         CGcodeImportDlg dlg(path, hooks.loadTexts ? hooks.loadTexts() : GcodeImportTexts{}, prompts, parent);
         const int result = hooks.runDialog(dlg);
         if (hooks.saveTexts && (result == QDialog::Accepted || dlg.Refused())) hooks.saveTexts(dlg.Texts());
         if (result != QDialog::Accepted)
             return dlg.Refused() ? ImportIsoOutcome::Refused : ImportIsoOutcome::Cancelled;
-        code = dlg.CodeFile();
+        program = std::move(dlg.Program());
     }
-    if (!hooks.newDocumentWithCode || !hooks.newDocumentWithCode(code)) return ImportIsoOutcome::NoDocument;
+    if (!hooks.newDocumentWithProgram || !hooks.newDocumentWithProgram(program))
+        return ImportIsoOutcome::NoDocument;
     return ImportIsoOutcome::Imported;
 }
 
-}  // namespace vektrum::gui::import_ui
+}  // namespace vektrum::inline gui::inline import_ui

@@ -20,7 +20,7 @@ class QWidget;
 
 namespace vektrum::inline gui::inline widgets {
 class Prompts;
-}  // namespace vektrum::gui::widgets
+}  // namespace vektrum::inline gui::inline widgets
 
 namespace vektrum::inline gui::inline import_ui {
 
@@ -43,8 +43,8 @@ public:
     CGcodeImportDlg(QString gcodePath, const GcodeImportTexts& texts, Prompts& prompts,
                     QWidget* parent = nullptr);
 
-    const std::string& CodeFile() const { return codeFile_; }  // once ended with Accepted
-    bool Refused() const { return refused_; }                  // ended because the program was refused
+    ImportedProgram& Program() { return program_; }  // once ended with Accepted
+    bool Refused() const { return refused_; }        // ended because the program was refused
     GcodeImportTexts Texts() const;
 
     QLineEdit* Edit(Field f) const { return edits_[f]; }
@@ -68,7 +68,7 @@ private:
 
     QString path_;
     Prompts& prompts_;
-    std::string codeFile_;
+    ImportedProgram program_;
     bool refused_ = false;
     std::array<QLineEdit*, kFieldCount> edits_{};
     QPushButton* ok_ = nullptr;
@@ -77,11 +77,11 @@ private:
 };
 
 // File > Импорт > "G-код (CAM)...": asks for the program through the prompts, runs the dialog
-// with the remembered fields, remembers them, and hands the produced code file to a new document.
+// with the remembered fields, remembers them, and hands the imported program to a new document.
 struct ImportGcodeHooks {
     std::function<int(CGcodeImportDlg& dlg)> runDialog;  // default: exec()
-    // As in the ISO import: a new document holding the code file; false when none came of it.
-    std::function<bool(const std::string& codeFile)> newDocumentWithCode;
+    // As in the ISO import: a new document holding the imported program; false when none came of it.
+    std::function<bool(ImportedProgram& program)> newDocumentWithProgram;
     std::function<GcodeImportTexts()> loadTexts;  // default: GcodeImportTexts{}
     // Called with the fields whenever the conversion ran (imported or refused).
     std::function<void(const GcodeImportTexts&)> saveTexts;
@@ -89,4 +89,4 @@ struct ImportGcodeHooks {
 
 ImportIsoOutcome OnImportGcode(QWidget* parent, Prompts& prompts, ImportGcodeHooks hooks);
 
-}  // namespace vektrum::gui::import_ui
+}  // namespace vektrum::inline gui::inline import_ui

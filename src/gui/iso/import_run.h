@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QString>
 #include <atomic>
+#include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "core/iso/import_driver.h"
@@ -21,6 +23,13 @@ class Prompts;
 }  // namespace vektrum::inline gui::inline widgets
 
 namespace vektrum::inline gui::inline import_ui {
+
+// What an import hands to its new document: the program text (the header line and the block
+// lines) and its count of block lines.
+struct ImportedProgram {
+    std::string text;
+    std::size_t blocks = 0;
+};
 
 // The wait cursor for as long as the conversion runs; lifted while a message box is up.
 // Before the dialog opens: true when the chosen file can be read (a regular file of a size a

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/formats/open_file.h"
 #include "core/formats/file_io.h"
+#include "core/formats/open_file.h"
 #include "gui/iso/import_run.h"
 #include "gui/widgets/prompts.h"
 
@@ -104,13 +104,14 @@ void CIsoImportDlg::accept() {
         [&](iso::ImportProgress& progress) {
             iso::ImportOptions options;
             options.progress = &progress;
+            options.output = iso::ImportOutput::ProgramText;
             return iso::ImportIso(isoPath_, params, questions, options);
         },
         [this](QProgressDialog* bar) { emit progressShown(bar); });
     cursor.Lift();
 
     if (result.ok()) {
-        codeFile_ = std::move(result.codeFile);
+        program_ = {std::move(result.programText), result.blocks};
         QDialog::accept();
         return;
     }
@@ -146,16 +147,17 @@ ImportIsoOutcome OnImportIso(QWidget* parent, Prompts& prompts, ImportIsoHooks h
 
     if (!ProbeImportFile(parent, prompts, path)) return ImportIsoOutcome::CannotOpen;
 
-    std::string code;
+    ImportedProgram program;
     {
         CIsoImportDlg dlg(QFile::encodeName(path).toStdString(), prompts, parent);
         if (hooks.runDialog(dlg) != QDialog::Accepted) {
             return dlg.Refused() ? ImportIsoOutcome::Refused : ImportIsoOutcome::Cancelled;
         }
-        code = dlg.CodeFile();
+        program = std::move(dlg.Program());
     }
-    if (!hooks.newDocumentWithCode || !hooks.newDocumentWithCode(code)) return ImportIsoOutcome::NoDocument;
+    if (!hooks.newDocumentWithProgram || !hooks.newDocumentWithProgram(program))
+        return ImportIsoOutcome::NoDocument;
     return ImportIsoOutcome::Imported;
 }
 
-}  // namespace vektrum::gui::import_ui
+}  // namespace vektrum::inline gui::inline import_ui

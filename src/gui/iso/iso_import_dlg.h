@@ -22,7 +22,7 @@ class QWidget;
 
 namespace vektrum::inline gui::inline widgets {
 class Prompts;
-}  // namespace vektrum::gui::widgets
+}  // namespace vektrum::inline gui::inline widgets
 
 namespace vektrum::inline gui::inline import_ui {
 
@@ -39,8 +39,8 @@ public:
     // by the parent (by the dialog when it has none).
     CIsoImportDlg(std::string isoPath, Prompts& prompts, QWidget* parent = nullptr);
 
-    // The produced code file's bytes, once the dialog has ended with Accepted.
-    const std::string& CodeFile() const { return codeFile_; }
+    // The imported program, once the dialog has ended with Accepted.
+    ImportedProgram& Program() { return program_; }
     // True when the dialog ended because the conversion refused the program (not the user).
     bool Refused() const { return refused_; }
 
@@ -64,7 +64,7 @@ signals:
 private:
     std::string isoPath_;
     Prompts& prompts_;
-    std::string codeFile_;
+    ImportedProgram program_;
     bool refused_ = false;
     QLineEdit* edits_[3] = {};
     QPushButton* ok_ = nullptr;
@@ -73,17 +73,17 @@ private:
 };
 
 // File > Импорт > "ISO" (command 132): asks for the ISO program, checks that it opens, runs the
-// parameter dialog and hands the produced code file to a new document. The file is chosen and
+// parameter dialog and hands the imported program to a new document. The file is chosen and
 // the messages are shown through the prompts; the main window supplies the new document as a
 // hook, so the command runs the same with scripted steps in tests.
 
 struct ImportIsoHooks {
     // Runs the parameter dialog modally; returns its result code. Default: exec().
     std::function<int(CIsoImportDlg& dlg)> runDialog;
-    // Makes a new document (the application's NewDocument) and loads the code file's bytes into
-    // it (LoadCodeFile: block lines after the header line, marked modified). Returns false when
+    // Makes a new document (the application's NewDocument) and gives it the imported program
+    // (LoadImportedText: the program text, marked modified; it may take the text). Returns false when
     // no document window came of it.
-    std::function<bool(const std::string& codeFile)> newDocumentWithCode;
+    std::function<bool(ImportedProgram& program)> newDocumentWithProgram;
 };
 
 enum class ImportIsoOutcome {
@@ -96,4 +96,4 @@ enum class ImportIsoOutcome {
 
 ImportIsoOutcome OnImportIso(QWidget* parent, Prompts& prompts, ImportIsoHooks hooks);
 
-}  // namespace vektrum::gui::import_ui
+}  // namespace vektrum::inline gui::inline import_ui

@@ -13,13 +13,13 @@ namespace vektrum::inline gui::inline shell {
 
 namespace {
 
-// A new document holding the code file's block lines, marked modified.
-std::function<bool(const std::string&)> NewDocumentWithCode(
+// A new document holding the imported program, marked modified.
+std::function<bool(ImportedProgram&)> NewDocumentWithProgram(
     const std::function<CChildFrame*()>& newDocument) {
-    return [&newDocument](const std::string& code) {
+    return [&newDocument](ImportedProgram& program) {
         CChildFrame* child = newDocument ? newDocument() : nullptr;
         if (!child) return false;
-        child->GetDocument()->LoadCode(code);
+        child->GetDocument()->LoadImportedText(std::move(program.text), program.blocks > 0);
         return true;
     };
 }
@@ -28,16 +28,16 @@ std::function<bool(const std::string&)> NewDocumentWithCode(
 
 void RunImportCommand(CMainFrame& frame, const std::function<CChildFrame*()>& newDocument) {
     ImportIsoHooks hooks;
-    hooks.newDocumentWithCode = NewDocumentWithCode(newDocument);
+    hooks.newDocumentWithProgram = NewDocumentWithProgram(newDocument);
     OnImportIso(&frame, frame.UserPrompts(), std::move(hooks));
 }
 
 void RunImportGcodeCommand(CMainFrame& frame, const std::function<CChildFrame*()>& newDocument) {
     ImportGcodeHooks hooks;
-    hooks.newDocumentWithCode = NewDocumentWithCode(newDocument);
+    hooks.newDocumentWithProgram = NewDocumentWithProgram(newDocument);
     hooks.loadTexts = settings::ReadGcodeImport;
     hooks.saveTexts = settings::WriteGcodeImport;
     OnImportGcode(&frame, frame.UserPrompts(), std::move(hooks));
 }
 
-}  // namespace vektrum::gui::shell
+}  // namespace vektrum::inline gui::inline shell

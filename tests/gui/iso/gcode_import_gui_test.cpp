@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <optional>
 
+#include "core/formats/code_file.h"
 #include "core/iso/gcode_convert.h"
 #include "core/iso/import_driver.h"
 #include "gui/iso/gcode_import_dlg.h"
@@ -47,8 +48,8 @@ protected:
         prompts_.openPath = file;
         prompts_.answers = {goOn ? Answer::Yes : Answer::No};
         ImportGcodeHooks h;
-        h.newDocumentWithCode = [this](const std::string& code) {
-            documents_.push_back(code);
+        h.newDocumentWithProgram = [this](ImportedProgram& program) {
+            documents_.push_back(std::move(program));
             return true;
         };
         h.loadTexts = [texts] { return texts; };
@@ -78,7 +79,7 @@ protected:
 
     QTemporaryDir dir_;
     test::ScriptedPrompts prompts_;
-    std::vector<std::string> documents_;
+    std::vector<ImportedProgram> documents_;
     std::optional<GcodeImportTexts> saved_;
 };
 
@@ -112,7 +113,7 @@ TEST_F(ImportGcodeGui, ImportListsSkippedWordsThenMakesTheDocument) {
     const iso::ImportResult direct = iso::ImportIsoText(c.records, {"1000", "2", "999"}, yes);
     ASSERT_TRUE(direct.ok()) << direct.message;
     ASSERT_EQ(documents_.size(), 1u);
-    EXPECT_EQ(documents_[0], direct.codeFile);
+    EXPECT_EQ(documents_[0].text, std::string(kHeaderLine) + ReadIsoCodeFile(direct.codeFile).lines);
     ASSERT_TRUE(saved_.has_value());
     EXPECT_EQ(saved_->brakeTime, "2");
     EXPECT_EQ(saved_->chordTol, "0,05");

@@ -43,8 +43,8 @@ protected:
     ImportIsoHooks Hooks(const QString& file) {
         prompts_.openPath = file;
         ImportIsoHooks h;
-        h.newDocumentWithCode = [this](const std::string& code) {
-            documents_.push_back(code);
+        h.newDocumentWithProgram = [this](ImportedProgram& program) {
+            documents_.push_back(std::move(program));
             return true;
         };
         return h;
@@ -79,7 +79,7 @@ protected:
         }
     };
     InterfaceThreadPrompts prompts_;
-    std::vector<std::string> documents_;
+    std::vector<ImportedProgram> documents_;
 };
 
 TEST_F(ImportIsoGui, ImportThroughModalDialogMakesDocumentWithConvertedCode) {
@@ -100,14 +100,15 @@ TEST_F(ImportIsoGui, ImportThroughModalDialogMakesDocumentWithConvertedCode) {
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
     ASSERT_EQ(documents_.size(), 1u);
 
-    // The document gets exactly what the conversion makes of the file with these parameters.
+    // The document gets exactly what the conversion's code file reads as, with these parameters.
     iso::FixedAnswer yes(true);
     const iso::ImportResult direct =
         iso::ImportIso(QFile::encodeName(file).toStdString(), {"1000", "1", "100"}, yes);
     ASSERT_TRUE(direct.ok()) << direct.message;
-    EXPECT_EQ(documents_[0], direct.codeFile);
-    const IsoCodeFile code = ReadIsoCodeFile(documents_[0]);
+    const IsoCodeFile code = ReadIsoCodeFile(direct.codeFile);
     EXPECT_TRUE(code.passed);
+    EXPECT_EQ(documents_[0].text, std::string(kHeaderLine) + code.lines);
+    EXPECT_EQ(documents_[0].blocks, code.lines.size() / kBlockLineLength);
     // After the acceleration steps of the first move: the 300/-100 move at feed 1800 (frequency
     // 1.0), the dwell of 150 (100 / 150, range 4) and the Z move at feed 1200 (frequency 4.0).
     for (const char* tail : {"+0300   -0100   +0000   +0000           20   210   0   1   K\r\n",
@@ -180,7 +181,7 @@ TEST_F(ImportIsoGui, ParameterOutOfRangeKeepsDialogOpenUntilCorrected) {
     QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_FALSE(dlg.CodeFile().empty());
+    EXPECT_GT(dlg.Program().blocks, 0u);
     EXPECT_TRUE(LeftInTemp().isEmpty());
 }
 
