@@ -446,20 +446,32 @@ std::size_t DncCode::DoAppendLine(std::size_t i, std::string& out) const {
     return kDncLineLength;
 }
 
-std::string DncCode::DoText() const {
+std::string DncCode::DoText() const { return TextInPieces(PiecesFor(recordCount() * kDncLineLength)); }
+
+std::string DncCode::TextInPieces(std::size_t pieces) const {
     const std::size_t n = recordCount();
+    const std::size_t total = n * kDncLineLength;
+    pieces = std::max<std::size_t>(pieces, 1);
     std::string out;
-    out.reserve(n * kDncLineLength);
-    listing::AdviseHugePages(out.data(), out.capacity());
-    // The lines are formatted a few dozen at a time in a buffer that stays in the cache and
-    // appended, so that every byte of the text is written once.
-    constexpr std::size_t kBatch = 64;
-    char lines[kBatch * kDncLineLength];
-    for (std::size_t first = 0; first < n; first += kBatch) {
-        const std::size_t last = std::min(n, first + kBatch);
-        FormatRecordLines(lines, first, last, records.data());
-        out.append(lines, (last - first) * kDncLineLength);
-    }
+    listing::ReserveLarge(out, total);
+    // Every line has the same length, so each piece knows where its lines go. A string takes
+    // its size with one fill, on this thread; meanwhile the other pieces have the system map
+    // the fresh pages ahead of the fill (the filling thread maps the first part itself, one
+    // part in pieces + 1). The pieces then write their lines over the fill.
+    char* const base = out.data();
+    RunPieces(pieces, [&](std::size_t k) {
+        if (k == 0) {
+            out.resize(total, ' ');
+            return;
+        }
+        const std::size_t own = total / (pieces + 1);
+        const PieceRange r = PieceOf(total - own, pieces - 1, k - 1);
+        listing::PrefaultPages(base + own + r.first, r.last - r.first);
+    });
+    RunPieces(pieces, [&](std::size_t k) {
+        const PieceRange r = PieceOf(n, pieces, k);
+        FormatRecordLines(base + r.first * kDncLineLength, r.first, r.last, records.data());
+    });
     return out;
 }
 

@@ -122,6 +122,9 @@ public:
     std::span<const std::uint8_t> record(std::size_t i) const {
         return {records.data() + i * kDncRecordSize, kDncRecordSize};
     }
+    // text() with the lines cut into `pieces` contiguous pieces (at least 1) whatever the
+    // code's size and the machine's cores; for tests.
+    std::string TextInPieces(std::size_t pieces) const;
 
 protected:
     std::size_t DoLineCount() const override { return recordCount(); }

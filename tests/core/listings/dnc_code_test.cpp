@@ -409,6 +409,9 @@ TEST(DncCode, WholeTextIsItsLines) {
     std::string lines;
     for (std::size_t i = 0; i < d.lineCount(); ++i) d.AppendLine(i, lines);
     EXPECT_TRUE(d.text() == lines);
+    // Cut anywhere: a piece may start inside a block's records and at any counter.
+    for (std::size_t pieces : {1, 2, 3, 7})
+        EXPECT_TRUE(d.TextInPieces(pieces) == lines) << pieces << " pieces";
 }
 
 // A program large enough to be cut on a machine with several cores gives the same code on one
