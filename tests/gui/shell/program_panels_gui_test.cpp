@@ -191,9 +191,10 @@ TEST_F(ProgramPanelsTest, DncCodeIsSavedOnlyWhileComplete) {
     const QString path = dir.filePath("code.bin");
     prompts.dncPaths.push_back(path);
     main->OnCommand(cmd::kSaveDncCode);
-    const DncCode* code = f->DncView()->Code();
+    const DncBlockCode* code = f->DncView()->Code();
     ASSERT_NE(code, nullptr);
-    EXPECT_EQ(ReadFile(path), std::string(code->records.begin(), code->records.end()));
+    const DncRecords records = code->Records();
+    EXPECT_EQ(ReadFile(path), std::string(records.begin(), records.end()));
     EXPECT_EQ(ReadFile(path).size(), 6u * kDncRecordSize);
 
     // Edited, the code no longer matches the text; rebuilt with a block above the limit, it is
