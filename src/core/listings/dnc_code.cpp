@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 #include "core/formats/code_file.h"
@@ -231,24 +232,39 @@ namespace {
 
 // The first record of a block whose four values, frequency, f1 digit and flags of byte 13 are
 // known, with p in byte 8 (the block's head).
-void PutHead(const std::uint16_t (&v)[4], unsigned most, unsigned f1, unsigned freq, unsigned flags,
-             std::size_t ordinal, unsigned p, std::uint8_t* rec) {
+[[gnu::always_inline]] inline void PutHead(const std::uint16_t (&v)[4], unsigned most, unsigned f1,
+                                           unsigned freq, unsigned flags, std::size_t ordinal, unsigned p,
+                                           std::uint8_t* rec) {
     const int scale = most < 100 ? 0 : most < 1000 ? 1 : 2;
     // The dividers go by the highest divider bit alone.
     const int bit = (f1 & 8) ? 0 : (f1 & 4) ? 1 : (f1 & 2) ? 2 : 3;
-    for (int a = 0; a < 4; ++a) {
-        const auto scaled = static_cast<std::uint16_t>(v[a] * kScaleFactor[scale]);
-        rec[a * 2] = static_cast<std::uint8_t>(scaled & 0xFF);
-        rec[a * 2 + 1] = static_cast<std::uint8_t>(scaled >> 8);
+    const unsigned byte13 = ((f1 & 1) ? kFlagF1 : 0) | flags;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The record as two words, each stored once.
+        std::uint64_t lo = 0;
+        for (int a = 0; a < 4; ++a)
+            lo |= std::uint64_t{static_cast<std::uint16_t>(v[a] * kScaleFactor[scale])} << (16 * a);
+        const std::uint64_t hi =
+            (p & 0xFFu) | (freq & 0xFFu) << 8 | std::uint64_t{kDividers[bit][scale][0]} << 16 |
+            std::uint64_t{kDividers[bit][scale][1]} << 24 | std::uint64_t{kScaleCode[scale]} << 32 |
+            std::uint64_t{byte13 & 0xFFu} << 40 | std::uint64_t{ordinal & 0xFFFFu} << 48;
+        std::memcpy(rec, &lo, 8);
+        std::memcpy(rec + 8, &hi, 8);
+    } else {
+        for (int a = 0; a < 4; ++a) {
+            const auto scaled = static_cast<std::uint16_t>(v[a] * kScaleFactor[scale]);
+            rec[a * 2] = static_cast<std::uint8_t>(scaled & 0xFF);
+            rec[a * 2 + 1] = static_cast<std::uint8_t>(scaled >> 8);
+        }
+        rec[8] = static_cast<std::uint8_t>(p);
+        rec[9] = static_cast<std::uint8_t>(freq);
+        rec[10] = kDividers[bit][scale][0];
+        rec[11] = kDividers[bit][scale][1];
+        rec[12] = kScaleCode[scale];
+        rec[13] = static_cast<std::uint8_t>(byte13);
+        rec[14] = static_cast<std::uint8_t>(ordinal & 0xFF);
+        rec[15] = static_cast<std::uint8_t>((ordinal >> 8) & 0xFF);
     }
-    rec[8] = static_cast<std::uint8_t>(p);
-    rec[9] = static_cast<std::uint8_t>(freq);
-    rec[10] = kDividers[bit][scale][0];
-    rec[11] = kDividers[bit][scale][1];
-    rec[12] = kScaleCode[scale];
-    rec[13] = static_cast<std::uint8_t>(((f1 & 1) ? kFlagF1 : 0) | flags);
-    rec[14] = static_cast<std::uint8_t>(ordinal & 0xFF);
-    rec[15] = static_cast<std::uint8_t>((ordinal >> 8) & 0xFF);
 }
 
 // Record j (0 ... p) of the block with head `head`: the repetition index in byte 8, and the
@@ -306,12 +322,16 @@ bool AppendDncRecords(const std::uint8_t* f, std::size_t ordinal, bool last, std
 
 namespace {
 
+constexpr std::size_t kLineAxisCols[5] = {col::kX + 1, col::kY + 1, col::kZ + 1, col::kA + 1, col::kB + 1};
+
 // How a run takes a whole block line to its four-axis frame: the line's axis (0 X ... 4 B) that
 // each of the four axes takes, -1 for the zero axis inserted into three-axis code, and the
 // sign flags of record byte 13 for each value of the line's five sign bits (X, Y, Z from the
 // first sign digit, A and B from the second). The same mapping as ToFourAxisFrame.
 struct FourAxisMap {
     int source[4] = {0, 1, 2, 3};
+    std::size_t column[4] = {};  // where the digits of each axis start in the line (any for the zero axis)
+    std::uint16_t keep[4] = {};  // 0 for the zero axis, all ones otherwise
     std::uint8_t signFlags[32] = {};
     bool secondSign = false;  // the line's second sign digit counts (four and five axes)
 };
@@ -331,6 +351,10 @@ FourAxisMap MakeFourAxisMap(AxisSet axes, AxisChoice choice) {
             m.source[a] = src++;
         }
     }
+    for (int a = 0; a < 4; ++a) {
+        m.column[a] = kLineAxisCols[m.source[a] >= 0 ? m.source[a] : 0];
+        m.keep[a] = m.source[a] >= 0 ? 0xFFFF : 0;
+    }
     m.secondSign = HasA(axes);
     for (unsigned bits = 0; bits < 32; ++bits) {
         unsigned flags = 0;
@@ -341,11 +365,27 @@ FourAxisMap MakeFourAxisMap(AxisSet axes, AxisChoice choice) {
     return m;
 }
 
-constexpr std::size_t kLineAxisCols[5] = {col::kX + 1, col::kY + 1, col::kZ + 1, col::kA + 1, col::kB + 1};
-
 // A digit as the code image takes it: the character minus '0', modulo 256.
 inline unsigned Digit(const unsigned char* s, std::size_t c) {
     return static_cast<std::uint8_t>(s[c] - 0x30);
+}
+
+// The four digit columns at s as one value, each digit as the code image takes it:
+// d0 * 1000 + d1 * 100 + d2 * 10 + d3, kept in 16 bits.
+inline std::uint16_t Value4(const unsigned char* s) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t w;
+        std::memcpy(&w, s, 4);
+        w = ((w | 0x80808080u) - 0x30303030u) ^ (~w & 0x80808080u);  // each byte minus 0x30
+        // One digit in each 16 bits, then one multiplication sums them with their weights into
+        // the top 16 bits: the partial sums below stay under 2^16 and carry nothing up.
+        std::uint64_t x = (w | std::uint64_t{w} << 16) & 0x0000FFFF0000FFFFull;
+        x = (x | x << 8) & 0x00FF00FF00FF00FFull;
+        return static_cast<std::uint16_t>((x * 0x03E80064000A0001ull) >> 48);
+    } else {
+        return static_cast<std::uint16_t>(Digit(s, 0) * 1000u + Digit(s, 1) * 100u + Digit(s, 2) * 10u +
+                                          Digit(s, 3));
+    }
 }
 
 // The head of a whole block line (the block is not the last of the text) written to `head`;
@@ -353,16 +393,8 @@ inline unsigned Digit(const unsigned char* s, std::size_t c) {
 // give, reading the line's columns directly.
 bool WriteLineHead(const unsigned char* s, const FourAxisMap& m, std::size_t ordinal, std::uint8_t* head) {
     std::uint16_t v[4];
-    std::uint16_t most = 0;
-    for (int a = 0; a < 4; ++a) {
-        v[a] = 0;
-        if (m.source[a] >= 0) {
-            const std::size_t c = kLineAxisCols[m.source[a]];
-            v[a] = static_cast<std::uint16_t>(Digit(s, c) * 1000u + Digit(s, c + 1) * 100u +
-                                              Digit(s, c + 2) * 10u + Digit(s, c + 3));
-        }
-        most = std::max(most, v[a]);
-    }
+    for (int a = 0; a < 4; ++a) v[a] = static_cast<std::uint16_t>(Value4(s + m.column[a]) & m.keep[a]);
+    const std::uint16_t most = std::max(std::max(v[0], v[1]), std::max(v[2], v[3]));
     const unsigned f1 = Digit(s, col::kF);
     const unsigned freq = Digit(s, col::kF + 1) * 10u + Digit(s, col::kF + 2);
     // The divisions of the check in turn truncate as one division by their product, and the
