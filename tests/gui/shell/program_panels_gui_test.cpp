@@ -98,6 +98,40 @@ TEST_F(ProgramPanelsTest, ClickInAListingMovesTheTextCaret) {
     EXPECT_EQ(f->HexView()->MarkedFirst(), 2u);
 }
 
+// A program large enough to be converted in pieces, stopped at the limit near its end: the
+// page lists what the command line lists, reports the failing block, and its last line leads
+// to the last block listed.
+TEST_F(ProgramPanelsTest, LargeDncPageListsTheCodeUpToTheFailingBlock) {
+    constexpr std::size_t kBlocks = 130'000, kFailing = 120'000;  // about 9 MB of text
+    std::string text(kHeaderLine);
+    text.reserve(text.size() + kBlocks * kBlockLineLength);
+    const char* const ps[] = {"0", "3", "1", "9"};
+    for (std::size_t i = 1; i <= kBlocks; ++i)
+        text += Block({.number = std::to_string(i),
+                       .x = i == kFailing ? "+0100" : "+0012",
+                       .a = "+0000",
+                       .signs = "00",
+                       .f = i == kFailing ? "099" : "010",
+                       .p = ps[i % 4]});
+    CChildFrame* f = OpenProgram(text);
+    f->SetActivePage(cmd::kPageDnc);
+    ASSERT_EQ(prompts.errors.size(), 1u);
+    EXPECT_TRUE(prompts.errors[0].text.startsWith("В кадре 120000 произведение"));
+
+    const DncCode expected = BuildDncCode(text, AxisSet::Four, AxisChoice(), nullptr);
+    ASSERT_EQ(expected.failure->block, kFailing);
+    const LineSource* page = f->DncView()->Source();
+    ASSERT_EQ(page->lineCount(), expected.lineCount());
+    EXPECT_TRUE(page->text() == expected.text());
+    EXPECT_EQ(Item(cmd::kSaveDncCode)->isEnabled(), false);  // not complete
+
+    QTest::keyClick(f->DncView(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(f->DncView()->Caret().line, expected.lineCount() - 1);
+    EXPECT_EQ(f->Link()->CurrentBlock(), kFailing - 2);  // the last block listed, from 0
+    EXPECT_EQ(TextLine(f), kFailing - 1);
+    EXPECT_EQ(f->DncView()->MarkedFirst() + f->DncView()->MarkedCount(), expected.lineCount());
+}
+
 TEST_F(ProgramPanelsTest, DoubleClickOnACheckEntryMovesTheCaretToItsBlock) {
     // The third block moves with the frequency value 00.
     CChildFrame* f = OpenProgram(ThreeBlocks("000"));
