@@ -63,6 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const RecordRange range = map.RecordsOf(*block);
         Check(range.first <= r && r < range.first + range.count);
     }
+    // The map of the code kept by block is the map of the records.
+    const DncBlockMap byBlock(BuildDncBlockCode(text, axes, AxisChoice(), nullptr));
+    Check(byBlock.listedBlocks() == map.listedBlocks());
+    for (std::size_t b = 0; b <= map.listedBlocks(); ++b) Check(byBlock.RecordsOf(b) == map.RecordsOf(b));
     for (std::size_t off = 0; off <= text.size(); off += 37) {
         if (const auto block = BlockAtOffset(text, off)) {
             Check(*block < layout.count);

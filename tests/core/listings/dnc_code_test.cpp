@@ -437,6 +437,7 @@ TEST(DncCode, BlockCodeLinesOneByOne) {
     };
     for (const auto& c : cases) {
         std::string text = Generated(c.blocks, c.wild, 3);
+        text[text.size() - kBlockLineLength + col::kP] = '3';  // the end flag on the last of four
         text.resize(text.size() - c.cut);
         const DncCode d = Four(text);
         const DncBlockCode b = BuildDncBlockCode(text, AxisSet::Four, AxisChoice(), nullptr);
