@@ -1,6 +1,7 @@
 #include "core/listings/dnc_code.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -414,25 +415,35 @@ inline std::uint16_t Value4(const unsigned char* s) {
     }
 }
 
+// The smallest value times frequency that fails the check, by the f1 bits 8, 4 and 2: the
+// divisions of the check in turn truncate as one division by their product.
+constexpr auto kFirstFailing = [] {
+    std::array<std::uint32_t, 8> t{};
+    for (unsigned bits = 0; bits < 8; ++bits)
+        t[bits] = (kDncProductLimit + 1) * ((bits & 4) ? 1000u : 1u) * ((bits & 2) ? 100u : 1u) *
+                  ((bits & 1) ? 10u : 1u);
+    return t;
+}();
+
 // The head of a whole block line (the block is not the last of the text) written to `head`;
-// false when the product check fails. Gives what FormFrame, ToFourAxisFrame and WriteHead
-// give, reading the line's columns directly.
-bool WriteLineHead(const unsigned char* s, const FourAxisMap& m, std::size_t ordinal, std::uint8_t* head) {
+// returns the block's record count p + 1, 0 when the product check fails. Gives what
+// FormFrame, ToFourAxisFrame and WriteHead give, reading the line's columns directly.
+unsigned WriteLineHead(const unsigned char* s, const FourAxisMap& m, std::size_t ordinal,
+                       std::uint8_t* head) {
     std::uint16_t v[4];
     for (int a = 0; a < 4; ++a) v[a] = static_cast<std::uint16_t>(Value4(s + m.column[a]) & m.keep[a]);
     const std::uint16_t most = std::max(std::max(v[0], v[1]), std::max(v[2], v[3]));
     const unsigned f1 = Digit(s, col::kF);
     const unsigned freq = Digit(s, col::kF + 1) * 10u + Digit(s, col::kF + 2);
-    // The divisions of the check in turn truncate as one division by their product, and the
-    // product grows with the value: the check fails when the largest value fails it.
-    const std::uint32_t divisor = ((f1 & 8) ? 1000u : 1u) * ((f1 & 4) ? 100u : 1u) * ((f1 & 2) ? 10u : 1u);
-    if (static_cast<std::uint32_t>(most) * freq >= (kDncProductLimit + 1) * divisor) return false;
+    // The product grows with the value: the check fails when the largest value fails it.
+    if (static_cast<std::uint32_t>(most) * freq >= kFirstFailing[(f1 >> 1) & 7]) return 0;
 
     unsigned signs = Digit(s, col::kSign1) & 7u;
     if (m.secondSign) signs |= (Digit(s, col::kSign2) & 3u) << 3;
     const unsigned flags = (s[col::kEnd] == 'A' ? kFlagEndA : 0) | m.signFlags[signs];
-    PutHead(v, most, f1, freq, flags, ordinal, Digit(s, col::kP), head);
-    return true;
+    const unsigned p = Digit(s, col::kP);
+    PutHead(v, most, f1, freq, flags, ordinal, p, head);
+    return p + 1;
 }
 
 // One contiguous run of whole chunks of blocks, and after the run, which block (ordinal)
@@ -454,18 +465,18 @@ void WritePiece(std::string_view text, const BlockLayout& layout, AxisSet axes, 
     for (std::size_t i = piece.blocks.first; i < piece.blocks.last; ++i) {
         if (i % 4096 == 0 && firstFailed.load(std::memory_order_relaxed) < k) break;
         std::uint8_t* head = heads + i * kDncRecordSize;
-        bool ok;
+        unsigned n;
         if (i + 1 < layout.count) {
-            ok = WriteLineHead(t + layout.BlockStart(i), map, i + 1, head);
+            n = WriteLineHead(t + layout.BlockStart(i), map, i + 1, head);
         } else {
             // The last block: it may be cut short by the end of the text, and it carries the end flag.
             std::uint8_t frame[kMaxFrameLength];
             std::uint8_t frame4[kFrame4];
             FormFrame(text, layout.BlockStart(i), axes, frame);
             ToFourAxisFrame(frame, axes, choice, frame4);
-            ok = WriteHead(frame4, i + 1, true, head);
+            n = WriteHead(frame4, i + 1, true, head) ? head[8] + 1u : 0u;
         }
-        if (!ok) {
+        if (n == 0) {
             piece.failedBlock = i + 1;
             std::size_t before = firstFailed.load(std::memory_order_relaxed);
             while (k < before && !firstFailed.compare_exchange_weak(before, k, std::memory_order_relaxed)) {
@@ -473,7 +484,7 @@ void WritePiece(std::string_view text, const BlockLayout& layout, AxisSet axes, 
             break;
         }
         if (i % chunk == 0) inChunk = 0;
-        inChunk += head[8] + 1u;
+        inChunk += n;
         chunkRecords[i / chunk] = inChunk;
     }
 }
