@@ -63,10 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const RecordRange range = map.RecordsOf(*block);
         Check(range.first <= r && r < range.first + range.count);
     }
-    // The map of the code kept by block is the map of the records.
-    const DncBlockMap byBlock(BuildDncBlockCode(text, axes, AxisChoice(), nullptr));
-    Check(byBlock.listedBlocks() == map.listedBlocks());
-    for (std::size_t b = 0; b <= map.listedBlocks(); ++b) Check(byBlock.RecordsOf(b) == map.RecordsOf(b));
+    // The code kept by block finds the same blocks and records as the map of the records.
+    const DncBlockCode byBlock = BuildDncBlockCode(text, axes, AxisChoice(), nullptr);
+    Check(byBlock.blockCount() == map.listedBlocks());
+    for (std::size_t b = 0; b < map.listedBlocks(); ++b)
+        Check(map.RecordsOf(b) == RecordRange{byBlock.FirstRecordOf(b), byBlock.RecordCountOf(b)});
+    for (std::size_t r = 0; r < byBlock.recordCount(); ++r)
+        Check(map.BlockOfRecord(r) == byBlock.BlockOfRecord(r));
     for (std::size_t off = 0; off <= text.size(); off += 37) {
         if (const auto block = BlockAtOffset(text, off)) {
             Check(*block < layout.count);

@@ -24,15 +24,6 @@ DncBlockMap::DncBlockMap(const DncCode& code) : records_(code.recordCount()) {
         if (code.records[r * kDncRecordSize + 8] == 0) starts_.push_back(static_cast<std::uint32_t>(r));
 }
 
-DncBlockMap::DncBlockMap(const DncBlockCode& code) : records_(code.recordCount()) {
-    starts_.reserve(code.blockCount());
-    std::size_t first = 0;
-    for (std::size_t b = 0; b < code.blockCount(); ++b) {
-        starts_.push_back(static_cast<std::uint32_t>(first));
-        first += code.RecordCountOf(b);
-    }
-}
-
 RecordRange DncBlockMap::RecordsOf(std::size_t block) const {
     if (block >= starts_.size()) return {};
     const std::size_t end = block + 1 < starts_.size() ? starts_[block + 1] : records_;
@@ -45,4 +36,4 @@ std::optional<std::size_t> DncBlockMap::BlockOfRecord(std::size_t record) const 
     return static_cast<std::size_t>(it - starts_.begin()) - 1;
 }
 
-}  // namespace vektrum::inline core::inline listings
+}  // namespace vektrum::core::listings

@@ -38,8 +38,6 @@ public:
     DncBlockMap() = default;
     // One pass over the records: a block's first record is the one with repetition index 0.
     explicit DncBlockMap(const DncCode& code);
-    // One pass over the blocks of the code kept by block.
-    explicit DncBlockMap(const DncBlockCode& code);
 
     std::size_t listedBlocks() const { return starts_.size(); }
     RecordRange RecordsOf(std::size_t block) const;
@@ -50,4 +48,4 @@ private:
     std::size_t records_ = 0;
 };
 
-}  // namespace vektrum::inline core::inline listings
+}  // namespace vektrum::core::listings

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "block_lines.h"
 
 using namespace vektrum;
@@ -36,36 +34,27 @@ TEST(BlockMap, TextOffsetsAndCodeListingLines) {
     EXPECT_EQ(BlockOfHexLine(0), std::nullopt);  // the lead line
 }
 
-// The map of a text's DNC code, made from its records and from the code kept by block.
-struct NamedMap {
-    const char* name;
-    DncBlockMap map;
-};
-std::vector<NamedMap> DncMaps(const std::string& text) {
-    return {{"from_records", DncBlockMap(BuildDncCode(text, AxisSet::Four, AxisChoice(), nullptr))},
-            {"by_block", DncBlockMap(BuildDncBlockCode(text, AxisSet::Four, AxisChoice(), nullptr))}};
-}
-
 TEST(BlockMap, DncRecordsOfEachBlock) {
     // p = 0, 2, 1: records 0 | 1 2 3 | 4 5.
-    for (const auto& [name, map] : DncMaps(Program({{.p = "0"}, {.p = "2"}, {.p = "1"}}))) {
-        EXPECT_EQ(map.listedBlocks(), 3u) << name;
-        EXPECT_EQ(map.RecordsOf(1), (RecordRange{1, 3})) << name;
-        EXPECT_EQ(map.RecordsOf(2), (RecordRange{4, 2})) << name;
-        EXPECT_EQ(map.BlockOfRecord(3), 1u) << name;
-        EXPECT_EQ(map.BlockOfRecord(5), 2u) << name;
-        EXPECT_EQ(map.BlockOfRecord(6), std::nullopt) << name;
-    }
+    const DncCode code =
+        BuildDncCode(Program({{.p = "0"}, {.p = "2"}, {.p = "1"}}), AxisSet::Four, AxisChoice(), nullptr);
+    const DncBlockMap map(code);
+    EXPECT_EQ(map.listedBlocks(), 3u);
+    EXPECT_EQ(map.RecordsOf(1), (RecordRange{1, 3}));
+    EXPECT_EQ(map.RecordsOf(2), (RecordRange{4, 2}));
+    EXPECT_EQ(map.BlockOfRecord(3), 1u);
+    EXPECT_EQ(map.BlockOfRecord(5), 2u);
+    EXPECT_EQ(map.BlockOfRecord(6), std::nullopt);
 }
 
 TEST(BlockMap, CodeStoppedAtTheLimitListsTheEarlierBlocksOnly) {
-    const std::string text = Program({{.p = "1"}, {.x = "+0100", .f = "030"}, {}});
-    ASSERT_EQ(BuildDncCode(text, AxisSet::Four, AxisChoice(), nullptr).status, DncStatus::ProductLimit);
-    for (const auto& [name, map] : DncMaps(text)) {
-        EXPECT_EQ(map.listedBlocks(), 1u) << name;
-        EXPECT_EQ(map.RecordsOf(0), (RecordRange{0, 2})) << name;
-        EXPECT_EQ(map.RecordsOf(1), RecordRange{}) << name;
-    }
+    const DncCode code = BuildDncCode(Program({{.p = "1"}, {.x = "+0100", .f = "030"}, {}}), AxisSet::Four,
+                                      AxisChoice(), nullptr);
+    ASSERT_EQ(code.status, DncStatus::ProductLimit);
+    const DncBlockMap map(code);
+    EXPECT_EQ(map.listedBlocks(), 1u);
+    EXPECT_EQ(map.RecordsOf(0), (RecordRange{0, 2}));
+    EXPECT_EQ(map.RecordsOf(1), RecordRange{});
 }
 
 }  // namespace

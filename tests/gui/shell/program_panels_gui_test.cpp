@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "core/listings/block_map.h"
 #include "core/listings/dnc_code.h"
 #include "gui/document/vektrum_view.h"
 #include "gui/listings/dnc_view.h"
@@ -130,6 +131,14 @@ TEST_F(ProgramPanelsTest, LargeDncPageListsTheCodeUpToTheFailingBlock) {
     EXPECT_EQ(f->Link()->CurrentBlock(), kFailing - 2);  // the last block listed, from 0
     EXPECT_EQ(TextLine(f), kFailing - 1);
     EXPECT_EQ(f->DncView()->MarkedFirst() + f->DncView()->MarkedCount(), expected.lineCount());
+    // A block after the failing one has no records to mark; one in the middle has its own.
+    f->Link()->MakeCurrent(kFailing + 5);
+    EXPECT_EQ(f->DncView()->MarkedCount(), 0u);
+    f->Link()->MakeCurrent(70'001);  // number 70002, p 1: two records
+    const DncBlockMap map(expected);
+    EXPECT_EQ(map.RecordsOf(70'001).count, 2u);
+    EXPECT_EQ(f->DncView()->MarkedFirst(), map.RecordsOf(70'001).first);
+    EXPECT_EQ(f->DncView()->MarkedCount(), 2u);
 }
 
 TEST_F(ProgramPanelsTest, DoubleClickOnACheckEntryMovesTheCaretToItsBlock) {
