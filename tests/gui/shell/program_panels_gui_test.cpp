@@ -9,7 +9,6 @@
 #include <QToolButton>
 #include <cmath>
 
-#include "core/listings/block_map.h"
 #include "core/listings/dnc_code.h"
 #include "gui/document/vektrum_view.h"
 #include "gui/listings/dnc_view.h"
@@ -135,9 +134,10 @@ TEST_F(ProgramPanelsTest, LargeDncPageListsTheCodeUpToTheFailingBlock) {
     f->Link()->MakeCurrent(kFailing + 5);
     EXPECT_EQ(f->DncView()->MarkedCount(), 0u);
     f->Link()->MakeCurrent(70'001);  // number 70002, p 1: two records
-    const DncBlockMap map(expected);
-    EXPECT_EQ(map.RecordsOf(70'001).count, 2u);
-    EXPECT_EQ(f->DncView()->MarkedFirst(), map.RecordsOf(70'001).first);
+    std::size_t first = 0;           // the 70002nd record with repetition index 0
+    for (std::size_t r = 0, blocks = 0; r < expected.recordCount() && !first; ++r)
+        if (expected.record(r)[8] == 0 && blocks++ == 70'001) first = r;
+    EXPECT_EQ(f->DncView()->MarkedFirst(), first);
     EXPECT_EQ(f->DncView()->MarkedCount(), 2u);
 }
 
