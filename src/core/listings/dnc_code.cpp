@@ -14,6 +14,10 @@
 namespace vektrum::inline core::inline listings {
 namespace {
 
+// Blocks are taken in chunks of kChunk for finding a record's block: the code kept by block
+// knows the first record of every chunk.
+constexpr std::size_t kChunk = 32;
+
 // Cells of the four-axis frame.
 constexpr std::size_t kSign1 = 16, kSign2 = 17, kF = 18, kP = 21, kEnd = 23;
 constexpr std::size_t kFrame4 = 24;
@@ -454,10 +458,10 @@ struct BlockPiece {
 };
 
 // Writes the heads of piece k until its first failing block, and the record count of each of
-// its chunks (of `chunk` blocks) so far. A piece stops early, its work wasted, once a piece
+// its chunks so far. A piece stops early, its work wasted, once a piece
 // before it has failed: `firstFailed` is the lowest piece that failed.
 void WritePiece(std::string_view text, const BlockLayout& layout, AxisSet axes, AxisChoice choice,
-                const FourAxisMap& map, std::size_t chunk, std::uint8_t* heads, std::size_t* chunkRecords,
+                const FourAxisMap& map, std::uint8_t* heads, std::size_t* chunkRecords,
                 std::vector<BlockPiece>& pieces, std::size_t k, std::atomic<std::size_t>& firstFailed) {
     BlockPiece& piece = pieces[k];
     const auto* t = reinterpret_cast<const unsigned char*>(text.data());
@@ -483,9 +487,9 @@ void WritePiece(std::string_view text, const BlockLayout& layout, AxisSet axes, 
             }
             break;
         }
-        if (i % chunk == 0) inChunk = 0;
+        if (i % kChunk == 0) inChunk = 0;
         inChunk += n;
-        chunkRecords[i / chunk] = inChunk;
+        chunkRecords[i / kChunk] = inChunk;
     }
 }
 
@@ -511,13 +515,12 @@ DncBlockCode BuildDncBlockCodeInPieces(std::string_view text, AxisSet axes, Axis
 
     // Every block's head has its place, so the pieces need nothing from each other; the code
     // stops at the first failing block, in the first piece that has one.
-    constexpr std::size_t chunk = DncBlockCode::kChunk;
-    const std::size_t chunks = (layout.count + chunk - 1) / chunk;
+    const std::size_t chunks = (layout.count + kChunk - 1) / kChunk;
     pieceCount = std::max<std::size_t>(pieceCount, 1);
     std::vector<BlockPiece> pieces(pieceCount);
     for (std::size_t k = 0; k < pieceCount; ++k) {
         const PieceRange c = PieceOf(chunks, pieceCount, k);
-        pieces[k].blocks = {c.first * chunk, std::min(c.last * chunk, layout.count)};
+        pieces[k].blocks = {c.first * kChunk, std::min(c.last * kChunk, layout.count)};
     }
     r.heads_.reserve(layout.count * kDncRecordSize);
     listing::AdviseHugePages(r.heads_.data(), r.heads_.capacity());
@@ -525,8 +528,8 @@ DncBlockCode BuildDncBlockCodeInPieces(std::string_view text, AxisSet axes, Axis
     r.chunkRecords_.resize(chunks);
     std::atomic<std::size_t> firstFailed{pieceCount};
     RunPieces(pieceCount, [&](std::size_t k) {
-        WritePiece(text, layout, axes, r.choice, map, chunk, r.heads_.data(), r.chunkRecords_.data(), pieces,
-                   k, firstFailed);
+        WritePiece(text, layout, axes, r.choice, map, r.heads_.data(), r.chunkRecords_.data(), pieces, k,
+                   firstFailed);
     });
     std::size_t listed = layout.count;
     for (const BlockPiece& piece : pieces) {
@@ -539,7 +542,7 @@ DncBlockCode BuildDncBlockCodeInPieces(std::string_view text, AxisSet axes, Axis
     }
     r.heads_.resize(listed * kDncRecordSize);
     // Each chunk's count becomes its first record.
-    r.chunkRecords_.resize((listed + chunk - 1) / chunk);
+    r.chunkRecords_.resize((listed + kChunk - 1) / kChunk);
     std::size_t records = 0;
     for (std::size_t& c : r.chunkRecords_) records += std::exchange(c, records);
     r.records_ = records;

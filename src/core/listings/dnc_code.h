@@ -169,10 +169,8 @@ protected:
 private:
     friend DncBlockCode BuildDncBlockCodeInPieces(std::string_view, AxisSet, AxisChoice, AxisQuestion*,
                                                   std::size_t);
-    // Blocks are taken in chunks of kChunk for finding a record's block.
-    static constexpr std::size_t kChunk = 32;
     DncRecords heads_;                       // the first record of every block, p in byte 8
-    std::vector<std::size_t> chunkRecords_;  // the first record of every chunk of blocks
+    std::vector<std::size_t> chunkRecords_;  // the first record of every chunk of 32 blocks
     std::size_t records_ = 0;
 };
 
