@@ -1,11 +1,11 @@
 // The code listing and the DNC code of a 1,000,000-block program: the whole listing text, and
 // 50 lines taken anywhere from a built listing, beside the baseline: one plain pass that sums
 // every byte of the same program text.
+#include <map>
+
 #include "bench/bench_common.h"
 #include "core/listings/dnc_code.h"
 #include "core/listings/hex_listing.h"
-
-#include <map>
 
 namespace vb = vektrum::bench;
 using vektrum::AxisSet;
@@ -61,8 +61,8 @@ void BM_HexListing_Lines50(benchmark::State& state) {
             benchmark::DoNotOptimize(line.data());
         }
     }
-    state.counters["per_line"] = benchmark::Counter(kLinesAnywhere, benchmark::Counter::kIsIterationInvariantRate |
-                                                                        benchmark::Counter::kInvert);
+    state.counters["per_line"] = benchmark::Counter(
+        kLinesAnywhere, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_DncCode_WholeText(benchmark::State& state) {
@@ -89,8 +89,21 @@ void BM_DncCode_Records(benchmark::State& state) {
     vb::SetBytes(state, t.size());
 }
 
+// The code kept by block, as the DNC page builds it before it lists the visible lines.
+void BM_DncCode_ByBlock(benchmark::State& state) {
+    const std::string& t = Program(Axes(state));
+    for (auto _ : state) {
+        const vektrum::DncBlockCode c =
+            vektrum::BuildDncBlockCode(t, Axes(state), vektrum::AxisChoice(), nullptr);
+        if (c.status != vektrum::DncStatus::Done) state.SkipWithError("the program fails the limit 2000");
+        benchmark::DoNotOptimize(c.recordCount());
+    }
+    vb::SetBytes(state, t.size());
+}
+
 void BM_DncCode_Lines50(benchmark::State& state) {
-    const vektrum::DncCode c = vektrum::BuildDncCode(Program(Axes(state)), Axes(state), vektrum::AxisChoice(), nullptr);
+    const vektrum::DncCode c =
+        vektrum::BuildDncCode(Program(Axes(state)), Axes(state), vektrum::AxisChoice(), nullptr);
     std::string line;
     for (auto _ : state) {
         for (std::size_t k = 0; k < kLinesAnywhere; ++k) {
@@ -99,8 +112,24 @@ void BM_DncCode_Lines50(benchmark::State& state) {
             benchmark::DoNotOptimize(line.data());
         }
     }
-    state.counters["per_line"] = benchmark::Counter(kLinesAnywhere, benchmark::Counter::kIsIterationInvariantRate |
-                                                                        benchmark::Counter::kInvert);
+    state.counters["per_line"] = benchmark::Counter(
+        kLinesAnywhere, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// One line on demand from the code kept by block.
+void BM_DncCode_ByBlockLines50(benchmark::State& state) {
+    const vektrum::DncBlockCode c =
+        vektrum::BuildDncBlockCode(Program(Axes(state)), Axes(state), vektrum::AxisChoice(), nullptr);
+    std::string line;
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < kLinesAnywhere; ++k) {
+            line.clear();
+            c.AppendLine(Anywhere(k, c.lineCount()), line);
+            benchmark::DoNotOptimize(line.data());
+        }
+    }
+    state.counters["per_line"] = benchmark::Counter(
+        kLinesAnywhere, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace
@@ -110,4 +139,6 @@ BENCHMARK(BM_HexListing_WholeText)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMil
 BENCHMARK(BM_HexListing_Lines50)->Arg(4)->Arg(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DncCode_WholeText)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DncCode_Records)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DncCode_ByBlock)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DncCode_Lines50)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DncCode_ByBlockLines50)->Arg(4)->Unit(benchmark::kMicrosecond);

@@ -116,6 +116,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(failed == (dnc.failure ? std::optional(dnc.failure->block) : std::nullopt));
     const DncCode pieces = BuildDncCodeInPieces(text, axes, dnc.choice, nullptr, 3);
     Check(pieces.records == dnc.records && pieces.status == dnc.status);
+    // The code kept by block: the same records, stop and lines, in one piece and in three.
+    const DncBlockCode byBlock = BuildDncBlockCodeInPieces(text, axes, dnc.choice, nullptr, 3);
+    const DncRecords blockRecords = byBlock.RecordsInPieces(3);
+    Check(std::equal(blockRecords.begin(), blockRecords.end(), dnc.records.begin(), dnc.records.end()));
+    Check(byBlock.status == dnc.status && byBlock.failure.has_value() == dnc.failure.has_value());
+    Check(byBlock.lineCount() == dnc.lineCount() && byBlock.TextInPieces(3) == dnc.text());
+    for (std::size_t i = 0; i < dnc.lineCount(); ++i) Check(byBlock.line(i) == dnc.line(i));
     // Only the last record of a complete code carries the end flag.
     for (std::size_t i = 0; i < dnc.recordCount(); ++i) {
         const bool last = !dnc.failure && i + 1 == dnc.recordCount();

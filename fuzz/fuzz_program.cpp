@@ -56,13 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(dnc.failure && dnc.failure->block == product->block);
     }
 
-    const DncBlockMap map(dnc);
+    // The code kept by block finds each record's block and each block's records: a block's
+    // first record is the one with repetition index 0.
+    const DncBlockCode byBlock = BuildDncBlockCode(text, axes, AxisChoice(), nullptr);
+    Check(byBlock.recordCount() == dnc.recordCount());
+    std::size_t b = 0;
     for (std::size_t r = 0; r < dnc.recordCount(); ++r) {
-        const auto block = map.BlockOfRecord(r);
-        Check(block.has_value());
-        const RecordRange range = map.RecordsOf(*block);
-        Check(range.first <= r && r < range.first + range.count);
+        if (r > 0 && dnc.record(r)[8] == 0) ++b;
+        Check(byBlock.BlockOfRecord(r) == b);
+        const std::size_t first = byBlock.FirstRecordOf(b);
+        Check(first <= r && r < first + byBlock.RecordCountOf(b));
     }
+    Check(byBlock.blockCount() == (dnc.recordCount() == 0 ? 0 : b + 1));
     for (std::size_t off = 0; off <= text.size(); off += 37) {
         if (const auto block = BlockAtOffset(text, off)) {
             Check(*block < layout.count);

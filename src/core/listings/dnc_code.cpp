@@ -1,8 +1,11 @@
 #include "core/listings/dnc_code.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cstring>
+#include <thread>
 
 #include "core/formats/code_file.h"
 #include "core/formats/pieces.h"
@@ -10,6 +13,10 @@
 
 namespace vektrum::inline core::inline listings {
 namespace {
+
+// Blocks are taken in chunks of kChunk for finding a record's block: the code kept by block
+// knows the first record of every chunk.
+constexpr std::size_t kChunk = 32;
 
 // Cells of the four-axis frame.
 constexpr std::size_t kSign1 = 16, kSign2 = 17, kF = 18, kP = 21, kEnd = 23;
@@ -84,17 +91,21 @@ void FormatRecordLine(char* out, std::size_t i, const std::uint8_t* rec) {
     FormatLineCells(out, FormatLinePrefix(out, i), rec);
 }
 
-// Lines [first, last) written one after another from `out`. Most lines differ little from the
-// line before: the counter's last digit and the offset's next-to-last hex digit go up by one
-// unless they carry, and the records of a block differ only in the repetition index. Such a
-// line takes the line before it and writes what changed.
-void FormatRecordLines(char* out, std::size_t first, std::size_t last, const std::uint8_t* records) {
+// Lines [first, last) written one after another from `out`, record i of line i given by
+// next() in turn (valid until the next call). Most lines differ little from the line before:
+// the counter's last digit and the offset's next-to-last hex digit go up by one unless they
+// carry, and the records of a block differ only in the repetition index. Such a line takes the
+// line before it and writes what changed.
+template <class NextRecord>
+void FormatRecordLines(char* out, std::size_t first, std::size_t last, NextRecord next) {
     std::size_t start = 0;  // the first cell's column in the line before, 0 for none
+    std::uint8_t before[kDncRecordSize] = {};
     for (std::size_t i = first; i < last; ++i, out += kDncLineLength) {
-        const std::uint8_t* rec = records + i * kDncRecordSize;
+        const std::uint8_t* rec = next();
         const char* prev = out - kDncLineLength;
-        const bool sameCells = start != 0 && std::memcmp(rec, rec - kDncRecordSize, 8) == 0 &&
-                               std::memcmp(rec + 9, rec + 9 - kDncRecordSize, kDncRecordSize - 9) == 0;
+        const bool sameCells = start != 0 && std::memcmp(rec, before, 8) == 0 &&
+                               std::memcmp(rec + 9, before + 9, kDncRecordSize - 9) == 0;
+        std::memcpy(before, rec, kDncRecordSize);
         const auto counter = static_cast<std::uint16_t>(i + 1);
         const unsigned decimal = counter % 10u, hex = static_cast<std::uint16_t>(counter - 1) & 15u;
         if (start != 0 && decimal != 0 && hex != 0) {
@@ -118,6 +129,59 @@ void FormatRecordLines(char* out, std::size_t first, std::size_t last, const std
         }
         start = at;
     }
+}
+
+// The listing text of `lines` lines cut into `pieces` pieces: writePiece(base, first, last)
+// writes lines [first, last) from base. Every line has the same length, so each piece knows
+// where its lines go. A string takes its size with a fill: this thread grows it a batch of
+// lines at a time and publishes how many lines it holds. The other threads write the first
+// pieces, each following the fill as soon as its lines are in the string; this thread writes
+// the last piece, every batch right after its fill, while the batch is still in the cache.
+template <class WritePiece>
+std::string ListingText(std::size_t lines, std::size_t pieces, WritePiece writePiece) {
+    constexpr std::size_t kBatch = 2048;
+    pieces = std::max<std::size_t>(pieces, 1);
+    std::string out;
+    listing::ReserveLarge(out, lines * kDncLineLength);
+    char* const base = out.data();
+    std::atomic<std::size_t> held{0};    // lines the string holds
+    std::atomic<bool> abandoned{false};  // the fill stopped short: the others stop too
+    RunPieces(pieces, [&](std::size_t k) {
+        if (k == 0) {
+            const PieceRange own = PieceOf(lines, pieces, pieces - 1);
+            try {
+                for (std::size_t at = 0; at < lines;) {
+                    const std::size_t next = std::min(lines, at + kBatch);
+                    out.resize(next * kDncLineLength, ' ');
+                    held.store(next, std::memory_order_release);
+                    const std::size_t first = std::max(at, own.first);
+                    if (first < next) writePiece(base + first * kDncLineLength, first, next);
+                    at = next;
+                }
+            } catch (...) {
+                abandoned.store(true, std::memory_order_release);
+                throw;
+            }
+            return;
+        }
+        // The pages of the next piece mapped while the fill is still before it (those of the
+        // first piece the fill maps itself), then this piece's lines behind the fill.
+        const PieceRange next = PieceOf(lines, pieces, k);
+        listing::PrefaultPages(base + next.first * kDncLineLength, (next.last - next.first) * kDncLineLength);
+        const PieceRange r = PieceOf(lines, pieces, k - 1);
+        for (std::size_t at = r.first; at < r.last;) {
+            std::size_t ready = held.load(std::memory_order_acquire);
+            while (ready <= at) {
+                if (abandoned.load(std::memory_order_acquire)) return;
+                std::this_thread::yield();
+                ready = held.load(std::memory_order_acquire);
+            }
+            const std::size_t last = std::min(ready, r.last);
+            writePiece(base + at * kDncLineLength, at, last);
+            at = last;
+        }
+    });
+    return out;
 }
 
 }  // namespace
@@ -197,38 +261,66 @@ std::optional<DncProduct> FirstProductAboveLimit(const std::uint8_t* f) {
 
 namespace {
 
-// The p + 1 records of a block whose four values, frequency, f1 digit and flags of byte 13 are
-// known, written to `out`; the repetition index goes to byte 8. Returns p + 1.
-std::size_t PutRecords(const std::uint16_t (&v)[4], unsigned most, unsigned f1, unsigned freq, unsigned flags,
-                       std::size_t ordinal, unsigned p, std::uint8_t* out) {
+// The first record of a block whose four values, frequency, f1 digit and flags of byte 13 are
+// known, with p in byte 8 (the block's head).
+[[gnu::always_inline]] inline void PutHead(const std::uint16_t (&v)[4], unsigned most, unsigned f1,
+                                           unsigned freq, unsigned flags, std::size_t ordinal, unsigned p,
+                                           std::uint8_t* rec) {
     const int scale = most < 100 ? 0 : most < 1000 ? 1 : 2;
     // The dividers go by the highest divider bit alone.
     const int bit = (f1 & 8) ? 0 : (f1 & 4) ? 1 : (f1 & 2) ? 2 : 3;
+    const unsigned byte13 = ((f1 & 1) ? kFlagF1 : 0) | flags;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The record as two words, each stored once.
+        std::uint64_t lo = 0;
+        for (int a = 0; a < 4; ++a)
+            lo |= std::uint64_t{static_cast<std::uint16_t>(v[a] * kScaleFactor[scale])} << (16 * a);
+        const std::uint64_t hi =
+            (p & 0xFFu) | (freq & 0xFFu) << 8 | std::uint64_t{kDividers[bit][scale][0]} << 16 |
+            std::uint64_t{kDividers[bit][scale][1]} << 24 | std::uint64_t{kScaleCode[scale]} << 32 |
+            std::uint64_t{byte13 & 0xFFu} << 40 | std::uint64_t{ordinal & 0xFFFFu} << 48;
+        std::memcpy(rec, &lo, 8);
+        std::memcpy(rec + 8, &hi, 8);
+    } else {
+        for (int a = 0; a < 4; ++a) {
+            const auto scaled = static_cast<std::uint16_t>(v[a] * kScaleFactor[scale]);
+            rec[a * 2] = static_cast<std::uint8_t>(scaled & 0xFF);
+            rec[a * 2 + 1] = static_cast<std::uint8_t>(scaled >> 8);
+        }
+        rec[8] = static_cast<std::uint8_t>(p);
+        rec[9] = static_cast<std::uint8_t>(freq);
+        rec[10] = kDividers[bit][scale][0];
+        rec[11] = kDividers[bit][scale][1];
+        rec[12] = kScaleCode[scale];
+        rec[13] = static_cast<std::uint8_t>(byte13);
+        rec[14] = static_cast<std::uint8_t>(ordinal & 0xFF);
+        rec[15] = static_cast<std::uint8_t>((ordinal >> 8) & 0xFF);
+    }
+}
+
+// Record j (0 ... p) of the block with head `head`: the repetition index in byte 8, and the
+// end flag on the last record only.
+void FormRecord(const std::uint8_t* head, unsigned j, std::uint8_t* out) {
+    std::memcpy(out, head, kDncRecordSize);
+    out[8] = static_cast<std::uint8_t>(j);
+    if (j != head[8]) out[13] = static_cast<std::uint8_t>(out[13] & ~kFlagLast);
+}
+
+// The p + 1 records of the block with head `head` written to `out`; returns p + 1.
+std::size_t ExpandHead(const std::uint8_t* head, std::uint8_t* out) {
+    const unsigned p = head[8];
     std::uint8_t rec[kDncRecordSize];
-    for (int a = 0; a < 4; ++a) {
-        const auto scaled = static_cast<std::uint16_t>(v[a] * kScaleFactor[scale]);
-        rec[a * 2] = static_cast<std::uint8_t>(scaled & 0xFF);
-        rec[a * 2 + 1] = static_cast<std::uint8_t>(scaled >> 8);
+    FormRecord(head, 0, rec);
+    for (unsigned j = 0; j <= p; ++j, out += kDncRecordSize) {
+        std::memcpy(out, rec, kDncRecordSize);
+        out[8] = static_cast<std::uint8_t>(j);
     }
-    rec[8] = 0;
-    rec[9] = static_cast<std::uint8_t>(freq);
-    rec[10] = kDividers[bit][scale][0];
-    rec[11] = kDividers[bit][scale][1];
-    rec[12] = kScaleCode[scale];
-    rec[13] = static_cast<std::uint8_t>(((f1 & 1) ? kFlagF1 : 0) | flags);
-    rec[14] = static_cast<std::uint8_t>(ordinal & 0xFF);
-    rec[15] = static_cast<std::uint8_t>((ordinal >> 8) & 0xFF);
-    std::uint8_t* o = out;
-    for (unsigned j = 0; j <= p; ++j, o += kDncRecordSize) {
-        std::memcpy(o, rec, kDncRecordSize);
-        o[8] = static_cast<std::uint8_t>(j);
-    }
+    out[13 - static_cast<std::ptrdiff_t>(kDncRecordSize)] = head[13];
     return p + 1;
 }
 
-// The records of one four-axis frame written to `out` (room for p + 1 records); returns their
-// number, 0 when the product check fails.
-std::size_t WriteRecords(const std::uint8_t* f, std::size_t ordinal, bool last, std::uint8_t* out) {
+// The head of one four-axis frame written to `head`; false when the product check fails.
+bool WriteHead(const std::uint8_t* f, std::size_t ordinal, bool last, std::uint8_t* head) {
     std::uint16_t v[4];
     std::uint16_t m = 0;
     for (int a = 0; a < 4; ++a) {
@@ -239,26 +331,29 @@ std::size_t WriteRecords(const std::uint8_t* f, std::size_t ordinal, bool last, 
     const unsigned f1 = f[kF];
     const unsigned freq = f[kF + 1] * 10u + f[kF + 2];
 
-    if (FirstProductAboveLimit(f)) return 0;
+    if (FirstProductAboveLimit(f)) return false;
 
     const std::uint8_t s1 = f[kSign1], s2 = f[kSign2];
-    const unsigned flags = (f[kEnd] == kEndA ? kFlagEndA : 0) | ((s2 & 1) ? 0x08 : 0) | (s1 & 7);
-    const std::size_t n = PutRecords(v, m, f1, freq, flags, ordinal, f[kP], out);
-    if (last) out[(n - 1) * kDncRecordSize + 13] |= kFlagLast;
-    return n;
+    const unsigned flags =
+        (f[kEnd] == kEndA ? kFlagEndA : 0) | ((s2 & 1) ? 0x08 : 0) | (s1 & 7) | (last ? kFlagLast : 0);
+    PutHead(v, m, f1, freq, flags, ordinal, f[kP], head);
+    return true;
 }
 
 }  // namespace
 
 bool AppendDncRecords(const std::uint8_t* f, std::size_t ordinal, bool last, std::vector<std::uint8_t>& out) {
+    std::uint8_t head[kDncRecordSize];
+    if (!WriteHead(f, ordinal, last, head)) return false;
     const std::size_t at = out.size();
-    out.resize(at + (f[kP] + 1u) * kDncRecordSize);
-    const std::size_t n = WriteRecords(f, ordinal, last, out.data() + at);
-    out.resize(at + n * kDncRecordSize);
-    return n != 0;
+    out.resize(at + (head[8] + 1u) * kDncRecordSize);
+    ExpandHead(head, out.data() + at);
+    return true;
 }
 
 namespace {
+
+constexpr std::size_t kLineAxisCols[5] = {col::kX + 1, col::kY + 1, col::kZ + 1, col::kA + 1, col::kB + 1};
 
 // How a run takes a whole block line to its four-axis frame: the line's axis (0 X ... 4 B) that
 // each of the four axes takes, -1 for the zero axis inserted into three-axis code, and the
@@ -266,6 +361,8 @@ namespace {
 // first sign digit, A and B from the second). The same mapping as ToFourAxisFrame.
 struct FourAxisMap {
     int source[4] = {0, 1, 2, 3};
+    std::size_t column[4] = {};  // where the digits of each axis start in the line (any for the zero axis)
+    std::uint16_t keep[4] = {};  // 0 for the zero axis, all ones otherwise
     std::uint8_t signFlags[32] = {};
     bool secondSign = false;  // the line's second sign digit counts (four and five axes)
 };
@@ -285,6 +382,10 @@ FourAxisMap MakeFourAxisMap(AxisSet axes, AxisChoice choice) {
             m.source[a] = src++;
         }
     }
+    for (int a = 0; a < 4; ++a) {
+        m.column[a] = kLineAxisCols[m.source[a] >= 0 ? m.source[a] : 0];
+        m.keep[a] = m.source[a] >= 0 ? 0xFFFF : 0;
+    }
     m.secondSign = HasA(axes);
     for (unsigned bits = 0; bits < 32; ++bits) {
         unsigned flags = 0;
@@ -295,86 +396,89 @@ FourAxisMap MakeFourAxisMap(AxisSet axes, AxisChoice choice) {
     return m;
 }
 
-constexpr std::size_t kLineAxisCols[5] = {col::kX + 1, col::kY + 1, col::kZ + 1, col::kA + 1, col::kB + 1};
-
 // A digit as the code image takes it: the character minus '0', modulo 256.
 inline unsigned Digit(const unsigned char* s, std::size_t c) {
     return static_cast<std::uint8_t>(s[c] - 0x30);
 }
 
-// The records of a whole block line (the block is not the last of the text), written to `out`
-// (room for p + 1 records); returns their number, 0 when the product check fails. Gives what
-// FormFrame, ToFourAxisFrame and WriteRecords give, reading the line's columns directly.
-std::size_t WriteLineRecords(const unsigned char* s, const FourAxisMap& m, std::size_t ordinal,
-                             std::uint8_t* out) {
-    std::uint16_t v[4];
-    std::uint16_t most = 0;
-    for (int a = 0; a < 4; ++a) {
-        v[a] = 0;
-        if (m.source[a] >= 0) {
-            const std::size_t c = kLineAxisCols[m.source[a]];
-            v[a] = static_cast<std::uint16_t>(Digit(s, c) * 1000u + Digit(s, c + 1) * 100u +
-                                              Digit(s, c + 2) * 10u + Digit(s, c + 3));
-        }
-        most = std::max(most, v[a]);
+// The four digit columns at s as one value, each digit as the code image takes it:
+// d0 * 1000 + d1 * 100 + d2 * 10 + d3, kept in 16 bits.
+inline std::uint16_t Value4(const unsigned char* s) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t w;
+        std::memcpy(&w, s, 4);
+        w = ((w | 0x80808080u) - 0x30303030u) ^ (~w & 0x80808080u);  // each byte minus 0x30
+        // One digit in each 16 bits, then one multiplication sums them with their weights into
+        // the top 16 bits: the partial sums below stay under 2^16 and carry nothing up.
+        std::uint64_t x = (w | std::uint64_t{w} << 16) & 0x0000FFFF0000FFFFull;
+        x = (x | x << 8) & 0x00FF00FF00FF00FFull;
+        return static_cast<std::uint16_t>((x * 0x03E80064000A0001ull) >> 48);
+    } else {
+        return static_cast<std::uint16_t>(Digit(s, 0) * 1000u + Digit(s, 1) * 100u + Digit(s, 2) * 10u +
+                                          Digit(s, 3));
     }
+}
+
+// The smallest value times frequency that fails the check, by the f1 bits 8, 4 and 2: the
+// divisions of the check in turn truncate as one division by their product.
+constexpr auto kFirstFailing = [] {
+    std::array<std::uint32_t, 8> t{};
+    for (unsigned bits = 0; bits < 8; ++bits)
+        t[bits] = (kDncProductLimit + 1) * ((bits & 4) ? 1000u : 1u) * ((bits & 2) ? 100u : 1u) *
+                  ((bits & 1) ? 10u : 1u);
+    return t;
+}();
+
+// The head of a whole block line (the block is not the last of the text) written to `head`;
+// returns the block's record count p + 1, 0 when the product check fails. Gives what
+// FormFrame, ToFourAxisFrame and WriteHead give, reading the line's columns directly.
+unsigned WriteLineHead(const unsigned char* s, const FourAxisMap& m, std::size_t ordinal,
+                       std::uint8_t* head) {
+    std::uint16_t v[4];
+    for (int a = 0; a < 4; ++a) v[a] = static_cast<std::uint16_t>(Value4(s + m.column[a]) & m.keep[a]);
+    const std::uint16_t most = std::max(std::max(v[0], v[1]), std::max(v[2], v[3]));
     const unsigned f1 = Digit(s, col::kF);
     const unsigned freq = Digit(s, col::kF + 1) * 10u + Digit(s, col::kF + 2);
-    // The divisions of the check in turn truncate as one division by their product, and the
-    // product grows with the value: the check fails when the largest value fails it.
-    const std::uint32_t divisor = ((f1 & 8) ? 1000u : 1u) * ((f1 & 4) ? 100u : 1u) * ((f1 & 2) ? 10u : 1u);
-    if (static_cast<std::uint32_t>(most) * freq >= (kDncProductLimit + 1) * divisor) return 0;
+    // The product grows with the value: the check fails when the largest value fails it.
+    if (static_cast<std::uint32_t>(most) * freq >= kFirstFailing[(f1 >> 1) & 7]) return 0;
 
     unsigned signs = Digit(s, col::kSign1) & 7u;
     if (m.secondSign) signs |= (Digit(s, col::kSign2) & 3u) << 3;
     const unsigned flags = (s[col::kEnd] == 'A' ? kFlagEndA : 0) | m.signFlags[signs];
-    return PutRecords(v, most, f1, freq, flags, ordinal, Digit(s, col::kP), out);
+    const unsigned p = Digit(s, col::kP);
+    PutHead(v, most, f1, freq, flags, ordinal, p, head);
+    return p + 1;
 }
 
-// The records of block i (p + 1, p read as FormFrame reads it: 0 beyond the text).
-std::size_t RecordsOfBlock(std::string_view text, const BlockLayout& layout, std::size_t i) {
-    const std::size_t at = layout.BlockStart(i) + col::kP;
-    return 1u +
-           (at < text.size() ? static_cast<std::uint8_t>(static_cast<unsigned char>(text[at]) - 0x30) : 0u);
-}
-
-// One contiguous run of blocks: how many records its blocks make, and after the run, how many
-// it wrote and which block (ordinal) stopped it.
+// One contiguous run of whole chunks of blocks, and after the run, which block (ordinal)
+// stopped it.
 struct BlockPiece {
     PieceRange blocks;
-    std::size_t records = 0;  // every block of the piece, as if none failed
-    std::size_t firstRecord = 0;
-    std::size_t written = 0;
     std::optional<std::size_t> failedBlock;
 };
 
-void CountPiece(std::string_view text, const BlockLayout& layout, BlockPiece& piece) {
-    std::size_t n = 0;
-    for (std::size_t i = piece.blocks.first; i < piece.blocks.last; ++i) n += RecordsOfBlock(text, layout, i);
-    piece.records = n;
-}
-
-// Writes the records of piece k until its first failing block. A piece stops early, its work
-// wasted, once a piece before it has failed: `firstFailed` is the lowest piece that failed.
+// Writes the heads of piece k until its first failing block, and the record count of each of
+// its chunks so far. A piece stops early, its work wasted, once a piece
+// before it has failed: `firstFailed` is the lowest piece that failed.
 void WritePiece(std::string_view text, const BlockLayout& layout, AxisSet axes, AxisChoice choice,
-                const FourAxisMap& map, std::uint8_t* records, std::vector<BlockPiece>& pieces, std::size_t k,
-                std::atomic<std::size_t>& firstFailed) {
+                const FourAxisMap& map, std::uint8_t* heads, std::size_t* chunkRecords,
+                std::vector<BlockPiece>& pieces, std::size_t k, std::atomic<std::size_t>& firstFailed) {
     BlockPiece& piece = pieces[k];
     const auto* t = reinterpret_cast<const unsigned char*>(text.data());
-    std::uint8_t* out = records + piece.firstRecord * kDncRecordSize;
-    std::uint8_t* const begin = out;
+    std::size_t inChunk = 0;
     for (std::size_t i = piece.blocks.first; i < piece.blocks.last; ++i) {
         if (i % 4096 == 0 && firstFailed.load(std::memory_order_relaxed) < k) break;
-        std::size_t n;
+        std::uint8_t* head = heads + i * kDncRecordSize;
+        unsigned n;
         if (i + 1 < layout.count) {
-            n = WriteLineRecords(t + layout.BlockStart(i), map, i + 1, out);
+            n = WriteLineHead(t + layout.BlockStart(i), map, i + 1, head);
         } else {
             // The last block: it may be cut short by the end of the text, and it carries the end flag.
             std::uint8_t frame[kMaxFrameLength];
             std::uint8_t frame4[kFrame4];
             FormFrame(text, layout.BlockStart(i), axes, frame);
             ToFourAxisFrame(frame, axes, choice, frame4);
-            n = WriteRecords(frame4, i + 1, true, out);
+            n = WriteHead(frame4, i + 1, true, head) ? head[8] + 1u : 0u;
         }
         if (n == 0) {
             piece.failedBlock = i + 1;
@@ -383,20 +487,22 @@ void WritePiece(std::string_view text, const BlockLayout& layout, AxisSet axes, 
             }
             break;
         }
-        out += n * kDncRecordSize;
+        if (i % kChunk == 0) inChunk = 0;
+        inChunk += n;
+        chunkRecords[i / kChunk] = inChunk;
     }
-    piece.written = static_cast<std::size_t>(out - begin) / kDncRecordSize;
 }
 
 }  // namespace
 
-DncCode BuildDncCode(std::string_view text, AxisSet axes, AxisChoice remembered, AxisQuestion* question) {
-    return BuildDncCodeInPieces(text, axes, remembered, question, PiecesFor(text.size()));
+DncBlockCode BuildDncBlockCode(std::string_view text, AxisSet axes, AxisChoice remembered,
+                               AxisQuestion* question) {
+    return BuildDncBlockCodeInPieces(text, axes, remembered, question, PiecesFor(text.size()));
 }
 
-DncCode BuildDncCodeInPieces(std::string_view text, AxisSet axes, AxisChoice remembered,
-                             AxisQuestion* question, std::size_t pieceCount) {
-    DncCode r;
+DncBlockCode BuildDncBlockCodeInPieces(std::string_view text, AxisSet axes, AxisChoice remembered,
+                                       AxisQuestion* question, std::size_t pieceCount) {
+    DncBlockCode r;
     r.choice = remembered;
     if (text.empty()) {
         r.status = DncStatus::Unchanged;
@@ -407,35 +513,125 @@ DncCode BuildDncCodeInPieces(std::string_view text, AxisSet axes, AxisChoice rem
     if (!layout.hasLead || layout.count == 0) return r;
     const FourAxisMap map = MakeFourAxisMap(axes, r.choice);
 
-    // Every piece counts its records first, so that each writes its own range of the code (a
-    // block's records depend on nothing before it but their place); the code stops at the
-    // first failing block, in the first piece that has one.
+    // Every block's head has its place, so the pieces need nothing from each other; the code
+    // stops at the first failing block, in the first piece that has one.
+    const std::size_t chunks = (layout.count + kChunk - 1) / kChunk;
     pieceCount = std::max<std::size_t>(pieceCount, 1);
     std::vector<BlockPiece> pieces(pieceCount);
-    for (std::size_t k = 0; k < pieceCount; ++k) pieces[k].blocks = PieceOf(layout.count, pieceCount, k);
-    RunPieces(pieceCount, [&](std::size_t k) { CountPiece(text, layout, pieces[k]); });
-    std::size_t total = 0;
-    for (BlockPiece& piece : pieces) {
-        piece.firstRecord = total;
-        total += piece.records;
+    for (std::size_t k = 0; k < pieceCount; ++k) {
+        const PieceRange c = PieceOf(chunks, pieceCount, k);
+        pieces[k].blocks = {c.first * kChunk, std::min(c.last * kChunk, layout.count)};
     }
-    r.records.reserve(total * kDncRecordSize);
-    listing::AdviseHugePages(r.records.data(), r.records.capacity());
-    r.records.resize(total * kDncRecordSize);
+    r.heads_.reserve(layout.count * kDncRecordSize);
+    listing::AdviseHugePages(r.heads_.data(), r.heads_.capacity());
+    r.heads_.resize(layout.count * kDncRecordSize);
+    r.chunkRecords_.resize(chunks);
     std::atomic<std::size_t> firstFailed{pieceCount};
     RunPieces(pieceCount, [&](std::size_t k) {
-        WritePiece(text, layout, axes, r.choice, map, r.records.data(), pieces, k, firstFailed);
+        WritePiece(text, layout, axes, r.choice, map, r.heads_.data(), r.chunkRecords_.data(), pieces, k,
+                   firstFailed);
     });
-    std::size_t used = total;
+    std::size_t listed = layout.count;
     for (const BlockPiece& piece : pieces) {
         if (piece.failedBlock) {
             r.status = DncStatus::ProductLimit;
             r.failure = DncFailure{*piece.failedBlock};
-            used = piece.firstRecord + piece.written;
+            listed = *piece.failedBlock - 1;
             break;
         }
     }
-    r.records.resize(used * kDncRecordSize);
+    r.heads_.resize(listed * kDncRecordSize);
+    // Each chunk's count becomes its first record.
+    r.chunkRecords_.resize((listed + kChunk - 1) / kChunk);
+    std::size_t records = 0;
+    for (std::size_t& c : r.chunkRecords_) records += std::exchange(c, records);
+    r.records_ = records;
+    return r;
+}
+
+std::size_t DncBlockCode::FirstRecordOf(std::size_t b) const {
+    if (b >= blockCount()) return records_;
+    std::size_t r = chunkRecords_[b / kChunk];
+    for (std::size_t x = b - b % kChunk; x < b; ++x) r += heads_[x * kDncRecordSize + 8] + 1u;
+    return r;
+}
+
+std::size_t DncBlockCode::BlockOfRecord(std::size_t r) const {
+    const auto c = static_cast<std::size_t>(std::upper_bound(chunkRecords_.begin(), chunkRecords_.end(), r) -
+                                            chunkRecords_.begin()) -
+                   1;
+    std::size_t b = c * kChunk, first = chunkRecords_[c];
+    for (std::size_t n; r >= first + (n = heads_[b * kDncRecordSize + 8] + 1u); ++b) first += n;
+    return b;
+}
+
+void DncBlockCode::Record(std::size_t r, std::uint8_t* out) const {
+    const std::size_t b = BlockOfRecord(r);
+    FormRecord(heads_.data() + b * kDncRecordSize, static_cast<unsigned>(r - FirstRecordOf(b)), out);
+}
+
+DncRecords DncBlockCode::Records() const { return RecordsInPieces(PiecesFor(records_ * kDncRecordSize)); }
+
+DncRecords DncBlockCode::RecordsInPieces(std::size_t pieces) const {
+    DncRecords out;
+    out.reserve(records_ * kDncRecordSize);
+    listing::AdviseHugePages(out.data(), out.capacity());
+    out.resize(records_ * kDncRecordSize);
+    // Pieces of whole chunks, each writing from its first chunk's first record.
+    pieces = std::max<std::size_t>(pieces, 1);
+    RunPieces(pieces, [&](std::size_t k) {
+        const PieceRange c = PieceOf(chunkRecords_.size(), pieces, k);
+        if (c.first == c.last) return;
+        std::uint8_t* o = out.data() + chunkRecords_[c.first] * kDncRecordSize;
+        const std::uint8_t* head = heads_.data() + c.first * kChunk * kDncRecordSize;
+        const std::uint8_t* const end =
+            heads_.data() + std::min(c.last * kChunk, blockCount()) * kDncRecordSize;
+        for (; head < end; head += kDncRecordSize) o += ExpandHead(head, o) * kDncRecordSize;
+    });
+    return out;
+}
+
+std::size_t DncBlockCode::DoAppendLine(std::size_t i, std::string& out) const {
+    std::uint8_t rec[kDncRecordSize];
+    Record(i, rec);
+    char buf[kDncLineLength];
+    FormatRecordLine(buf, i, rec);
+    out.append(buf, kDncLineLength);
+    return kDncLineLength;
+}
+
+std::string DncBlockCode::DoText() const { return TextInPieces(PiecesFor(records_ * kDncLineLength)); }
+
+std::string DncBlockCode::TextInPieces(std::size_t pieces) const {
+    return ListingText(records_, pieces, [&](char* out, std::size_t first, std::size_t last) {
+        if (first == last) return;
+        const std::size_t b = BlockOfRecord(first);
+        const std::uint8_t* head = heads_.data() + b * kDncRecordSize;
+        auto j = static_cast<unsigned>(first - FirstRecordOf(b));
+        std::uint8_t rec[kDncRecordSize];
+        FormatRecordLines(out, first, last, [&] {
+            if (j > head[8]) {
+                head += kDncRecordSize;
+                j = 0;
+            }
+            FormRecord(head, j++, rec);
+            return static_cast<const std::uint8_t*>(rec);
+        });
+    });
+}
+
+DncCode BuildDncCode(std::string_view text, AxisSet axes, AxisChoice remembered, AxisQuestion* question) {
+    return BuildDncCodeInPieces(text, axes, remembered, question, PiecesFor(text.size()));
+}
+
+DncCode BuildDncCodeInPieces(std::string_view text, AxisSet axes, AxisChoice remembered,
+                             AxisQuestion* question, std::size_t pieces) {
+    const DncBlockCode b = BuildDncBlockCodeInPieces(text, axes, remembered, question, pieces);
+    DncCode r;
+    r.status = b.status;
+    r.choice = b.choice;
+    r.failure = b.failure;
+    r.records = b.RecordsInPieces(std::min(pieces, PiecesFor(b.recordCount() * kDncRecordSize)));
     return r;
 }
 
@@ -446,21 +642,14 @@ std::size_t DncCode::DoAppendLine(std::size_t i, std::string& out) const {
     return kDncLineLength;
 }
 
-std::string DncCode::DoText() const {
-    const std::size_t n = recordCount();
-    std::string out;
-    out.reserve(n * kDncLineLength);
-    listing::AdviseHugePages(out.data(), out.capacity());
-    // The lines are formatted a few dozen at a time in a buffer that stays in the cache and
-    // appended, so that every byte of the text is written once.
-    constexpr std::size_t kBatch = 64;
-    char lines[kBatch * kDncLineLength];
-    for (std::size_t first = 0; first < n; first += kBatch) {
-        const std::size_t last = std::min(n, first + kBatch);
-        FormatRecordLines(lines, first, last, records.data());
-        out.append(lines, (last - first) * kDncLineLength);
-    }
-    return out;
+std::string DncCode::DoText() const { return TextInPieces(PiecesFor(recordCount() * kDncLineLength)); }
+
+std::string DncCode::TextInPieces(std::size_t pieces) const {
+    return ListingText(recordCount(), pieces, [&](char* out, std::size_t first, std::size_t last) {
+        FormatRecordLines(out, first, last, [rec = records.data() + first * kDncRecordSize]() mutable {
+            return std::exchange(rec, rec + kDncRecordSize);
+        });
+    });
 }
 
 }  // namespace vektrum::inline core::inline listings

@@ -13,10 +13,7 @@ PageLink::PageLink(CVektrumView* text, CHexView* hex, CDncView* dnc, QObject* pa
     connect(text_->GetDocument(), &CVektrumDoc::textChanged, this, &PageLink::OnTextCaret);
     connect(hex_, &LineViewWidget::caretMoved, this, [this] { OnListingCaret(hex_); });
     connect(dnc_, &LineViewWidget::caretMoved, this, [this] { OnListingCaret(dnc_); });
-    connect(dnc_, &CDncView::codeBuilt, this, [this] {
-        dncMapStale_ = true;
-        MarkListings(true);
-    });
+    connect(dnc_, &CDncView::codeBuilt, this, [this] { MarkListings(true); });
     OnTextCaret();
 }
 
@@ -37,17 +34,13 @@ void PageLink::OnTextCaret() {
 
 void PageLink::OnListingCaret(LineViewWidget* listing) {
     const std::size_t line = listing->Caret().line;
-    const std::optional<std::size_t> block =
-        listing == hex_ ? BlockOfHexLine(line) : DncMap().BlockOfRecord(line);
-    if (block && block != current_) MakeCurrent(*block);
-}
-
-const DncBlockMap& PageLink::DncMap() {
-    if (dncMapStale_) {
-        dncMap_ = dnc_->Code() ? DncBlockMap(*dnc_->Code()) : DncBlockMap();
-        dncMapStale_ = false;
+    std::optional<std::size_t> block;
+    if (listing == hex_) {
+        block = BlockOfHexLine(line);
+    } else if (const DncBlockCode* code = dnc_->Code(); code && line < code->recordCount()) {
+        block = code->BlockOfRecord(line);
     }
-    return dncMap_;
+    if (block && block != current_) MakeCurrent(*block);
 }
 
 void PageLink::MarkListings(bool scroll) {
@@ -57,12 +50,16 @@ void PageLink::MarkListings(bool scroll) {
         return;
     }
     hex_->SetMarkedLines(HexLineOfBlock(*current_), 1);
-    const RecordRange records = DncMap().RecordsOf(*current_);
-    dnc_->SetMarkedLines(records.first, records.count);
+    // The DNC code lists no records for the blocks after the one it stopped at.
+    const DncBlockCode* code = dnc_->Code();
+    if (code && *current_ < code->blockCount())
+        dnc_->SetMarkedLines(code->FirstRecordOf(*current_), code->RecordCountOf(*current_));
+    else
+        dnc_->SetMarkedLines(0, 0);
     if (scroll) {
         hex_->ShowMarkedLines();
         dnc_->ShowMarkedLines();
     }
 }
 
-}  // namespace vektrum::gui::shell
+}  // namespace vektrum::inline gui::inline shell

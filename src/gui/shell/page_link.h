@@ -14,13 +14,13 @@
 namespace vektrum::inline gui::inline listings {
 class CHexView;
 class CDncView;
-}  // namespace vektrum::gui::listings
+}  // namespace vektrum::inline gui::inline listings
 namespace vektrum::inline gui::inline document {
 class CVektrumView;
-}  // namespace vektrum::gui::document
+}  // namespace vektrum::inline gui::inline document
 namespace vektrum::inline gui::inline widgets {
 class LineViewWidget;
-}  // namespace vektrum::gui::widgets
+}  // namespace vektrum::inline gui::inline widgets
 
 namespace vektrum::inline gui::inline shell {
 
@@ -41,14 +41,11 @@ signals:
 private:
     void OnTextCaret();
     void OnListingCaret(LineViewWidget* listing);
-    const DncBlockMap& DncMap();
 
     CVektrumView* text_;
     CHexView* hex_;
     CDncView* dnc_;
     std::optional<std::size_t> current_;
-    DncBlockMap dncMap_;
-    bool dncMapStale_ = true;
 };
 
-}  // namespace vektrum::gui::shell
+}  // namespace vektrum::inline gui::inline shell

@@ -226,12 +226,13 @@ void ProgramPanels::OnCheckEntry(QListWidgetItem* item) {
 void ProgramPanels::UpdateSaveDncState() { main_->UpdateCommandStates(); }
 
 bool ProgramPanels::SaveDncCode() {
-    const DncCode* code = frame_ ? frame_->DncView()->CompleteCode() : nullptr;
+    const DncBlockCode* code = frame_ ? frame_->DncView()->CompleteCode() : nullptr;
     if (!code) return false;
     Prompts& prompts = main_->UserPrompts();
     const QString path = prompts.AskSaveDncFile(main_);
     if (path.isEmpty()) return false;
-    const std::string_view bytes(reinterpret_cast<const char*>(code->records.data()), code->records.size());
+    const DncRecords records = code->Records();
+    const std::string_view bytes(reinterpret_cast<const char*>(records.data()), records.size());
     const FileError error = WriteFileAtomically(QFile::encodeName(path).toStdString(), bytes);
     if (error != FileError::None) {
         prompts.ShowError(main_, kErrorCaption,
@@ -241,4 +242,4 @@ bool ProgramPanels::SaveDncCode() {
     return true;
 }
 
-}  // namespace vektrum::gui::shell
+}  // namespace vektrum::inline gui::inline shell

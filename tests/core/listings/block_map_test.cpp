@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "block_lines.h"
+#include "core/listings/dnc_code.h"
 
 using namespace vektrum;
 using test::BlockFields;
@@ -36,25 +37,26 @@ TEST(BlockMap, TextOffsetsAndCodeListingLines) {
 
 TEST(BlockMap, DncRecordsOfEachBlock) {
     // p = 0, 2, 1: records 0 | 1 2 3 | 4 5.
-    const DncCode code =
-        BuildDncCode(Program({{.p = "0"}, {.p = "2"}, {.p = "1"}}), AxisSet::Four, AxisChoice(), nullptr);
-    const DncBlockMap map(code);
-    EXPECT_EQ(map.listedBlocks(), 3u);
-    EXPECT_EQ(map.RecordsOf(1), (RecordRange{1, 3}));
-    EXPECT_EQ(map.RecordsOf(2), (RecordRange{4, 2}));
-    EXPECT_EQ(map.BlockOfRecord(3), 1u);
-    EXPECT_EQ(map.BlockOfRecord(5), 2u);
-    EXPECT_EQ(map.BlockOfRecord(6), std::nullopt);
+    const DncBlockCode code = BuildDncBlockCode(Program({{.p = "0"}, {.p = "2"}, {.p = "1"}}), AxisSet::Four,
+                                                AxisChoice(), nullptr);
+    EXPECT_EQ(code.blockCount(), 3u);
+    EXPECT_EQ(code.FirstRecordOf(1), 1u);
+    EXPECT_EQ(code.RecordCountOf(1), 3u);
+    EXPECT_EQ(code.FirstRecordOf(2), 4u);
+    EXPECT_EQ(code.RecordCountOf(2), 2u);
+    EXPECT_EQ(code.BlockOfRecord(3), 1u);
+    EXPECT_EQ(code.BlockOfRecord(5), 2u);
+    EXPECT_EQ(code.recordCount(), 6u);  // no record 6
 }
 
 TEST(BlockMap, CodeStoppedAtTheLimitListsTheEarlierBlocksOnly) {
-    const DncCode code = BuildDncCode(Program({{.p = "1"}, {.x = "+0100", .f = "030"}, {}}), AxisSet::Four,
-                                      AxisChoice(), nullptr);
+    const DncBlockCode code = BuildDncBlockCode(Program({{.p = "1"}, {.x = "+0100", .f = "030"}, {}}),
+                                                AxisSet::Four, AxisChoice(), nullptr);
     ASSERT_EQ(code.status, DncStatus::ProductLimit);
-    const DncBlockMap map(code);
-    EXPECT_EQ(map.listedBlocks(), 1u);
-    EXPECT_EQ(map.RecordsOf(0), (RecordRange{0, 2}));
-    EXPECT_EQ(map.RecordsOf(1), RecordRange{});
+    EXPECT_EQ(code.blockCount(), 1u);
+    EXPECT_EQ(code.FirstRecordOf(0), 0u);
+    EXPECT_EQ(code.RecordCountOf(0), 2u);
+    EXPECT_EQ(code.FirstRecordOf(1), 2u);  // past the listed blocks: the record count
 }
 
 }  // namespace

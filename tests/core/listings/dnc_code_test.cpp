@@ -310,6 +310,15 @@ Reference ReferenceCode(std::string_view text, AxisSet axes, AxisChoice choice) 
     return r;
 }
 
+// The listing of `records`, line by line.
+std::string ReferenceText(const std::vector<std::uint8_t>& records) {
+    DncCode c;
+    c.records.assign(records.begin(), records.end());
+    std::string t;
+    for (std::size_t i = 0; i < c.lineCount(); ++i) c.AppendLine(i, t);
+    return t;
+}
+
 // `blocks` generated block lines of five axes. Tame lines have digits, f1 8 or 9 and p 0..3;
 // wild lines put arbitrary bytes into the digit, sign, p and end columns (p capped at 'F'), and
 // f1 '>' (14: divided by a million) so that they pass the limit.
@@ -387,6 +396,7 @@ TEST(DncCode, PiecesGiveTheReferenceCode) {
         for (std::size_t i : c.failing) MakeFail(text, i);
         text.resize(text.size() - c.cut);
         const Reference ref = ReferenceCode(text, c.axes, c.choice);
+        const std::string refText = ReferenceText(ref.records);
         for (std::size_t pieces : {1, 2, 3, 7}) {
             const DncCode d = BuildDncCodeInPieces(text, c.axes, c.choice, nullptr, pieces);
             EXPECT_TRUE(
@@ -395,7 +405,55 @@ TEST(DncCode, PiecesGiveTheReferenceCode) {
             EXPECT_EQ(d.status, ref.failure ? DncStatus::ProductLimit : DncStatus::Done) << c.name << pieces;
             EXPECT_EQ(d.failure ? std::optional(d.failure->block) : std::nullopt, ref.failure)
                 << c.name << pieces;
+
+            // The code kept by block: the same records, stop and lines.
+            const DncBlockCode b = BuildDncBlockCodeInPieces(text, c.axes, c.choice, nullptr, pieces);
+            const DncRecords records = b.RecordsInPieces(pieces);
+            EXPECT_TRUE(std::equal(records.begin(), records.end(), ref.records.begin(), ref.records.end()))
+                << c.name << " by block in " << pieces << " pieces";
+            EXPECT_EQ(b.status, d.status) << c.name << pieces;
+            EXPECT_EQ(b.failure ? std::optional(b.failure->block) : std::nullopt, ref.failure)
+                << c.name << pieces;
+            EXPECT_EQ(b.blockCount(), ref.failure ? *ref.failure - 1 : LayoutOf(text).count) << c.name;
+            EXPECT_TRUE(b.TextInPieces(pieces) == refText)
+                << c.name << " by block in " << pieces << " pieces";
         }
+    }
+}
+
+// Every line of the code kept by block, each formed on its own, and the blocks and first
+// records of the records, against the records of the same run.
+TEST(DncCode, BlockCodeLinesOneByOne) {
+    const struct {
+        const char* name;
+        std::size_t blocks;
+        bool wild;  // p up to 22: blocks of up to 23 records, several in one chunk of blocks
+        std::size_t cut;
+    } cases[] = {
+        {"tame", 5000, false, 0},
+        {"wild", 5000, true, 0},
+        {"last_block_cut_short", 300, true, 33},
+        {"one_block", 1, false, 0},
+    };
+    for (const auto& c : cases) {
+        std::string text = Generated(c.blocks, c.wild, 3);
+        text[text.size() - kBlockLineLength + col::kP] = '3';  // the end flag on the last of four
+        text.resize(text.size() - c.cut);
+        const DncCode d = Four(text);
+        const DncBlockCode b = BuildDncBlockCode(text, AxisSet::Four, AxisChoice(), nullptr);
+        ASSERT_EQ(b.lineCount(), d.lineCount()) << c.name;
+        ASSERT_EQ(b.widestLine(), d.widestLine()) << c.name;
+        std::size_t block = 0;
+        for (std::size_t i = 0; i < d.lineCount(); ++i) {
+            if (i > 0 && d.record(i)[8] == 0) ++block;
+            ASSERT_EQ(b.line(i), d.line(i)) << c.name << " line " << i;
+            ASSERT_EQ(b.BlockOfRecord(i), block) << c.name << " record " << i;
+            if (d.record(i)[8] == 0) {
+                ASSERT_EQ(b.FirstRecordOf(block), i) << c.name << " block " << block;
+            }
+        }
+        EXPECT_EQ(b.FirstRecordOf(b.blockCount()), d.recordCount()) << c.name;
+        EXPECT_EQ(b.line(d.lineCount()), "") << c.name;
     }
 }
 
@@ -409,6 +467,13 @@ TEST(DncCode, WholeTextIsItsLines) {
     std::string lines;
     for (std::size_t i = 0; i < d.lineCount(); ++i) d.AppendLine(i, lines);
     EXPECT_TRUE(d.text() == lines);
+    // Cut anywhere: a piece may start inside a block's records and at any counter.
+    const DncBlockCode b = BuildDncBlockCode(text, AxisSet::Five, AxisChoice::Remove(Axis::Y), nullptr);
+    EXPECT_TRUE(b.text() == lines);
+    for (std::size_t pieces : {1, 2, 3, 7}) {
+        EXPECT_TRUE(d.TextInPieces(pieces) == lines) << pieces << " pieces";
+        EXPECT_TRUE(b.TextInPieces(pieces) == lines) << pieces << " pieces, by block";
+    }
 }
 
 // A program large enough to be cut on a machine with several cores gives the same code on one

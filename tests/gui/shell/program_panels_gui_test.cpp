@@ -98,6 +98,49 @@ TEST_F(ProgramPanelsTest, ClickInAListingMovesTheTextCaret) {
     EXPECT_EQ(f->HexView()->MarkedFirst(), 2u);
 }
 
+// A program large enough to be converted in pieces, stopped at the limit near its end: the
+// page lists what the command line lists, reports the failing block, and its last line leads
+// to the last block listed.
+TEST_F(ProgramPanelsTest, LargeDncPageListsTheCodeUpToTheFailingBlock) {
+    constexpr std::size_t kBlocks = 130'000, kFailing = 120'000;  // about 9 MB of text
+    std::string text(kHeaderLine);
+    text.reserve(text.size() + kBlocks * kBlockLineLength);
+    const char* const ps[] = {"0", "3", "1", "9"};
+    for (std::size_t i = 1; i <= kBlocks; ++i)
+        text += Block({.number = std::to_string(i),
+                       .x = i == kFailing ? "+0100" : "+0012",
+                       .a = "+0000",
+                       .signs = "00",
+                       .f = i == kFailing ? "099" : "010",
+                       .p = ps[i % 4]});
+    CChildFrame* f = OpenProgram(text);
+    f->SetActivePage(cmd::kPageDnc);
+    ASSERT_EQ(prompts.errors.size(), 1u);
+    EXPECT_TRUE(prompts.errors[0].text.startsWith("В кадре 120000 произведение"));
+
+    const DncCode expected = BuildDncCode(text, AxisSet::Four, AxisChoice(), nullptr);
+    ASSERT_EQ(expected.failure->block, kFailing);
+    const LineSource* page = f->DncView()->Source();
+    ASSERT_EQ(page->lineCount(), expected.lineCount());
+    EXPECT_TRUE(page->text() == expected.text());
+    EXPECT_EQ(Item(cmd::kSaveDncCode)->isEnabled(), false);  // not complete
+
+    QTest::keyClick(f->DncView(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(f->DncView()->Caret().line, expected.lineCount() - 1);
+    EXPECT_EQ(f->Link()->CurrentBlock(), kFailing - 2);  // the last block listed, from 0
+    EXPECT_EQ(TextLine(f), kFailing - 1);
+    EXPECT_EQ(f->DncView()->MarkedFirst() + f->DncView()->MarkedCount(), expected.lineCount());
+    // A block after the failing one has no records to mark; one in the middle has its own.
+    f->Link()->MakeCurrent(kFailing + 5);
+    EXPECT_EQ(f->DncView()->MarkedCount(), 0u);
+    f->Link()->MakeCurrent(70'001);  // number 70002, p 1: two records
+    std::size_t first = 0;           // the 70002nd record with repetition index 0
+    for (std::size_t r = 0, blocks = 0; r < expected.recordCount() && !first; ++r)
+        if (expected.record(r)[8] == 0 && blocks++ == 70'001) first = r;
+    EXPECT_EQ(f->DncView()->MarkedFirst(), first);
+    EXPECT_EQ(f->DncView()->MarkedCount(), 2u);
+}
+
 TEST_F(ProgramPanelsTest, DoubleClickOnACheckEntryMovesTheCaretToItsBlock) {
     // The third block moves with the frequency value 00.
     CChildFrame* f = OpenProgram(ThreeBlocks("000"));
@@ -191,9 +234,10 @@ TEST_F(ProgramPanelsTest, DncCodeIsSavedOnlyWhileComplete) {
     const QString path = dir.filePath("code.bin");
     prompts.dncPaths.push_back(path);
     main->OnCommand(cmd::kSaveDncCode);
-    const DncCode* code = f->DncView()->Code();
+    const DncBlockCode* code = f->DncView()->Code();
     ASSERT_NE(code, nullptr);
-    EXPECT_EQ(ReadFile(path), std::string(code->records.begin(), code->records.end()));
+    const DncRecords records = code->Records();
+    EXPECT_EQ(ReadFile(path), std::string(records.begin(), records.end()));
     EXPECT_EQ(ReadFile(path).size(), 6u * kDncRecordSize);
 
     // Edited, the code no longer matches the text; rebuilt with a block above the limit, it is
