@@ -179,9 +179,11 @@ public:
 
 private:
     bool Line(const GcodeLine& line);
+    bool MoveLine(const GcodeMoveLine& line);
     bool Collect(const GcodeLine& l, LineWords& w);
     bool Refuse(const std::string& what);
-    void Warn(const char* word, const char* meaning);
+    void Warn(const char* word, const char* meaning) { WarnAt(lineNo_, word, meaning); }
+    void WarnAt(std::size_t line, const char* word, const char* meaning);
     void WarnCode(char letter, std::int32_t tenths, const char* meaning);
 
     bool TicksOf(const GcodeNumber& n, std::int64_t& t) {
@@ -200,6 +202,9 @@ private:
     bool Linear(const std::int64_t (&target)[3], double feed);
     bool Arc(bool cw, const LineWords& w, const std::int64_t (&target)[3]);
     void MoveTo(const std::int64_t (&units)[3], double feed);
+    void QueueMove(const std::int64_t (&units)[3], double feed);
+    void FlushMoves();
+    void WriteMove(const std::int64_t (&d)[3], std::int64_t m, double v, std::size_t line);
     void WriteRecord(const std::int64_t (&d)[3], GcodeFeedWord feed);
     void Dwell(double seconds);
 
@@ -214,6 +219,17 @@ private:
     FeedWords feedWords_;
     bool anyRecord_ = false;
 
+    // Moves of the short path waiting for their feed values.
+    struct Pending {
+        std::int64_t d[3];
+        std::int64_t m;
+        double feed;
+        std::size_t line;
+    };
+    static constexpr std::size_t kPendingMoves = 64;
+    Pending pending_[kPendingMoves];
+    std::size_t pendingCount_ = 0;
+
     std::unordered_map<std::string, std::size_t> warned_;
     std::vector<std::size_t> warnedLine_;
     std::string lastLine_;
@@ -223,17 +239,18 @@ bool Converter::Refuse(const std::string& what) {
     piece_.refused = true;
     piece_.refusedLine = lineNo_;
     piece_.refusal = what;
+    pendingCount_ = 0;
     out_.Clear();
     return false;
 }
 
-void Converter::Warn(const char* word, const char* meaning) {
+void Converter::WarnAt(std::size_t line, const char* word, const char* meaning) {
     const auto [it, added] = warned_.try_emplace(word, piece_.warnings.size());
     if (added) {
-        piece_.warnings.push_back({word, meaning, lineNo_, 1});
-        warnedLine_.push_back(lineNo_);
-    } else if (warnedLine_[it->second] != lineNo_) {
-        warnedLine_[it->second] = lineNo_;
+        piece_.warnings.push_back({word, meaning, line, 1});
+        warnedLine_.push_back(line);
+    } else if (warnedLine_[it->second] != line) {
+        warnedLine_[it->second] = line;
         ++piece_.warnings[it->second].lines;
     }
 }
@@ -438,21 +455,33 @@ bool Converter::Collect(const GcodeLine& l, LineWords& w) {
 
 void Converter::Run() {
     const std::string_view text = piece_.text;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    // Lines of the common shape are read and converted by the short path while it may read
+    // far enough ahead; anything else (and the last few lines) by the full one.
+    const char* const shortEnd = text.size() > kGcodeMoveLineReach ? end - kGcodeMoveLineReach : begin;
     GcodeLine line;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const void* nl = std::memchr(text.data() + start, '\n', text.size() - start);
-        const std::size_t lf =
-            nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
-        std::string_view l = text.substr(start, lf - start);
-        if (lf == text.size()) {
+    GcodeMoveLine move;
+    const char* p = begin;
+    while (p < end) {
+        ++lineNo_;
+        if (p < shortEnd && !s_.end) {
+            if (const char* next = ReadGcodeMoveLine(p, move); next && MoveLine(move)) {
+                p = next;
+                continue;
+            }
+        }
+        FlushMoves();
+        const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        const char* const lf = nl ? static_cast<const char*>(nl) : end;
+        std::string_view l(p, static_cast<std::size_t>(lf - p));
+        if (lf == end) {
             // The reader stops on the byte after the line: the last line without its line feed
             // is read from a copy, which ends in a NUL.
             lastLine_.assign(l);
             l = lastLine_;
         }
-        start = lf + 1;
-        ++lineNo_;
+        p = lf + 1;
         std::size_t at = 0;
         const GcodeSyntax syntax = ReadGcodeLine(l, line, at);
         if (s_.end) {
@@ -467,9 +496,43 @@ void Converter::Run() {
         }
         if (line.kind == GcodeLineKind::Words && !Line(line)) break;
     }
+    FlushMoves();
     out_.Flush();
     piece_.lines = lineNo_;
     piece_.state = s_;
+}
+
+// A line of the common shape, converted as Line converts its words. Gives false, having
+// changed nothing, for whatever Line would refuse or what takes more than a straight move;
+// Line then converts it.
+bool Converter::MoveLine(const GcodeMoveLine& l) {
+    const int motion = l.motion >= 0 ? l.motion : s_.motion;
+    double feed = s_.feed;
+    if (l.hasFeed) {
+        if (l.feed.mantissa < 0) return false;
+        feed = l.feed.ToDouble() * (s_.inches ? 25.4 : 1.0);
+    }
+    if (l.axes == 0) {
+        s_.motion = motion;
+        s_.feed = feed;
+        return true;
+    }
+    if (motion < 0 || motion > 1 || (motion == 1 && feed <= 0)) return false;
+    std::int64_t target[3] = {s_.pos[0], s_.pos[1], s_.pos[2]};
+    std::int64_t u[3] = {units_[0], units_[1], units_[2]};
+    for (int a = 0; a < 3; ++a) {
+        if (!(l.axes & (1u << a))) continue;
+        const std::int64_t t = Ticks(l.axis[a], s_.inches);
+        target[a] = s_.incremental ? s_.pos[a] + t : t;
+        if (std::llabs(t) > kMaxCoordTicks || std::llabs(target[a]) > kMaxCoordTicks) return false;
+        u[a] = Units(target[a]);
+    }
+    s_.motion = motion;
+    s_.feed = feed;
+    s_.moved = true;
+    QueueMove(u, motion == 0 ? params_.rapidFeed : feed);
+    for (int a = 0; a < 3; ++a) s_.pos[a] = target[a];
+    return true;
 }
 
 bool Converter::Line(const GcodeLine& line) {
@@ -535,58 +598,96 @@ void Converter::Dwell(double seconds) {
 }
 
 void Converter::WriteRecord(const std::int64_t (&d)[3], GcodeFeedWord feed) {
+    // Every field is written and kept or written over by the next: no branch on what moves.
     char* const buf = out_.Room();
     std::memcpy(buf, "G01", 3);
     std::size_t n = 3;
     for (int a = 0; a < 3; ++a) {
-        if (d[a] == 0) continue;
+        const auto v = static_cast<std::uint32_t>(d[a] < 0 ? -d[a] : d[a]);
         buf[n] = "XYZ"[a];
-        buf[n + 1] = d[a] < 0 ? '-' : '+';
-        PutSixDigits(buf + n + 2, static_cast<std::uint32_t>(std::llabs(d[a])));
-        n += 8;
+        buf[n + 1] = static_cast<char>('+' + ((d[a] < 0) << 1));  // '+' or '-'
+        PutSixDigits(buf + n + 2, v);
+        n += d[a] != 0 ? 8 : 0;
     }
-    if (feed != piece_.lastFeed || !anyRecord_) {
-        if (!anyRecord_) {
-            piece_.firstFeedAt = out_.Offset() + n;
-            piece_.firstFeed = feed;
-            anyRecord_ = true;
-        }
-        buf[n] = 'F';
-        std::memcpy(buf + n + 1, &feed, 4);
-        n += 5;
-        piece_.lastFeed = feed;
+    if (!anyRecord_) [[unlikely]] {
+        piece_.firstFeedAt = out_.Offset() + n;
+        piece_.firstFeed = feed;
+        piece_.lastFeed = ~feed;
+        anyRecord_ = true;
     }
+    buf[n] = 'F';
+    std::memcpy(buf + n + 1, &feed, 4);
+    n += feed != piece_.lastFeed ? 5 : 0;
+    piece_.lastFeed = feed;
     buf[n] = '\r';
     buf[n + 1] = '\n';
     out_.Commit(n + 2);
 }
 
+// The feed value of a move of increments `d` (m the largest) at `feed` mm/min along the path,
+// before it is rounded: the import runs the leading axis at 10 x the feed value in units per
+// minute.
+inline double FeedValue(const std::int64_t (&d)[3], std::int64_t m, double feed, double unitsPerMm) {
+    double l2 = 0;
+    for (int a = 0; a < 3; ++a) l2 += static_cast<double>(d[a]) * static_cast<double>(d[a]);
+    return feed * (static_cast<double>(m) / std::sqrt(l2)) * unitsPerMm / 10;
+}
+
 // A straight move from the last rounded target to `units` at `feed` mm/min along the path.
 void Converter::MoveTo(const std::int64_t (&units)[3], double feed) {
+    FlushMoves();
     std::int64_t d[3];
     std::int64_t m = 0;
-    double l2 = 0;
     for (int a = 0; a < 3; ++a) {
         d[a] = units[a] - units_[a];
         m = std::max<std::int64_t>(m, std::llabs(d[a]));
-        l2 += static_cast<double>(d[a]) * static_cast<double>(d[a]);
     }
     if (m == 0) return;  // rounds to nothing: the feed carries to the next move
     for (int a = 0; a < 3; ++a) units_[a] = units[a];
+    WriteMove(d, m, FeedValue(d, m, feed, params_.unitsPerMm), lineNo_);
+}
 
-    // The import runs the leading axis at 10 x the feed value in units per minute. The value is
-    // that rounded down, and it is never negative: below the cap, rounding down is truncation.
-    const double v = feed * (static_cast<double>(m) / std::sqrt(l2)) * params_.unitsPerMm / 10;
+// The same for a move of the short path: its increments wait in the batch, whose feed values
+// are then worked out together (their square roots and divisions overlap) and written.
+void Converter::QueueMove(const std::int64_t (&units)[3], double feed) {
+    Pending& p = pending_[pendingCount_];
+    std::int64_t m = 0;
+    for (int a = 0; a < 3; ++a) {
+        p.d[a] = units[a] - units_[a];
+        m = std::max<std::int64_t>(m, std::llabs(p.d[a]));
+        units_[a] = units[a];
+    }
+    p.m = m;
+    p.feed = feed;
+    p.line = lineNo_;
+    pendingCount_ += m != 0;  // a move that rounds to nothing is dropped: its feed carries on
+    if (pendingCount_ == kPendingMoves) FlushMoves();
+}
+
+void Converter::FlushMoves() {
+    const std::size_t n = pendingCount_;
+    if (n == 0) return;
+    pendingCount_ = 0;
+    double v[kPendingMoves];
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = FeedValue(pending_[i].d, pending_[i].m, pending_[i].feed, params_.unitsPerMm);
+    for (std::size_t i = 0; i < n; ++i) WriteMove(pending_[i].d, pending_[i].m, v[i], pending_[i].line);
+}
+
+// Writes a move of increments `d` (m the largest, not 0) at feed value `v`, from line `line`.
+void Converter::WriteMove(const std::int64_t (&d)[3], std::int64_t m, double v, std::size_t line) {
+    // The value is rounded down, and it is never negative: below the cap, rounding down is
+    // truncation.
     std::uint32_t value = 1;
-    if (v >= kMaxFeedValue + 1) {
+    if (v >= kMaxFeedValue + 1) [[unlikely]] {
         value = kMaxFeedValue;
-        Warn("F", "подача больше наибольшей записываемой, записана наибольшая");
+        WarnAt(line, "F", "подача больше наибольшей записываемой, записана наибольшая");
     } else if (v >= 2) {
         value = static_cast<std::uint32_t>(v);
     }
     const GcodeFeedWord feedWord = feedWords_.For(value);
 
-    if (m <= kMaxAxisMove) {
+    if (m <= kMaxAxisMove) [[likely]] {
         WriteRecord(d, feedWord);
         return;
     }
