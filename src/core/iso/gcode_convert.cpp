@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -48,8 +49,8 @@ constexpr std::int64_t DivRound64(std::int64_t num, std::int64_t den) {
     return 2 * (r < 0 ? -r : r) >= den ? q + (num < 0 ? -1 : 1) : q;
 }
 
-std::int64_t Ticks(const GcodeNumber& n, bool inches) {
-    if (!inches) return n.mantissa * kTicksPerDigit[n.decimals];
+// The inch side of Ticks.
+std::int64_t InchTicks(const GcodeNumber& n) {
     // Up to six decimals an inch digit is a whole number of ticks; small mantissas then need
     // no 128-bit division.
     constexpr std::int64_t kSmall = std::int64_t{1} << 35;
@@ -62,6 +63,12 @@ std::int64_t Ticks(const GcodeNumber& n, bool inches) {
     if (whole > kMaxCoordTicks) return kMaxCoordTicks + 1;
     if (whole < -kMaxCoordTicks) return -kMaxCoordTicks - 1;
     return DivRound(ticks, kPow10[n.decimals]);
+}
+
+inline std::int64_t Ticks(const GcodeNumber& n, bool inches) {
+    if (!inches) [[likely]]
+        return n.mantissa * kTicksPerDigit[n.decimals];
+    return InchTicks(n);
 }
 
 double Mm(std::int64_t ticks) { return static_cast<double>(ticks) / kTicksPerMm; }
@@ -146,6 +153,9 @@ private:
 
 enum Axis3 { kX, kY, kZ };
 
+// Whether lines of the common shape take the short path (tests compare it with the full one).
+std::atomic<bool> gMoveLines{true};
+
 // What the words of one line ask for.
 struct LineWords {
     int motion = -1;  // 0-3 for G0-G3 on this line
@@ -178,6 +188,7 @@ public:
     void Run();
 
 private:
+    bool Lines(const char*& p, const char* stop, const char* end, bool padded);
     bool Line(const GcodeLine& line);
     bool MoveLine(const GcodeMoveLine& line);
     bool Collect(const GcodeLine& l, LineWords& w);
@@ -202,7 +213,6 @@ private:
     bool Linear(const std::int64_t (&target)[3], double feed);
     bool Arc(bool cw, const LineWords& w, const std::int64_t (&target)[3]);
     void MoveTo(const std::int64_t (&units)[3], double feed);
-    void QueueMove(const std::int64_t (&units)[3], double feed);
     void FlushMoves();
     void WriteMove(const std::int64_t (&d)[3], std::int64_t m, double v, std::size_t line);
     void WriteRecord(const std::int64_t (&d)[3], GcodeFeedWord feed);
@@ -219,7 +229,8 @@ private:
     FeedWords feedWords_;
     bool anyRecord_ = false;
 
-    // Moves of the short path waiting for their feed values.
+    // Moves of the short path waiting for their feed values, worked out together (their square
+    // roots and divisions overlap) before they are written.
     struct Pending {
         std::int64_t d[3];
         std::int64_t m;
@@ -232,7 +243,7 @@ private:
 
     std::unordered_map<std::string, std::size_t> warned_;
     std::vector<std::size_t> warnedLine_;
-    std::string lastLine_;
+    bool moveLines_ = gMoveLines.load(std::memory_order_relaxed);
 };
 
 bool Converter::Refuse(const std::string& what) {
@@ -455,17 +466,34 @@ bool Converter::Collect(const GcodeLine& l, LineWords& w) {
 
 void Converter::Run() {
     const std::string_view text = piece_.text;
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    // Lines of the common shape are read and converted by the short path while it may read
-    // far enough ahead; anything else (and the last few lines) by the full one.
-    const char* const shortEnd = text.size() > kGcodeMoveLineReach ? end - kGcodeMoveLineReach : begin;
+    const char* const end = text.data() + text.size();
+    // Lines are read in place while the short path may read far enough ahead of them; the last
+    // few from a copy followed by NULs, so that either reader may read on past their end.
+    const std::size_t inPlace = text.size() > kGcodeMoveLineReach ? text.size() - kGcodeMoveLineReach : 0;
+    const char* p = text.data();
+    if (Lines(p, text.data() + inPlace, end, false) && p < end) {
+        std::string tail(p, end);
+        const std::size_t n = tail.size();
+        tail.append(kGcodeMoveLineReach, '\0');
+        const char* q = tail.data();
+        Lines(q, tail.data() + n, tail.data() + n, true);
+    }
+    FlushMoves();
+    out_.Flush();
+    piece_.lines = lineNo_;
+    piece_.state = s_;
+}
+
+// Converts the lines that start before `stop` and end by `end`, from `p` on, and leaves `p` at
+// the first line not converted. With `padded` the bytes after `end` are readable NULs;
+// without, a last line that has no line feed before `end` is left for a padded copy. Gives
+// false once the conversion is refused.
+bool Converter::Lines(const char*& p, const char* stop, const char* end, bool padded) {
     GcodeLine line;
     GcodeMoveLine move;
-    const char* p = begin;
-    while (p < end) {
+    while (p < stop) {
         ++lineNo_;
-        if (p < shortEnd && !s_.end) {
+        if (moveLines_ && !s_.end) {
             if (const char* next = ReadGcodeMoveLine(p, move); next && MoveLine(move)) {
                 p = next;
                 continue;
@@ -473,14 +501,12 @@ void Converter::Run() {
         }
         FlushMoves();
         const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        const char* const lf = nl ? static_cast<const char*>(nl) : end;
-        std::string_view l(p, static_cast<std::size_t>(lf - p));
-        if (lf == end) {
-            // The reader stops on the byte after the line: the last line without its line feed
-            // is read from a copy, which ends in a NUL.
-            lastLine_.assign(l);
-            l = lastLine_;
+        if (!nl && !padded) {
+            --lineNo_;
+            return true;
         }
+        const char* const lf = nl ? static_cast<const char*>(nl) : end;
+        const std::string_view l(p, static_cast<std::size_t>(lf - p));
         p = lf + 1;
         std::size_t at = 0;
         const GcodeSyntax syntax = ReadGcodeLine(l, line, at);
@@ -490,16 +516,10 @@ void Converter::Run() {
                 Warn(s_.end == 2 ? "M2" : "M30", "конец программы, следующие строки пропущены");
             continue;
         }
-        if (syntax != GcodeSyntax::Ok) {
-            Refuse(GcodeSyntaxText(syntax, l, at));
-            break;
-        }
-        if (line.kind == GcodeLineKind::Words && !Line(line)) break;
+        if (syntax != GcodeSyntax::Ok) return Refuse(GcodeSyntaxText(syntax, l, at));
+        if (line.kind == GcodeLineKind::Words && !Line(line)) return false;
     }
-    FlushMoves();
-    out_.Flush();
-    piece_.lines = lineNo_;
-    piece_.state = s_;
+    return true;
 }
 
 // A line of the common shape, converted as Line converts its words. Gives false, having
@@ -518,20 +538,36 @@ bool Converter::MoveLine(const GcodeMoveLine& l) {
         return true;
     }
     if (motion < 0 || motion > 1 || (motion == 1 && feed <= 0)) return false;
-    std::int64_t target[3] = {s_.pos[0], s_.pos[1], s_.pos[2]};
-    std::int64_t u[3] = {units_[0], units_[1], units_[2]};
     for (int a = 0; a < 3; ++a) {
         if (!(l.axes & (1u << a))) continue;
         const std::int64_t t = Ticks(l.axis[a], s_.inches);
-        target[a] = s_.incremental ? s_.pos[a] + t : t;
-        if (std::llabs(t) > kMaxCoordTicks || std::llabs(target[a]) > kMaxCoordTicks) return false;
-        u[a] = Units(target[a]);
+        const std::int64_t target = s_.incremental ? s_.pos[a] + t : t;
+        if (std::llabs(t) > kMaxCoordTicks || std::llabs(target) > kMaxCoordTicks) return false;
     }
     s_.motion = motion;
     s_.feed = feed;
     s_.moved = true;
-    QueueMove(u, motion == 0 ? params_.rapidFeed : feed);
-    for (int a = 0; a < 3; ++a) s_.pos[a] = target[a];
+    // The move's increments go straight into the batch's next slot, axis by axis (kept apart
+    // so that no value written here is read back in a wider piece, which would stall).
+    Pending& q = pending_[pendingCount_];
+    std::int64_t m = 0;
+    for (int a = 0; a < 3; ++a) {
+        std::int64_t d = 0;
+        if (l.axes & (1u << a)) {
+            const std::int64_t t = Ticks(l.axis[a], s_.inches);
+            s_.pos[a] = s_.incremental ? s_.pos[a] + t : t;
+            const std::int64_t u = Units(s_.pos[a]);
+            d = u - units_[a];
+            units_[a] = u;
+        }
+        q.d[a] = d;
+        m = std::max(m, d < 0 ? -d : d);
+    }
+    q.m = m;
+    q.feed = motion == 0 ? params_.rapidFeed : feed;
+    q.line = lineNo_;
+    pendingCount_ += m != 0;  // a move that rounds to nothing is dropped: its feed carries on
+    if (pendingCount_ == kPendingMoves) FlushMoves();
     return true;
 }
 
@@ -645,23 +681,6 @@ void Converter::MoveTo(const std::int64_t (&units)[3], double feed) {
     if (m == 0) return;  // rounds to nothing: the feed carries to the next move
     for (int a = 0; a < 3; ++a) units_[a] = units[a];
     WriteMove(d, m, FeedValue(d, m, feed, params_.unitsPerMm), lineNo_);
-}
-
-// The same for a move of the short path: its increments wait in the batch, whose feed values
-// are then worked out together (their square roots and divisions overlap) and written.
-void Converter::QueueMove(const std::int64_t (&units)[3], double feed) {
-    Pending& p = pending_[pendingCount_];
-    std::int64_t m = 0;
-    for (int a = 0; a < 3; ++a) {
-        p.d[a] = units[a] - units_[a];
-        m = std::max<std::int64_t>(m, std::llabs(p.d[a]));
-        units_[a] = units[a];
-    }
-    p.m = m;
-    p.feed = feed;
-    p.line = lineNo_;
-    pendingCount_ += m != 0;  // a move that rounds to nothing is dropped: its feed carries on
-    if (pendingCount_ == kPendingMoves) FlushMoves();
 }
 
 void Converter::FlushMoves() {
@@ -815,5 +834,9 @@ std::string GcodeWarningText(const GcodeWarning& w) {
 }
 
 void ConvertGcodePiece(const GcodeParams& params, GcodePiece& piece) { Converter(params, piece).Run(); }
+
+namespace detail {
+void SetGcodeMoveLines(bool on) { gMoveLines.store(on, std::memory_order_relaxed); }
+}  // namespace detail
 
 }  // namespace vektrum::inline core::iso
