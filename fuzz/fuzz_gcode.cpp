@@ -13,6 +13,7 @@
 
 #include "core/iso/feed_word.h"
 #include "core/iso/gcode_convert.h"
+#include "core/iso/gcode_move_line.h"
 #include "core/iso/gcode_reader.h"
 #include "core/iso/records.h"
 

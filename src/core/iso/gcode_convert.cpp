@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "core/iso/feed_word.h"
+#include "core/iso/gcode_move_line.h"
 #include "core/iso/gcode_piece.h"
 #include "core/iso/gcode_reader.h"
 

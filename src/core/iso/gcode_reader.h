@@ -63,26 +63,6 @@ enum class GcodeSyntax {
 // a std::string): the reader stops on it instead of checking the end at every byte.
 GcodeSyntax ReadGcodeLine(std::string_view line, GcodeLine& out, std::size_t& at);
 
-// The line shape CAM post-processors write for almost every move: "[N…] [G0|G1] [X…] [Y…]
-// [Z…] [F…]" in that order, upper case, words apart by at most one blank, plain decimals (at
-// most seven digits before the point and seven after it), ended by CR LF or LF. Such a line
-// holds the words ReadGcodeLine finds in it, read here in one scan.
-struct GcodeMoveLine {
-    int motion = -1;    // 0 or 1 for G0 or G1 on the line
-    unsigned axes = 0;  // bit a: axis a (X, Y, Z) given
-    bool hasFeed = false;
-    GcodeNumber axis[3];  // X, Y, Z where given
-    GcodeNumber feed;     // F where given
-};
-
-// How many bytes from a line's start ReadGcodeMoveLine may read.
-inline constexpr std::size_t kGcodeMoveLineReach = 128;
-
-// Reads a line of the shape above starting at `p` into `out`; gives the byte after its line
-// feed, or nullptr when the line has any other shape (then ReadGcodeLine reads it). Reads at
-// most kGcodeMoveLineReach bytes from `p`, which must all be readable.
-const char* ReadGcodeMoveLine(const char* p, GcodeMoveLine& out);
-
 // The text of a syntax fault for the user (UTF-8), naming the offending character.
 std::string GcodeSyntaxText(GcodeSyntax s, std::string_view line, std::size_t at);
 

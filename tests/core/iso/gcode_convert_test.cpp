@@ -10,6 +10,7 @@
 
 #include "core/formats/pieces.h"
 #include "core/iso/feed_word.h"
+#include "core/iso/gcode_move_line.h"
 #include "core/iso/gcode_reader.h"
 #include "core/iso/records.h"
 

@@ -1,0 +1,150 @@
+// The line shape CAM post-processors write for almost every move, read in one scan.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "core/iso/gcode_reader.h"
+
+namespace vektrum::inline core::iso {
+
+// The line shape CAM post-processors write for almost every move: "[N…] [G0|G1] [X…] [Y…]
+// [Z…] [F…]" in that order, upper case, words apart by at most one blank, plain decimals (at
+// most seven digits before the point and seven after it), ended by CR LF or LF. Such a line
+// holds the words ReadGcodeLine finds in it, read here in one scan.
+struct GcodeMoveLine {
+    int motion = -1;    // 0 or 1 for G0 or G1 on the line
+    unsigned axes = 0;  // bit a: axis a (X, Y, Z) given
+    bool hasFeed = false;
+    GcodeNumber axis[3];  // X, Y, Z where given
+    GcodeNumber feed;     // F where given
+};
+
+// How many bytes from a line's start ReadGcodeMoveLine may read.
+inline constexpr std::size_t kGcodeMoveLineReach = 128;
+
+// Eight bytes at a time: the length of a run of digits and its value without a loop over the
+// digits, so that numbers of every length take the same steps.
+namespace gcode_move_line {
+
+inline std::uint64_t Load8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+
+// The high bit of each byte of `w` that is not a digit.
+inline std::uint64_t NonDigits(std::uint64_t w) {
+    const std::uint64_t x = w ^ (kEachByte * '0');  // a digit becomes 0-9
+    // Zero for a digit: high nibble 0 and low nibble + 6 below 16; no carry crosses a byte.
+    const std::uint64_t t = (((x & (kEachByte * 0x0F)) + kEachByte * 6) | x) & (kEachByte * 0xF0);
+    return (((t & (kEachByte * 0x7F)) + kEachByte * 0x7F) | t) & (kEachByte * 0x80);
+}
+
+// How many of the eight bytes of `w` (the first in its lowest byte) are digits before the
+// first other byte: 0-8.
+inline unsigned DigitRun(std::uint64_t w) {
+    return static_cast<unsigned>(std::countr_zero(NonDigits(w))) / 8;
+}
+
+constexpr std::uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+// The value of the first `n` (0-8) bytes of `w`, all digits.
+inline std::uint64_t DigitsValue(std::uint64_t w, unsigned n) {
+    // The digits moved to the top, zeros below them; what follows them (and a borrow it may
+    // cause) leaves at the top. Two shifts, as one of 64 bits is not defined.
+    std::uint64_t v = w - kEachByte * '0';
+    v = (v << (4 * (8 - n))) << (4 * (8 - n));
+    v = v * 10 + (v >> 8);  // pairs of digits
+    constexpr std::uint64_t kLow = 0x000000FF000000FF;
+    return (((v & kLow) * (100 + (1000000ULL << 32))) + (((v >> 16) & kLow) * (1 + (10000ULL << 32)))) >> 32;
+}
+
+// A plain decimal at `p`: optional sign, at most seven digits, optional point and at most
+// seven digits, at least one digit in all. Gives the byte after it, or nullptr.
+inline const char* ReadPlainNumber(const char* p, GcodeNumber& n) {
+    const bool negative = *p == '-';
+    p += negative || *p == '+';
+    std::uint64_t w = Load8(p);
+    const std::uint64_t other = NonDigits(w);
+    const auto whole = static_cast<unsigned>(std::countr_zero(other)) / 8;
+    if (whole == 8) [[unlikely]]
+        return nullptr;
+    unsigned end = whole;  // where the number ends
+    if (((w >> (8 * whole)) & 0xFF) == '.') {
+        // Whole part and decimals in one word: the point taken out, the decimals moved down
+        // over it.
+        end = static_cast<unsigned>(std::countr_zero(other & (other - 1))) / 8;
+        const std::uint64_t low = (std::uint64_t{1} << (8 * whole)) - 1;
+        w = (w & low) | ((w >> 8) & ~low);
+        if (end == 8) [[unlikely]] {
+            // Longer than a word: the decimals from a word of their own.
+            const std::uint64_t f = Load8(p + whole + 1);
+            const unsigned decimals = DigitRun(f);
+            if (decimals == 8) return nullptr;
+            const std::uint64_t m = DigitsValue(w, whole) * kPow10Int[decimals] + DigitsValue(f, decimals);
+            const auto sm = static_cast<std::int64_t>(m);
+            n.mantissa = negative ? -sm : sm;
+            n.decimals = static_cast<std::uint8_t>(decimals);
+            return p + whole + 1 + decimals;
+        }
+    }
+    const unsigned digits = end - (end != whole);
+    if (digits == 0) return nullptr;
+    const auto m = static_cast<std::int64_t>(DigitsValue(w, digits));
+    n.mantissa = negative ? -m : m;
+    n.decimals = static_cast<std::uint8_t>(digits - whole);
+    return p + end;
+}
+
+inline unsigned DigitValue(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
+
+}  // namespace gcode_move_line
+
+// Reads a line of the shape above starting at `p` into `out`; gives the byte after its line
+// feed, or nullptr when the line has any other shape (then ReadGcodeLine reads it). Reads at
+// most kGcodeMoveLineReach bytes from `p`, which must all be readable. Inline: it runs once
+// for almost every line of a program.
+inline const char* ReadGcodeMoveLine(const char* p, GcodeMoveLine& out) {
+    using namespace gcode_move_line;
+    if constexpr (std::endian::native != std::endian::little) return nullptr;
+    out.motion = -1;
+    out.axes = 0;
+    out.hasFeed = false;
+    if (*p == 'N') {
+        const unsigned n = DigitRun(Load8(p + 1));
+        if (n == 0 || n == 8 || p[1 + n] == '.') return nullptr;
+        p += 1 + n;
+        p += *p == ' ';
+    }
+    if (*p == 'G') {
+        // G0, G1, G00, G01, and no other digit or point after them.
+        const unsigned a = DigitValue(p[1]), b = DigitValue(p[2]);
+        const unsigned len = a <= 1 && b >= 10 ? 2 : a == 0 && b <= 1 && DigitValue(p[3]) >= 10 ? 3 : 0;
+        if (len == 0 || p[len] == '.') return nullptr;
+        out.motion = static_cast<int>(len == 2 ? a : b);
+        p += len;
+        p += *p == ' ';
+    }
+    for (unsigned a = 0; a < 3; ++a) {
+        if (*p != "XYZ"[a]) continue;
+        p = ReadPlainNumber(p + 1, out.axis[a]);
+        if (!p) return nullptr;
+        out.axes |= 1u << a;
+        p += *p == ' ';
+    }
+    if (*p == 'F') {
+        p = ReadPlainNumber(p + 1, out.feed);
+        if (!p) return nullptr;
+        out.hasFeed = true;
+        p += *p == ' ';
+    }
+    p += *p == '\r';
+    return *p == '\n' ? p + 1 : nullptr;
+}
+
+}  // namespace vektrum::inline core::iso
