@@ -369,7 +369,7 @@ TEST(GcodeMoveLine, ReadsWhatTheFullReaderReads) {
         {"feed only", "F1500\n", true},
         {"motion only", "G1\n", true},
         {"number only", "N123\r\n", true},
-        {"blank line", "\r\n", true},
+        {"empty line", "\r\n", true},
         {"blank before the line end", "G1 X1 \r\n", true},
         {"leading zeros", "X007.0700\n", true},
         {"eight digits before the point", "X12345678.5\n", false},
@@ -378,7 +378,13 @@ TEST(GcodeMoveLine, ReadsWhatTheFullReaderReads) {
         {"line number with a point", "N1.5 X1\n", false},
         {"lower case", "g1 x1\n", false},
         {"two blanks", "G1  X1\n", false},
-        {"leading blank", " G1 X1\n", false},
+        {"leading blank", " G1 X1\n", true},
+        {"blank line", " \r\n", true},
+        {"two blanks at the end", "G1 X1  \n", false},
+        {"longer than the window", "N1 G1 X1234567.1234567 Y1234567.1234567 Z1234567.1234567 F1234.5\n",
+         false},
+        {"letter inside a number", "X1A2\n", false},
+        {"byte above 0x7F", "X1 \xC0\n", false},
         {"tab", "G1\tX1\n", false},
         {"blank after the letter", "X 1\n", false},
         {"blank after the sign", "X- 1\n", false},
@@ -404,30 +410,57 @@ TEST(GcodeMoveLine, ReadsWhatTheFullReaderReads) {
         std::string padded(text);
         padded.append(kGcodeMoveLineReach, '\0');
         GcodeMoveLine move;
+        // The plain masks and, where the processor has them, the wide ones find the same.
         const char* next = ReadGcodeMoveLine(padded.data(), move);
+        GcodeMoveLine plainMove;
+        EXPECT_EQ(ReadGcodeMoveLine<true>(padded.data(), plainMove), next);
         EXPECT_EQ(next != nullptr, row.common);
         if (!next) continue;
         EXPECT_EQ(next, padded.data() + text.size());
         GcodeLine full;
         std::size_t at = 0;
         ASSERT_EQ(ReadGcodeLine(text.substr(0, text.size() - 1), full, at), GcodeSyntax::Ok);
-        std::vector<std::string> expected, got;
         auto word = [](char letter, const GcodeNumber& n) {
             std::string w(1, letter);
             w.append(std::to_string(n.mantissa)).append("e-").append(std::to_string(n.decimals));
             return w;
         };
+        std::vector<std::string> expected;
         for (std::size_t k = 0; k < full.count; ++k) {
             const GcodeWord& w = full.words[k];
             // G0 and G1 as the motion the one-scan reader gives.
             expected.push_back(w.letter == 'G' ? word('G', {w.value.CodeTenths() / 10, 0})
                                                : word(w.letter, w.value));
         }
-        if (move.motion >= 0) got.push_back(word('G', {move.motion, 0}));
-        for (int a = 0; a < 3; ++a)
-            if (move.axes & (1u << a)) got.push_back(word("XYZ"[a], move.axis[a]));
-        if (move.hasFeed) got.push_back(word('F', move.feed));
-        EXPECT_EQ(got, expected);
+        for (const GcodeMoveLine& m : {move, plainMove}) {
+            std::vector<std::string> got;
+            if (m.motion >= 0) got.push_back(word('G', {m.motion, 0}));
+            for (int a = 0; a < 3; ++a)
+                if (m.axes & (1u << a)) got.push_back(word("XYZ"[a], m.axis[a]));
+            if (m.hasFeed) got.push_back(word('F', m.feed));
+            EXPECT_EQ(got, expected);
+        }
+    }
+}
+
+// The masks of capital letters and line feeds, in plain integers and sixteen bytes at a time,
+// for every byte value in every place of the window.
+TEST(GcodeMoveLine, PlainAndWideMasksAgree) {
+    namespace ml = gcode_move_line;
+    std::string window(ml::kWindow, '\0');
+    for (unsigned v = 0; v < 256; ++v) {
+        for (unsigned at = 0; at < ml::kWindow; ++at) window[at] = static_cast<char>((v + 7 * at) & 0xFF);
+        const ml::LineMasks plain = ml::MasksPlain(window.data()), wide = ml::MasksSse2(window.data());
+        EXPECT_EQ(plain.letters, wide.letters) << v;
+        EXPECT_EQ(plain.lineFeeds, wide.lineFeeds) << v;
+        std::uint64_t letters = 0, lineFeeds = 0;
+        for (unsigned at = 0; at < ml::kWindow; ++at) {
+            const char c = window[at];
+            letters |= std::uint64_t{c >= 'A' && c <= 'Z'} << at;
+            lineFeeds |= std::uint64_t{c == '\n'} << at;
+        }
+        EXPECT_EQ(plain.letters, letters) << v;
+        EXPECT_EQ(plain.lineFeeds, lineFeeds) << v;
     }
 }
 
