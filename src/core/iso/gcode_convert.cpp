@@ -216,6 +216,7 @@ private:
     void MoveTo(const std::int64_t (&units)[3], double feed);
     void FlushMoves();
     void WriteMove(const std::int64_t (&d)[3], std::int64_t m, double v, std::size_t line);
+    void WriteParts(const std::int64_t (&d)[3], std::int64_t m, GcodeFeedWord feedWord);
     void WriteRecord(const std::int64_t (&d)[3], GcodeFeedWord feed);
     void Dwell(double seconds);
 
@@ -634,7 +635,7 @@ void Converter::Dwell(double seconds) {
     }
 }
 
-void Converter::WriteRecord(const std::int64_t (&d)[3], GcodeFeedWord feed) {
+inline void Converter::WriteRecord(const std::int64_t (&d)[3], GcodeFeedWord feed) {
     // Every field is written and kept or written over by the next: no branch on what moves.
     char* const buf = out_.Room();
     std::memcpy(buf, "G01", 3);
@@ -695,7 +696,7 @@ void Converter::FlushMoves() {
 }
 
 // Writes a move of increments `d` (m the largest, not 0) at feed value `v`, from line `line`.
-void Converter::WriteMove(const std::int64_t (&d)[3], std::int64_t m, double v, std::size_t line) {
+inline void Converter::WriteMove(const std::int64_t (&d)[3], std::int64_t m, double v, std::size_t line) {
     // The value is rounded down, and it is never negative: below the cap, rounding down is
     // truncation.
     std::uint32_t value = 1;
@@ -706,12 +707,14 @@ void Converter::WriteMove(const std::int64_t (&d)[3], std::int64_t m, double v, 
         value = static_cast<std::uint32_t>(v);
     }
     const GcodeFeedWord feedWord = feedWords_.For(value);
-
-    if (m <= kMaxAxisMove) [[likely]] {
+    if (m <= kMaxAxisMove) [[likely]]
         WriteRecord(d, feedWord);
-        return;
-    }
-    // Equal parts of at most kMaxAxisMove on every axis.
+    else
+        WriteParts(d, m, feedWord);
+}
+
+// A move longer than a record holds, in equal parts of at most kMaxAxisMove on every axis.
+void Converter::WriteParts(const std::int64_t (&d)[3], std::int64_t m, GcodeFeedWord feedWord) {
     const std::int64_t parts = (m + kMaxAxisMove - 1) / kMaxAxisMove;
     std::int64_t done[3] = {0, 0, 0};
     for (std::int64_t i = 1; i <= parts; ++i) {
