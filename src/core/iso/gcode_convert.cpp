@@ -622,6 +622,7 @@ bool Converter::Line(const GcodeLine& line) {
 }
 
 void Converter::Dwell(double seconds) {
+    FlushMoves();  // the moves before it first
     auto hundredths = static_cast<std::int64_t>(std::llround(seconds * 100));
     while (hundredths > 0) {
         const std::int64_t part = std::min<std::int64_t>(hundredths, kMaxAxisMove);
@@ -671,18 +672,21 @@ inline double FeedValue(const std::int64_t (&d)[3], std::int64_t m, double feed,
     return feed * (static_cast<double>(m) / std::sqrt(l2)) * unitsPerMm / 10;
 }
 
-// A straight move from the last rounded target to `units` at `feed` mm/min along the path.
+// A straight move from the last rounded target to `units` at `feed` mm/min along the path,
+// into the batch like the moves of the short path.
 void Converter::MoveTo(const std::int64_t (&units)[3], double feed) {
-    FlushMoves();
-    std::int64_t d[3];
+    Pending& q = pending_[pendingCount_];
     std::int64_t m = 0;
     for (int a = 0; a < 3; ++a) {
-        d[a] = units[a] - units_[a];
-        m = std::max<std::int64_t>(m, std::llabs(d[a]));
+        q.d[a] = units[a] - units_[a];
+        m = std::max<std::int64_t>(m, std::llabs(q.d[a]));
+        units_[a] = units[a];
     }
-    if (m == 0) return;  // rounds to nothing: the feed carries to the next move
-    for (int a = 0; a < 3; ++a) units_[a] = units[a];
-    WriteMove(d, m, FeedValue(d, m, feed, params_.unitsPerMm), lineNo_);
+    q.m = m;
+    q.feed = feed;
+    q.line = lineNo_;
+    pendingCount_ += m != 0;  // a move that rounds to nothing is dropped: its feed carries on
+    if (pendingCount_ == kPendingMoves) FlushMoves();
 }
 
 void Converter::FlushMoves() {
