@@ -44,11 +44,15 @@ std::int64_t DivRound(Int128 num, std::int64_t den) {
     return static_cast<std::int64_t>(q);
 }
 
-// The same for numbers whose product fits in 64 bits; a constant `den` becomes a multiplication.
+// The same for |num| below 2^62: half of `den` added away from zero, then the quotient
+// truncated; a constant `den` makes the division a multiplication.
 constexpr std::int64_t DivRound64(std::int64_t num, std::int64_t den) {
-    const std::int64_t q = num / den, r = num % den;
-    return 2 * (r < 0 ? -r : r) >= den ? q + (num < 0 ? -1 : 1) : q;
+    return (num + (num < 0 ? -(den / 2) : den / 2)) / den;
 }
+static_assert(DivRound64(5, 10) == 1 && DivRound64(4, 10) == 0 && DivRound64(-5, 10) == -1 &&
+              DivRound64(-4, 10) == 0 && DivRound64(15, 10) == 2 && DivRound64(-25, 10) == -3 &&
+              DivRound64(3, 7) == 0 && DivRound64(4, 7) == 1 && DivRound64(-4, 7) == -1 &&
+              DivRound64(-3, 7) == 0);
 
 // The inch side of Ticks.
 std::int64_t InchTicks(const GcodeNumber& n) {
@@ -88,21 +92,22 @@ std::string CodeText(char letter, const GcodeNumber& n) {
     return buf;
 }
 
-// "00" … "99": two digits at a time.
-constexpr std::array<char, 200> kTwoDigits = [] {
-    std::array<char, 200> t{};
-    for (int i = 0; i < 100; ++i) {
-        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+// "000" … "999", each in four bytes: three digits at a time.
+constexpr std::array<char, 4000> kThreeDigits = [] {
+    std::array<char, 4000> t{};
+    for (int i = 0; i < 1000; ++i) {
+        t[static_cast<std::size_t>(4 * i)] = static_cast<char>('0' + i / 100);
+        t[static_cast<std::size_t>(4 * i + 1)] = static_cast<char>('0' + i / 10 % 10);
+        t[static_cast<std::size_t>(4 * i + 2)] = static_cast<char>('0' + i % 10);
     }
     return t;
 }();
 
-// Six digits of v < 1,000,000 at p.
+// Six digits of v < 1,000,000 at p, in two stores of four bytes: the byte after them is
+// written too, for the caller to write over.
 inline void PutSixDigits(char* p, std::uint32_t v) {
-    std::memcpy(p, &kTwoDigits[2 * (v / 10000)], 2);
-    std::memcpy(p + 2, &kTwoDigits[2 * (v / 100 % 100)], 2);
-    std::memcpy(p + 4, &kTwoDigits[2 * (v % 100)], 2);
+    std::memcpy(p, &kThreeDigits[4 * (v / 1000)], 4);
+    std::memcpy(p + 3, &kThreeDigits[4 * (v % 1000)], 4);
 }
 
 // The feed words of feed values 1-99999, each encoded once. A word holds the value's two leading
@@ -123,24 +128,25 @@ private:
     std::array<GcodeFeedWord, 370> words_{};
 };
 
-// Records gathered in a small buffer and appended to the output a block at a time.
+// Records written straight into the output: it takes its size a block at a time (the block's
+// bytes written once as blanks, then over by the records) and is cut to what they hold at
+// the end.
 class RecordBuffer {
 public:
     static constexpr std::size_t kLongestRecord = 48;
+    static constexpr std::size_t kBlock = 64 << 10;
 
-    explicit RecordBuffer(std::string& out) : out_(out) {}
+    explicit RecordBuffer(std::string& out) : out_(out), used_(out.size()) {}
     // Room for one record.
     char* Room() {
-        if (used_ > sizeof buf_ - kLongestRecord) Flush();
-        return buf_ + used_;
+        if (out_.size() - used_ < kLongestRecord) [[unlikely]]
+            out_.resize(out_.size() + kBlock, ' ');
+        return out_.data() + used_;
     }
     void Commit(std::size_t n) { used_ += n; }
     // Where the next byte lands in the output.
-    std::size_t Offset() const { return out_.size() + used_; }
-    void Flush() {
-        out_.append(buf_, used_);
-        used_ = 0;
-    }
+    std::size_t Offset() const { return used_; }
+    void Flush() { out_.resize(used_); }
     void Clear() {
         used_ = 0;
         out_.clear();
@@ -148,8 +154,7 @@ public:
 
 private:
     std::string& out_;
-    std::size_t used_ = 0;
-    char buf_[16384];
+    std::size_t used_;
 };
 
 enum Axis3 { kX, kY, kZ };
