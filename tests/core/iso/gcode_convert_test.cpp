@@ -485,6 +485,9 @@ TEST(GcodeMoveLine, ConvertsAsTheFullReaderDoes) {
         {"arc modal", "G1 X1 F100\nG2 X3 I1\nX5 I1\nX6\n"},
         {"tiny moves", "G1 X0.001 F100\nX0.002\nX0.003\nX0.006\nX0.009\n"},
         {"last line without line feed", "G1 X1 F100\nX2\nX3"},
+        {"long last line without line feed",
+         "G1 X1 F100\nX2\nX3 (a comment longer than the reach of the one-scan reader, so that the line starts "
+         "well before the last bytes of the text and has no line feed)"},
     };
     for (const auto& p : programs) {
         SCOPED_TRACE(p.name);
