@@ -76,6 +76,12 @@ inline std::int64_t Ticks(const GcodeNumber& n, bool inches) {
     return InchTicks(n);
 }
 
+// Beyond ±kMaxCoordTicks, in one comparison.
+inline bool OutOfRange(std::int64_t ticks) {
+    return static_cast<std::uint64_t>(ticks) + kMaxCoordTicks >
+           2 * static_cast<std::uint64_t>(kMaxCoordTicks);
+}
+
 double Mm(std::int64_t ticks) { return static_cast<double>(ticks) / kTicksPerMm; }
 
 // A word as written: "G54.1", "M-3".
@@ -545,11 +551,13 @@ bool Converter::MoveLine(const GcodeMoveLine& l) {
         return true;
     }
     if (motion < 0 || motion > 1 || (motion == 1 && feed <= 0)) return false;
+    const bool inches = s_.inches, incremental = s_.incremental;
+    std::int64_t target[3] = {s_.pos[0], s_.pos[1], s_.pos[2]};
     for (int a = 0; a < 3; ++a) {
         if (!(l.axes & (1u << a))) continue;
-        const std::int64_t t = Ticks(l.axis[a], s_.inches);
-        const std::int64_t target = s_.incremental ? s_.pos[a] + t : t;
-        if (std::llabs(t) > kMaxCoordTicks || std::llabs(target) > kMaxCoordTicks) return false;
+        const std::int64_t t = Ticks(l.axis[a], inches);
+        target[a] = incremental ? s_.pos[a] + t : t;
+        if (OutOfRange(t) || (incremental && OutOfRange(target[a]))) return false;
     }
     s_.motion = motion;
     s_.feed = feed;
@@ -561,9 +569,8 @@ bool Converter::MoveLine(const GcodeMoveLine& l) {
     for (int a = 0; a < 3; ++a) {
         std::int64_t d = 0;
         if (l.axes & (1u << a)) {
-            const std::int64_t t = Ticks(l.axis[a], s_.inches);
-            s_.pos[a] = s_.incremental ? s_.pos[a] + t : t;
-            const std::int64_t u = Units(s_.pos[a]);
+            s_.pos[a] = target[a];
+            const std::int64_t u = Units(target[a]);
             d = u - units_[a];
             units_[a] = u;
         }
