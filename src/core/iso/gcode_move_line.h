@@ -69,40 +69,44 @@ inline std::uint64_t DigitsValue(std::uint64_t w, unsigned n) {
     return (((v & kLow) * (100 + (1000000ULL << 32))) + (((v >> 16) & kLow) * (1 + (10000ULL << 32)))) >> 32;
 }
 
+// A plain decimal of more than seven characters after its sign at `p`: `whole` digits (at most
+// seven), a point and at most seven decimals. Gives the byte after it, or nullptr.
+inline const char* ReadLongPlainNumber(const char* p, unsigned whole, bool negative, GcodeNumber& n) {
+    if (p[whole] != '.') return nullptr;
+    const std::uint64_t f = Load8(p + whole + 1);
+    const unsigned decimals = DigitRun(f);
+    if (decimals == 8) return nullptr;
+    const auto m = static_cast<std::int64_t>(DigitsValue(Load8(p), whole) * kPow10Int[decimals] +
+                                             DigitsValue(f, decimals));
+    n.mantissa = negative ? -m : m;
+    n.decimals = static_cast<std::uint8_t>(decimals);
+    return p + whole + 1 + decimals;
+}
+
 // A plain decimal at `p`: optional sign, at most seven digits, optional point and at most
 // seven digits, at least one digit in all. Gives the byte after it, or nullptr.
 inline const char* ReadPlainNumber(const char* p, GcodeNumber& n) {
     const bool negative = *p == '-';
     p += negative || *p == '+';
-    std::uint64_t w = Load8(p);
+    const std::uint64_t w = Load8(p);
     const std::uint64_t other = NonDigits(w);
     const auto whole = static_cast<unsigned>(std::countr_zero(other)) / 8;
     if (whole == 8) [[unlikely]]
         return nullptr;
-    unsigned end = whole;  // where the number ends
-    if (((w >> (8 * whole)) & 0xFF) == '.') {
-        // Whole part and decimals in one word: the point taken out, the decimals moved down
-        // over it.
-        end = static_cast<unsigned>(std::countr_zero(other & (other - 1))) / 8;
-        const std::uint64_t low = (std::uint64_t{1} << (8 * whole)) - 1;
-        w = (w & low) | ((w >> 8) & ~low);
-        if (end == 8) [[unlikely]] {
-            // Longer than a word: the decimals from a word of their own.
-            const std::uint64_t f = Load8(p + whole + 1);
-            const unsigned decimals = DigitRun(f);
-            if (decimals == 8) return nullptr;
-            const std::uint64_t m = DigitsValue(w, whole) * kPow10Int[decimals] + DigitsValue(f, decimals);
-            const auto sm = static_cast<std::int64_t>(m);
-            n.mantissa = negative ? -sm : sm;
-            n.decimals = static_cast<std::uint8_t>(decimals);
-            return p + whole + 1 + decimals;
-        }
-    }
-    const unsigned digits = end - (end != whole);
-    if (digits == 0) return nullptr;
-    const auto m = static_cast<std::int64_t>(DigitsValue(w, digits));
+    // With a point, the next byte that is no digit ends the number; the point is taken out
+    // and the decimals moved down over it (without one the word stays as it is where it
+    // counts).
+    const unsigned point = ((w >> (8 * whole)) & 0xFF) == '.';
+    const auto end = static_cast<unsigned>(std::countr_zero(other & (other - point))) / 8;
+    const std::uint64_t low = (std::uint64_t{1} << (8 * whole)) - 1;
+    const std::uint64_t digits = (w & low) | ((w >> 8) & ~low);
+    const unsigned count = end - point;
+    if (end == 8) [[unlikely]]
+        return ReadLongPlainNumber(p, whole, negative, n);
+    if (count == 0) return nullptr;
+    const auto m = static_cast<std::int64_t>(DigitsValue(digits, count));
     n.mantissa = negative ? -m : m;
-    n.decimals = static_cast<std::uint8_t>(digits - whole);
+    n.decimals = static_cast<std::uint8_t>(count - whole);
     return p + end;
 }
 
