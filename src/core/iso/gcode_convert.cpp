@@ -242,8 +242,9 @@ private:
     FeedWords feedWords_;
     bool anyRecord_ = false;
 
-    // Moves of the short path waiting for their feed values, worked out together (their square
-    // roots and divisions overlap) before they are written.
+    // Moves waiting for their feed values, worked out together (their square roots and
+    // divisions overlap) before they are written; every line the short path does not take
+    // writes them first.
     struct Pending {
         std::int64_t d[3];
         std::int64_t m;
