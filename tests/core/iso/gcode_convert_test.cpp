@@ -545,7 +545,8 @@ TEST(GcodeConvert, CutAnywhereGivesTheSameConversion) {
     }
 }
 
-// A program of several megabytes, converted on one thread and in pieces on all of them.
+// A program of several megabytes, converted on one thread and in pieces on all of them, and
+// by the full reader alone.
 TEST(GcodeConvert, LargeProgramGivesTheSameOnOneThreadAndInPieces) {
     std::string gcode = "G90 G17 G21\nG0 X0 Y0 Z5\nG1 Z0 F800\n";
     char line[96];
@@ -569,8 +570,13 @@ TEST(GcodeConvert, LargeProgramGivesTheSameOnOneThreadAndInPieces) {
     }
     formats::detail::SetMaxPieces(1);
     const GcodeConversion one = ConvertGcode(gcode, kParams);
+    // The full reader alone, on one thread, gives the same too.
+    detail::SetGcodeMoveLines(false);
+    const GcodeConversion full = ConvertGcode(gcode, kParams);
+    detail::SetGcodeMoveLines(true);
     formats::detail::SetMaxPieces(0);
     ASSERT_TRUE(one.ok) << one.message;
+    ExpectSameConversion(full, one);
     ExpectSameConversion(ConvertGcode(gcode, kParams), one);
     const std::size_t cuts[] = {gcode.size() / 4, gcode.size() / 2, gcode.size() * 3 / 4};
     ExpectSameConversion(detail::ConvertGcodeCut(gcode, kParams, cuts), one);
