@@ -50,12 +50,6 @@ inline std::uint64_t NonDigits(std::uint64_t w) {
     return (((t & (kEachByte * 0x7F)) + kEachByte * 0x7F) | t) & (kEachByte * 0x80);
 }
 
-// How many of the eight bytes of `w` (the first in its lowest byte) are digits before the
-// first other byte: 0-8.
-inline unsigned DigitRun(std::uint64_t w) {
-    return static_cast<unsigned>(std::countr_zero(NonDigits(w))) / 8;
-}
-
 constexpr std::uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
 // The value of the first `n` (0-8) bytes of `w`, all digits.
@@ -69,54 +63,16 @@ inline std::uint64_t DigitsValue(std::uint64_t w, unsigned n) {
     return (((v & kLow) * (100 + (1000000ULL << 32))) + (((v >> 16) & kLow) * (1 + (10000ULL << 32)))) >> 32;
 }
 
-// A plain decimal of more than seven characters after its sign at `p`: `whole` digits (at most
-// seven), a point and at most seven decimals. Gives the byte after it, or nullptr.
-inline const char* ReadLongPlainNumber(const char* p, unsigned whole, bool negative, GcodeNumber& n) {
-    if (p[whole] != '.') return nullptr;
-    const std::uint64_t f = Load8(p + whole + 1);
-    const unsigned decimals = DigitRun(f);
-    if (decimals == 8) return nullptr;
-    const auto m = static_cast<std::int64_t>(DigitsValue(Load8(p), whole) * kPow10Int[decimals] +
-                                             DigitsValue(f, decimals));
-    n.mantissa = negative ? -m : m;
-    n.decimals = static_cast<std::uint8_t>(decimals);
-    return p + whole + 1 + decimals;
-}
-
-// A plain decimal at `p`: optional sign, at most seven digits, optional point and at most
-// seven digits, at least one digit in all. Gives the byte after it, or nullptr.
-inline const char* ReadPlainNumber(const char* p, GcodeNumber& n) {
-    const bool negative = *p == '-';
-    p += negative || *p == '+';
-    const std::uint64_t w = Load8(p);
-    const std::uint64_t other = NonDigits(w);
-    const auto whole = static_cast<unsigned>(std::countr_zero(other)) / 8;
-    if (whole == 8) [[unlikely]]
-        return nullptr;
-    // With a point, the next byte that is no digit ends the number; the point is taken out
-    // and the decimals moved down over it (without one the word stays as it is where it
-    // counts).
-    const unsigned point = ((w >> (8 * whole)) & 0xFF) == '.';
-    const auto end = static_cast<unsigned>(std::countr_zero(other & (other - point))) / 8;
-    const std::uint64_t low = (std::uint64_t{1} << (8 * whole)) - 1;
-    const std::uint64_t digits = (w & low) | ((w >> 8) & ~low);
-    const unsigned count = end - point;
-    if (end == 8) [[unlikely]]
-        return ReadLongPlainNumber(p, whole, negative, n);
-    if (count == 0) return nullptr;
-    const auto m = static_cast<std::int64_t>(DigitsValue(digits, count));
-    n.mantissa = negative ? -m : m;
-    n.decimals = static_cast<std::uint8_t>(count - whole);
-    return p + end;
-}
-
 inline unsigned DigitValue(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
 
-// Where the words of a line start and where it ends, found for a whole window of bytes at
-// once: the words are then read each from its own start, not one after the other.
+// Where the words of a line start, where its numbers' digits and points stand and where it
+// ends, found for a whole window of bytes at once: the words and their numbers are then read
+// each from its own start, not one after the other.
 inline constexpr unsigned kWindow = 64;
 struct LineMasks {
     std::uint64_t letters = 0;    // bit i: byte i is a capital letter
+    std::uint64_t nonDigits = 0;  // bit i: byte i is no digit
+    std::uint64_t points = 0;     // bit i: byte i is a point
     std::uint64_t lineFeeds = 0;  // bit i: byte i is a line feed
 };
 
@@ -124,17 +80,19 @@ struct LineMasks {
 inline LineMasks MasksPlain(const char* p) {
     constexpr std::uint64_t kHigh = kEachByte * 0x80, kLow7 = kEachByte * 0x7F;
     constexpr std::uint64_t kGather = 0x0102040810204080;  // the high bits of the bytes into one byte
+    // The high bit of each zero byte of x.
+    auto zeros = [](std::uint64_t x) { return ~(((x & kLow7) + kLow7) | x) & kHigh; };
+    auto gather = [](std::uint64_t high) { return ((high >> 7) * kGather) >> 56; };
     LineMasks m;
     for (unsigned k = 0; k < kWindow / 8; ++k) {
         const std::uint64_t w = Load8(p + 8 * k);
         // For a byte below 0x80: at least 'A', and at most 'Z' (no borrow crosses a byte).
         const std::uint64_t fromA = ((w | kHigh) - kEachByte * 'A') & kHigh;
         const std::uint64_t toZ = (kEachByte * (0x80 + 'Z') - (w & kLow7)) & kHigh;
-        const std::uint64_t letters = fromA & toZ & ~w;
-        const std::uint64_t x = w ^ (kEachByte * '\n');
-        const std::uint64_t lineFeeds = ~(((x & kLow7) + kLow7) | x) & kHigh;  // zero bytes of x
-        m.letters |= (((letters >> 7) * kGather) >> 56) << (8 * k);
-        m.lineFeeds |= (((lineFeeds >> 7) * kGather) >> 56) << (8 * k);
+        m.letters |= gather(fromA & toZ & ~w) << (8 * k);
+        m.nonDigits |= gather(NonDigits(w)) << (8 * k);
+        m.points |= gather(zeros(w ^ (kEachByte * '.'))) << (8 * k);
+        m.lineFeeds |= gather(zeros(w ^ (kEachByte * '\n'))) << (8 * k);
     }
     return m;
 }
@@ -142,15 +100,20 @@ inline LineMasks MasksPlain(const char* p) {
 #if defined(__SSE2__)
 // The same sixteen bytes at a time.
 inline LineMasks MasksSse2(const char* p) {
-    const __m128i beforeA = _mm_set1_epi8('A' - 1), afterZ = _mm_set1_epi8('Z' + 1), lf = _mm_set1_epi8('\n');
+    const __m128i beforeA = _mm_set1_epi8('A' - 1), afterZ = _mm_set1_epi8('Z' + 1);
+    const __m128i before0 = _mm_set1_epi8('0' - 1), after9 = _mm_set1_epi8('9' + 1);
+    const __m128i point = _mm_set1_epi8('.'), lf = _mm_set1_epi8('\n');
+    auto bits = [](__m128i b) { return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(b))}; };
     LineMasks m;
     for (unsigned k = 0; k < kWindow / 16; ++k) {
-        // Bytes from 0x80 up compare as negative: never letters.
+        // Bytes from 0x80 up compare as negative: neither letters nor digits.
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
         const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(c, beforeA), _mm_cmplt_epi8(c, afterZ));
-        m.letters |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(letters))} << (16 * k);
-        m.lineFeeds |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, lf)))}
-                       << (16 * k);
+        const __m128i digits = _mm_and_si128(_mm_cmpgt_epi8(c, before0), _mm_cmplt_epi8(c, after9));
+        m.letters |= bits(letters) << (16 * k);
+        m.nonDigits |= (bits(digits) ^ 0xFFFF) << (16 * k);
+        m.points |= bits(_mm_cmpeq_epi8(c, point)) << (16 * k);
+        m.lineFeeds |= bits(_mm_cmpeq_epi8(c, lf)) << (16 * k);
     }
     return m;
 }
@@ -159,6 +122,38 @@ inline constexpr bool kHasSse2 = true;
 inline LineMasks MasksSse2(const char* p) { return MasksPlain(p); }
 inline constexpr bool kHasSse2 = false;
 #endif
+
+// A plain decimal from byte `at` of the line at `p`, whose masks are `m` and whose line feed
+// stands after `at`: optional sign, at most seven digits, optional point and at most seven
+// digits, at least one digit in all. Gives the offset of the byte after it, or 0.
+inline unsigned ReadPlainNumber(const char* p, unsigned at, const LineMasks& m, GcodeNumber& n) {
+    const bool negative = p[at] == '-';
+    at += negative || p[at] == '+';  // still before the line feed, which is no sign
+    // The line feed, no digit, ends every run of digits in time.
+    const std::uint64_t other = m.nonDigits >> at;
+    const auto whole = static_cast<unsigned>(std::countr_zero(other));
+    if (whole > 7) return 0;
+    // With a point, the next byte that is no digit ends the number.
+    const unsigned point = (m.points >> (at + whole)) & 1;
+    const auto end = static_cast<unsigned>(std::countr_zero(other & (other - point)));
+    const unsigned count = end - point, decimals = count - whole;
+    if (count == 0 || decimals > 7) return 0;
+    const std::uint64_t w = Load8(p + at);
+    std::uint64_t value;
+    if (end <= 8) [[likely]] {
+        // In one word: the point taken out and the decimals moved down over it (without one
+        // the digits stay as they are).
+        const std::uint64_t low = (std::uint64_t{1} << (8 * whole)) - 1;
+        value = DigitsValue((w & low) | ((w >> 8) & ~low), count);
+    } else {
+        value =
+            DigitsValue(w, whole) * kPow10Int[decimals] + DigitsValue(Load8(p + at + whole + 1), decimals);
+    }
+    const auto v = static_cast<std::int64_t>(value);
+    n.mantissa = negative ? -v : v;
+    n.decimals = static_cast<std::uint8_t>(decimals);
+    return at + end;
+}
 
 }  // namespace gcode_move_line
 
@@ -187,8 +182,9 @@ inline const char* ReadGcodeMoveLine(const char* p, GcodeMoveLine& out) {
         int place;
         switch (*w) {
             case 'N': {
-                const unsigned n = DigitRun(Load8(w + 1));
-                if (n == 0 || n == 8 || w[1 + n] == '.') return nullptr;
+                const unsigned at = static_cast<unsigned>(w - p) + 1;
+                const auto n = static_cast<unsigned>(std::countr_zero(masks.nonDigits >> at));
+                if (n == 0 || n > 7 || ((masks.points >> (at + n)) & 1)) return nullptr;
                 place = 0;
                 end = w + 1 + n;
                 break;
@@ -209,18 +205,22 @@ inline const char* ReadGcodeMoveLine(const char* p, GcodeMoveLine& out) {
             case 'Y':
             case 'Z': {
                 const unsigned a = static_cast<unsigned>(*w - 'X');
-                end = ReadPlainNumber(w + 1, out.axis[a]);
-                if (!end) return nullptr;
+                const unsigned after =
+                    ReadPlainNumber(p, static_cast<unsigned>(w - p) + 1, masks, out.axis[a]);
+                if (after == 0) return nullptr;
+                end = p + after;
                 out.axes |= 1u << a;
                 place = 2 + static_cast<int>(a);
                 break;
             }
-            case 'F':
-                end = ReadPlainNumber(w + 1, out.feed);
-                if (!end) return nullptr;
+            case 'F': {
+                const unsigned after = ReadPlainNumber(p, static_cast<unsigned>(w - p) + 1, masks, out.feed);
+                if (after == 0) return nullptr;
+                end = p + after;
                 out.hasFeed = true;
                 place = 5;
                 break;
+            }
             default:
                 return nullptr;
         }

@@ -443,24 +443,27 @@ TEST(GcodeMoveLine, ReadsWhatTheFullReaderReads) {
     }
 }
 
-// The masks of capital letters and line feeds, in plain integers and sixteen bytes at a time,
-// for every byte value in every place of the window.
+// The masks of capital letters, digits, points and line feeds, in plain integers and sixteen
+// bytes at a time, for every byte value in every place of the window.
 TEST(GcodeMoveLine, PlainAndWideMasksAgree) {
     namespace ml = gcode_move_line;
     std::string window(ml::kWindow, '\0');
     for (unsigned v = 0; v < 256; ++v) {
         for (unsigned at = 0; at < ml::kWindow; ++at) window[at] = static_cast<char>((v + 7 * at) & 0xFF);
-        const ml::LineMasks plain = ml::MasksPlain(window.data()), wide = ml::MasksSse2(window.data());
-        EXPECT_EQ(plain.letters, wide.letters) << v;
-        EXPECT_EQ(plain.lineFeeds, wide.lineFeeds) << v;
-        std::uint64_t letters = 0, lineFeeds = 0;
+        ml::LineMasks expected;
         for (unsigned at = 0; at < ml::kWindow; ++at) {
             const char c = window[at];
-            letters |= std::uint64_t{c >= 'A' && c <= 'Z'} << at;
-            lineFeeds |= std::uint64_t{c == '\n'} << at;
+            expected.letters |= std::uint64_t{c >= 'A' && c <= 'Z'} << at;
+            expected.nonDigits |= std::uint64_t{c < '0' || c > '9'} << at;
+            expected.points |= std::uint64_t{c == '.'} << at;
+            expected.lineFeeds |= std::uint64_t{c == '\n'} << at;
         }
-        EXPECT_EQ(plain.letters, letters) << v;
-        EXPECT_EQ(plain.lineFeeds, lineFeeds) << v;
+        for (const ml::LineMasks& m : {ml::MasksPlain(window.data()), ml::MasksSse2(window.data())}) {
+            EXPECT_EQ(m.letters, expected.letters) << v;
+            EXPECT_EQ(m.nonDigits, expected.nonDigits) << v;
+            EXPECT_EQ(m.points, expected.points) << v;
+            EXPECT_EQ(m.lineFeeds, expected.lineFeeds) << v;
+        }
     }
 }
 
@@ -486,7 +489,8 @@ TEST(GcodeMoveLine, ConvertsAsTheFullReaderDoes) {
         {"tiny moves", "G1 X0.001 F100\nX0.002\nX0.003\nX0.006\nX0.009\n"},
         {"last line without line feed", "G1 X1 F100\nX2\nX3"},
         {"long last line without line feed",
-         "G1 X1 F100\nX2\nX3 (a comment longer than the reach of the one-scan reader, so that the line starts "
+         "G1 X1 F100\nX2\nX3 (a comment longer than the reach of the one-scan reader, so that the line "
+         "starts "
          "well before the last bytes of the text and has no line feed)"},
     };
     for (const auto& p : programs) {
