@@ -82,6 +82,15 @@ inline bool OutOfRange(std::int64_t ticks) {
            2 * static_cast<std::uint64_t>(kMaxCoordTicks);
 }
 
+// std::llround without the call: below 2^52 the part after the point is exact.
+inline std::int64_t RoundHalfAway(double x) {
+    if (!(std::fabs(x) < 0x1p52)) [[unlikely]]
+        return std::llround(x);
+    const auto t = static_cast<std::int64_t>(x);  // towards zero
+    const double f = x - static_cast<double>(t);
+    return t + (f >= 0.5) - (f <= -0.5);
+}
+
 double Mm(std::int64_t ticks) { return static_cast<double>(ticks) / kTicksPerMm; }
 
 // A word as written: "G54.1", "M-3".
@@ -218,9 +227,9 @@ private:
     std::int64_t Units(std::int64_t ticks) const {
         // |ticks| <= 1e12 and whole units per mm <= 1e4: the product fits in 64 bits.
         if (unitsInt_) return DivRound64(ticks * unitsInt_, kTicksPerMm);
-        return std::llround(Mm(ticks) * params_.unitsPerMm);
+        return RoundHalfAway(Mm(ticks) * params_.unitsPerMm);
     }
-    std::int64_t UnitsOfMm(double mm) const { return std::llround(mm * params_.unitsPerMm); }
+    std::int64_t UnitsOfMm(double mm) const { return RoundHalfAway(mm * params_.unitsPerMm); }
 
     bool Linear(const std::int64_t (&target)[3], double feed);
     bool Arc(bool cw, const LineWords& w, const std::int64_t (&target)[3]);
