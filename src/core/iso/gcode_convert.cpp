@@ -10,6 +10,10 @@
 #include <cstring>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/iso/feed_word.h"
 #include "core/iso/gcode_move_line.h"
 #include "core/iso/gcode_piece.h"
@@ -176,6 +180,9 @@ enum Axis3 { kX, kY, kZ };
 
 // Whether lines of the common shape take the short path (tests compare it with the full one).
 std::atomic<bool> gMoveLines{true};
+// Whether the conversion uses SSE2 where the processor has it (tests compare it with the plain
+// code).
+std::atomic<bool> gWide{true};
 
 // What the words of one line ask for.
 struct LineWords {
@@ -267,6 +274,7 @@ private:
     std::unordered_map<std::string, std::size_t> warned_;
     std::vector<std::size_t> warnedLine_;
     bool moveLines_ = gMoveLines.load(std::memory_order_relaxed);
+    bool wide_ = gWide.load(std::memory_order_relaxed);
 };
 
 bool Converter::Refuse(const std::string& what) {
@@ -517,7 +525,8 @@ bool Converter::Lines(const char*& p, const char* stop, const char* end, bool pa
     while (p < stop) {
         ++lineNo_;
         if (moveLines_ && !s_.end) {
-            if (const char* next = ReadGcodeMoveLine(p, move); next && MoveLine(move)) {
+            const char* next = wide_ ? ReadGcodeMoveLine(p, move) : ReadGcodeMoveLine<true>(p, move);
+            if (next && MoveLine(move)) {
                 p = next;
                 continue;
             }
@@ -716,9 +725,28 @@ void Converter::FlushMoves() {
     if (n == 0) return;
     pendingCount_ = 0;
     double v[kPendingMoves];
-    for (std::size_t i = 0; i < n; ++i)
-        v[i] = FeedValue(pending_[i].d, pending_[i].m, pending_[i].feed, params_.unitsPerMm);
-    for (std::size_t i = 0; i < n; ++i) WriteMove(pending_[i].d, pending_[i].m, v[i], pending_[i].line);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Two moves at a time: the same operations in the same order on two lanes, which share the
+    // divider's time.
+    if (wide_) {
+        const __m128d units = _mm_set1_pd(params_.unitsPerMm), ten = _mm_set1_pd(10);
+        for (; i + 2 <= n; i += 2) {
+            const Pending &a = pending_[i], &b = pending_[i + 1];
+            auto lanes = [](auto x, auto y) {
+                return _mm_set_pd(static_cast<double>(y), static_cast<double>(x));
+            };
+            const __m128d x = lanes(a.d[0], b.d[0]), y = lanes(a.d[1], b.d[1]), z = lanes(a.d[2], b.d[2]);
+            const __m128d l2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z));
+            const __m128d ratio = _mm_div_pd(lanes(a.m, b.m), _mm_sqrt_pd(l2));
+            const __m128d value =
+                _mm_div_pd(_mm_mul_pd(_mm_mul_pd(lanes(a.feed, b.feed), ratio), units), ten);
+            _mm_storeu_pd(v + i, value);
+        }
+    }
+#endif
+    for (; i < n; ++i) v[i] = FeedValue(pending_[i].d, pending_[i].m, pending_[i].feed, params_.unitsPerMm);
+    for (std::size_t k = 0; k < n; ++k) WriteMove(pending_[k].d, pending_[k].m, v[k], pending_[k].line);
 }
 
 // Writes a move of increments `d` (m the largest, not 0) at feed value `v`, from line `line`.
@@ -867,6 +895,7 @@ void ConvertGcodePiece(const GcodeParams& params, GcodePiece& piece) { Converter
 
 namespace detail {
 void SetGcodeMoveLines(bool on) { gMoveLines.store(on, std::memory_order_relaxed); }
+void SetGcodeWide(bool on) { gWide.store(on, std::memory_order_relaxed); }
 }  // namespace detail
 
 }  // namespace vektrum::inline core::iso

@@ -506,6 +506,9 @@ TEST(GcodeMoveLine, ConvertsAsTheFullReaderDoes) {
         const GcodeConversion full = ConvertGcode(gcode, kParams);
         detail::SetGcodeMoveLines(true);
         ExpectSameConversion(ConvertGcode(gcode, kParams), full);
+        detail::SetGcodeWide(false);
+        ExpectSameConversion(ConvertGcode(gcode, kParams), full);
+        detail::SetGcodeWide(true);
     }
 }
 
@@ -549,8 +552,8 @@ TEST(GcodeConvert, CutAnywhereGivesTheSameConversion) {
     }
 }
 
-// A program of several megabytes, converted on one thread and in pieces on all of them, and
-// by the full reader alone.
+// A program of several megabytes, converted on one thread and in pieces on all of them, by
+// the full reader alone and without SSE2.
 TEST(GcodeConvert, LargeProgramGivesTheSameOnOneThreadAndInPieces) {
     std::string gcode = "G90 G17 G21\nG0 X0 Y0 Z5\nG1 Z0 F800\n";
     char line[96];
@@ -574,13 +577,17 @@ TEST(GcodeConvert, LargeProgramGivesTheSameOnOneThreadAndInPieces) {
     }
     formats::detail::SetMaxPieces(1);
     const GcodeConversion one = ConvertGcode(gcode, kParams);
-    // The full reader alone, on one thread, gives the same too.
+    // The full reader alone, and the plain code where SSE2 would serve, give the same too.
     detail::SetGcodeMoveLines(false);
     const GcodeConversion full = ConvertGcode(gcode, kParams);
     detail::SetGcodeMoveLines(true);
+    detail::SetGcodeWide(false);
+    const GcodeConversion plain = ConvertGcode(gcode, kParams);
+    detail::SetGcodeWide(true);
     formats::detail::SetMaxPieces(0);
     ASSERT_TRUE(one.ok) << one.message;
     ExpectSameConversion(full, one);
+    ExpectSameConversion(plain, one);
     ExpectSameConversion(ConvertGcode(gcode, kParams), one);
     const std::size_t cuts[] = {gcode.size() / 4, gcode.size() / 2, gcode.size() * 3 / 4};
     ExpectSameConversion(detail::ConvertGcodeCut(gcode, kParams, cuts), one);
