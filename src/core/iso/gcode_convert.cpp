@@ -129,22 +129,33 @@ inline void PutSixDigits(char* p, std::uint32_t v) {
     std::memcpy(p + 3, &kThreeDigits[4 * (v % 1000)], 4);
 }
 
-// The feed words of feed values 1-99999, each encoded once. A word holds the value's two leading
-// digits: values that share them share a slot.
+// The feed words of feed values 1-99999. A word holds the value's two leading digits: values
+// that share them share a slot, and each slot's word is encoded once for all conversions.
 class FeedWords {
 public:
-    GcodeFeedWord For(std::uint32_t v) {
-        const std::uint32_t slot = v < 100     ? v
-                                   : v < 1000  ? 90 + v / 10
-                                   : v < 10000 ? 180 + v / 100
-                                               : 270 + v / 1000;
-        GcodeFeedWord& word = words_[slot];
-        if (word == 0) std::memcpy(&word, EncodeFeedWord(v).view().data(), sizeof word);
-        return word;
+    static constexpr std::size_t kSlots = 370;
+    static std::uint32_t Slot(std::uint32_t v) {
+        return v < 100 ? v : v < 1000 ? 90 + v / 10 : v < 10000 ? 180 + v / 100 : 270 + v / 1000;
     }
+    GcodeFeedWord For(std::uint32_t v) const { return words_[Slot(v)]; }
 
 private:
-    std::array<GcodeFeedWord, 370> words_{};
+    static const std::array<GcodeFeedWord, kSlots>& Table() {
+        static const std::array<GcodeFeedWord, kSlots> table = [] {
+            std::array<GcodeFeedWord, kSlots> t{};
+            for (std::uint32_t s = 1; s < kSlots; ++s) {
+                // A value of the slot: the slot's two leading digits, then zeros.
+                const std::uint32_t v = s < 100   ? s
+                                        : s < 190 ? (s - 90) * 10
+                                        : s < 280 ? (s - 180) * 100
+                                                  : (s - 270) * 1000;
+                std::memcpy(&t[s], EncodeFeedWord(v).view().data(), sizeof t[s]);
+            }
+            return t;
+        }();
+        return table;
+    }
+    const std::array<GcodeFeedWord, kSlots>& words_ = Table();
 };
 
 // Records written straight into the output: it takes its size a block at a time (the block's
