@@ -2,13 +2,19 @@
 // bits) and where the program is cut into pieces (high four bits); the rest is the program. No
 // crash, no hang; a conversion gives records that the import's reader takes line for line, each
 // a move of at most 999999 units per axis with a valid feed word or a dwell; a refusal names a
-// line of the program and gives no records. The program converted in pieces gives the same.
+// line of the program and gives no records. The program converted in pieces gives the same,
+// and so does the full reader alone; every line the one-scan reader takes holds the words the
+// full reader finds in it.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "core/iso/feed_word.h"
 #include "core/iso/gcode_convert.h"
+#include "core/iso/gcode_move_line.h"
+#include "core/iso/gcode_reader.h"
 #include "core/iso/records.h"
 
 namespace {
@@ -57,6 +63,53 @@ void CheckSame(const GcodeConversion& a, const GcodeConversion& b) {
     }
 }
 
+bool SameNumber(const GcodeNumber& a, const GcodeNumber& b) {
+    return a.mantissa == b.mantissa && a.decimals == b.decimals;
+}
+
+// Each line the one-scan reader takes: the full reader reads it without fault and finds the
+// same words (G0/G1 as its motion) in the same order.
+void CheckMoveLines(std::string_view text) {
+    std::string padded(text);
+    padded.append(kGcodeMoveLineReach, '\0');
+    std::size_t start = 0;
+    GcodeMoveLine move;
+    GcodeLine full;
+    while (start < text.size()) {
+        const std::size_t lf = std::min(text.find('\n', start), text.size());
+        const char* next = ReadGcodeMoveLine(padded.data() + start, move);
+        if (next) {
+            if (lf == text.size() || next != padded.data() + lf + 1) std::abort();
+            std::size_t at = 0;
+            if (ReadGcodeLine(std::string_view(padded).substr(start, lf - start), full, at) !=
+                GcodeSyntax::Ok)
+                std::abort();
+            std::size_t k = 0;
+            if (move.motion >= 0) {
+                if (k == full.count || full.words[k].letter != 'G' ||
+                    full.words[k].value.CodeTenths() != 10 * move.motion)
+                    std::abort();
+                ++k;
+            }
+            for (int a = 0; a < 3; ++a) {
+                if (!(move.axes & (1u << a))) continue;
+                if (k == full.count || full.words[k].letter != "XYZ"[a] ||
+                    !SameNumber(full.words[k].value, move.axis[a]))
+                    std::abort();
+                ++k;
+            }
+            if (move.hasFeed) {
+                if (k == full.count || full.words[k].letter != 'F' ||
+                    !SameNumber(full.words[k].value, move.feed))
+                    std::abort();
+                ++k;
+            }
+            if (k != full.count) std::abort();
+        }
+        start = lf + 1;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -69,6 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t first = text.size() * (data[0] >> 4) / 16;
     const std::size_t cuts[] = {first, first + (text.size() - first) / 2};
     CheckSame(detail::ConvertGcodeCut(text, params, cuts), c);
+    detail::SetGcodeMoveLines(false);
+    CheckSame(ConvertGcode(text, params), c);
+    detail::SetGcodeMoveLines(true);
+    CheckMoveLines(text);
     if (c.ok) {
         CheckRecords(c.records);
         for (const GcodeWarning& w : c.warnings)

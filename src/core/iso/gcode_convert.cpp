@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +10,12 @@
 #include <cstring>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/iso/feed_word.h"
+#include "core/iso/gcode_move_line.h"
 #include "core/iso/gcode_piece.h"
 #include "core/iso/gcode_reader.h"
 
@@ -42,14 +48,18 @@ std::int64_t DivRound(Int128 num, std::int64_t den) {
     return static_cast<std::int64_t>(q);
 }
 
-// The same for numbers whose product fits in 64 bits; a constant `den` becomes a multiplication.
+// The same for |num| below 2^62: half of `den` added away from zero, then the quotient
+// truncated; a constant `den` makes the division a multiplication.
 constexpr std::int64_t DivRound64(std::int64_t num, std::int64_t den) {
-    const std::int64_t q = num / den, r = num % den;
-    return 2 * (r < 0 ? -r : r) >= den ? q + (num < 0 ? -1 : 1) : q;
+    return (num + (num < 0 ? -(den / 2) : den / 2)) / den;
 }
+static_assert(DivRound64(5, 10) == 1 && DivRound64(4, 10) == 0 && DivRound64(-5, 10) == -1 &&
+              DivRound64(-4, 10) == 0 && DivRound64(15, 10) == 2 && DivRound64(-25, 10) == -3 &&
+              DivRound64(3, 7) == 0 && DivRound64(4, 7) == 1 && DivRound64(-4, 7) == -1 &&
+              DivRound64(-3, 7) == 0);
 
-std::int64_t Ticks(const GcodeNumber& n, bool inches) {
-    if (!inches) return n.mantissa * kTicksPerDigit[n.decimals];
+// The inch side of Ticks.
+std::int64_t InchTicks(const GcodeNumber& n) {
     // Up to six decimals an inch digit is a whole number of ticks; small mantissas then need
     // no 128-bit division.
     constexpr std::int64_t kSmall = std::int64_t{1} << 35;
@@ -62,6 +72,27 @@ std::int64_t Ticks(const GcodeNumber& n, bool inches) {
     if (whole > kMaxCoordTicks) return kMaxCoordTicks + 1;
     if (whole < -kMaxCoordTicks) return -kMaxCoordTicks - 1;
     return DivRound(ticks, kPow10[n.decimals]);
+}
+
+inline std::int64_t Ticks(const GcodeNumber& n, bool inches) {
+    if (!inches) [[likely]]
+        return n.mantissa * kTicksPerDigit[n.decimals];
+    return InchTicks(n);
+}
+
+// Beyond ±kMaxCoordTicks, in one comparison.
+inline bool OutOfRange(std::int64_t ticks) {
+    return static_cast<std::uint64_t>(ticks) + kMaxCoordTicks >
+           2 * static_cast<std::uint64_t>(kMaxCoordTicks);
+}
+
+// std::llround without the call: below 2^52 the part after the point is exact.
+inline std::int64_t RoundHalfAway(double x) {
+    if (!(std::fabs(x) < 0x1p52)) [[unlikely]]
+        return std::llround(x);
+    const auto t = static_cast<std::int64_t>(x);  // towards zero
+    const double f = x - static_cast<double>(t);
+    return t + (f >= 0.5) - (f <= -0.5);
 }
 
 double Mm(std::int64_t ticks) { return static_cast<double>(ticks) / kTicksPerMm; }
@@ -80,59 +111,72 @@ std::string CodeText(char letter, const GcodeNumber& n) {
     return buf;
 }
 
-// "00" … "99": two digits at a time.
-constexpr std::array<char, 200> kTwoDigits = [] {
-    std::array<char, 200> t{};
-    for (int i = 0; i < 100; ++i) {
-        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+// "000" … "999", each in four bytes: three digits at a time.
+constexpr std::array<char, 4000> kThreeDigits = [] {
+    std::array<char, 4000> t{};
+    for (int i = 0; i < 1000; ++i) {
+        t[static_cast<std::size_t>(4 * i)] = static_cast<char>('0' + i / 100);
+        t[static_cast<std::size_t>(4 * i + 1)] = static_cast<char>('0' + i / 10 % 10);
+        t[static_cast<std::size_t>(4 * i + 2)] = static_cast<char>('0' + i % 10);
     }
     return t;
 }();
 
-// Six digits of v < 1,000,000 at p.
+// Six digits of v < 1,000,000 at p, in two stores of four bytes: the byte after them is
+// written too, for the caller to write over.
 inline void PutSixDigits(char* p, std::uint32_t v) {
-    std::memcpy(p, &kTwoDigits[2 * (v / 10000)], 2);
-    std::memcpy(p + 2, &kTwoDigits[2 * (v / 100 % 100)], 2);
-    std::memcpy(p + 4, &kTwoDigits[2 * (v % 100)], 2);
+    std::memcpy(p, &kThreeDigits[4 * (v / 1000)], 4);
+    std::memcpy(p + 3, &kThreeDigits[4 * (v % 1000)], 4);
 }
 
-// The feed words of feed values 1-99999, each encoded once. A word holds the value's two leading
-// digits: values that share them share a slot.
+// The feed words of feed values 1-99999. A word holds the value's two leading digits: values
+// that share them share a slot, and each slot's word is encoded once for all conversions.
 class FeedWords {
 public:
-    GcodeFeedWord For(std::uint32_t v) {
-        const std::uint32_t slot = v < 100     ? v
-                                   : v < 1000  ? 90 + v / 10
-                                   : v < 10000 ? 180 + v / 100
-                                               : 270 + v / 1000;
-        GcodeFeedWord& word = words_[slot];
-        if (word == 0) std::memcpy(&word, EncodeFeedWord(v).view().data(), sizeof word);
-        return word;
+    static constexpr std::size_t kSlots = 370;
+    static std::uint32_t Slot(std::uint32_t v) {
+        return v < 100 ? v : v < 1000 ? 90 + v / 10 : v < 10000 ? 180 + v / 100 : 270 + v / 1000;
     }
+    GcodeFeedWord For(std::uint32_t v) const { return words_[Slot(v)]; }
 
 private:
-    std::array<GcodeFeedWord, 370> words_{};
+    static const std::array<GcodeFeedWord, kSlots>& Table() {
+        static const std::array<GcodeFeedWord, kSlots> table = [] {
+            std::array<GcodeFeedWord, kSlots> t{};
+            for (std::uint32_t s = 1; s < kSlots; ++s) {
+                // A value of the slot: the slot's two leading digits, then zeros.
+                const std::uint32_t v = s < 100   ? s
+                                        : s < 190 ? (s - 90) * 10
+                                        : s < 280 ? (s - 180) * 100
+                                                  : (s - 270) * 1000;
+                std::memcpy(&t[s], EncodeFeedWord(v).view().data(), sizeof t[s]);
+            }
+            return t;
+        }();
+        return table;
+    }
+    const std::array<GcodeFeedWord, kSlots>& words_ = Table();
 };
 
-// Records gathered in a small buffer and appended to the output a block at a time.
+// Records written straight into the output: it takes its size a block at a time (the block's
+// bytes written once as blanks, then over by the records) and is cut to what they hold at
+// the end.
 class RecordBuffer {
 public:
     static constexpr std::size_t kLongestRecord = 48;
+    static constexpr std::size_t kBlock = 64 << 10;
 
-    explicit RecordBuffer(std::string& out) : out_(out) {}
+    explicit RecordBuffer(std::string& out) : out_(out), used_(out.size()) {}
     // Room for one record.
     char* Room() {
-        if (used_ > sizeof buf_ - kLongestRecord) Flush();
-        return buf_ + used_;
+        if (out_.size() - used_ < kLongestRecord) [[unlikely]]
+            out_.resize(out_.size() + kBlock, ' ');
+        return out_.data() + used_;
     }
     void Commit(std::size_t n) { used_ += n; }
     // Where the next byte lands in the output.
-    std::size_t Offset() const { return out_.size() + used_; }
-    void Flush() {
-        out_.append(buf_, used_);
-        used_ = 0;
-    }
+    std::size_t Offset() const { return used_; }
+    void Flush() { out_.resize(used_); }
     void Clear() {
         used_ = 0;
         out_.clear();
@@ -140,11 +184,16 @@ public:
 
 private:
     std::string& out_;
-    std::size_t used_ = 0;
-    char buf_[16384];
+    std::size_t used_;
 };
 
 enum Axis3 { kX, kY, kZ };
+
+// Whether lines of the common shape take the short path (tests compare it with the full one).
+std::atomic<bool> gMoveLines{true};
+// Whether the conversion uses SSE2 where the processor has it (tests compare it with the plain
+// code).
+std::atomic<bool> gWide{true};
 
 // What the words of one line ask for.
 struct LineWords {
@@ -178,10 +227,13 @@ public:
     void Run();
 
 private:
+    bool Lines(const char*& p, const char* stop, const char* end, bool padded);
     bool Line(const GcodeLine& line);
+    bool MoveLine(const GcodeMoveLine& line);
     bool Collect(const GcodeLine& l, LineWords& w);
     bool Refuse(const std::string& what);
-    void Warn(const char* word, const char* meaning);
+    void Warn(const char* word, const char* meaning) { WarnAt(lineNo_, word, meaning); }
+    void WarnAt(std::size_t line, const char* word, const char* meaning);
     void WarnCode(char letter, std::int32_t tenths, const char* meaning);
 
     bool TicksOf(const GcodeNumber& n, std::int64_t& t) {
@@ -193,13 +245,16 @@ private:
     std::int64_t Units(std::int64_t ticks) const {
         // |ticks| <= 1e12 and whole units per mm <= 1e4: the product fits in 64 bits.
         if (unitsInt_) return DivRound64(ticks * unitsInt_, kTicksPerMm);
-        return std::llround(Mm(ticks) * params_.unitsPerMm);
+        return RoundHalfAway(Mm(ticks) * params_.unitsPerMm);
     }
-    std::int64_t UnitsOfMm(double mm) const { return std::llround(mm * params_.unitsPerMm); }
+    std::int64_t UnitsOfMm(double mm) const { return RoundHalfAway(mm * params_.unitsPerMm); }
 
     bool Linear(const std::int64_t (&target)[3], double feed);
     bool Arc(bool cw, const LineWords& w, const std::int64_t (&target)[3]);
     void MoveTo(const std::int64_t (&units)[3], double feed);
+    void FlushMoves();
+    void WriteMove(const std::int64_t (&d)[3], std::int64_t m, double v, std::size_t line);
+    void WriteParts(const std::int64_t (&d)[3], std::int64_t m, GcodeFeedWord feedWord);
     void WriteRecord(const std::int64_t (&d)[3], GcodeFeedWord feed);
     void Dwell(double seconds);
 
@@ -214,26 +269,41 @@ private:
     FeedWords feedWords_;
     bool anyRecord_ = false;
 
+    // Moves waiting for their feed values, worked out together (their square roots and
+    // divisions overlap) before they are written; every line the short path does not take
+    // writes them first.
+    struct Pending {
+        std::int64_t d[3];
+        std::int64_t m;
+        double feed;
+        std::size_t line;
+    };
+    static constexpr std::size_t kPendingMoves = 64;
+    Pending pending_[kPendingMoves];
+    std::size_t pendingCount_ = 0;
+
     std::unordered_map<std::string, std::size_t> warned_;
     std::vector<std::size_t> warnedLine_;
-    std::string lastLine_;
+    bool moveLines_ = gMoveLines.load(std::memory_order_relaxed);
+    bool wide_ = gWide.load(std::memory_order_relaxed);
 };
 
 bool Converter::Refuse(const std::string& what) {
     piece_.refused = true;
     piece_.refusedLine = lineNo_;
     piece_.refusal = what;
+    pendingCount_ = 0;
     out_.Clear();
     return false;
 }
 
-void Converter::Warn(const char* word, const char* meaning) {
+void Converter::WarnAt(std::size_t line, const char* word, const char* meaning) {
     const auto [it, added] = warned_.try_emplace(word, piece_.warnings.size());
     if (added) {
-        piece_.warnings.push_back({word, meaning, lineNo_, 1});
-        warnedLine_.push_back(lineNo_);
-    } else if (warnedLine_[it->second] != lineNo_) {
-        warnedLine_[it->second] = lineNo_;
+        piece_.warnings.push_back({word, meaning, line, 1});
+        warnedLine_.push_back(line);
+    } else if (warnedLine_[it->second] != line) {
+        warnedLine_[it->second] = line;
         ++piece_.warnings[it->second].lines;
     }
 }
@@ -438,21 +508,49 @@ bool Converter::Collect(const GcodeLine& l, LineWords& w) {
 
 void Converter::Run() {
     const std::string_view text = piece_.text;
+    const char* const end = text.data() + text.size();
+    // Lines are read in place while the short path may read far enough ahead of them; the last
+    // few from a copy followed by NULs, so that either reader may read on past their end.
+    const std::size_t inPlace = text.size() > kGcodeMoveLineReach ? text.size() - kGcodeMoveLineReach : 0;
+    const char* p = text.data();
+    if (Lines(p, text.data() + inPlace, end, false) && p < end) {
+        std::string tail(p, end);
+        const std::size_t n = tail.size();
+        tail.append(kGcodeMoveLineReach, '\0');
+        const char* q = tail.data();
+        Lines(q, tail.data() + n, tail.data() + n, true);
+    }
+    FlushMoves();
+    out_.Flush();
+    piece_.lines = lineNo_;
+    piece_.state = s_;
+}
+
+// Converts the lines that start before `stop` and end by `end`, from `p` on, and leaves `p` at
+// the first line not converted. With `padded` the bytes after `end` are readable NULs;
+// without, a last line that has no line feed before `end` is left for a padded copy. Gives
+// false once the conversion is refused.
+bool Converter::Lines(const char*& p, const char* stop, const char* end, bool padded) {
     GcodeLine line;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const void* nl = std::memchr(text.data() + start, '\n', text.size() - start);
-        const std::size_t lf =
-            nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
-        std::string_view l = text.substr(start, lf - start);
-        if (lf == text.size()) {
-            // The reader stops on the byte after the line: the last line without its line feed
-            // is read from a copy, which ends in a NUL.
-            lastLine_.assign(l);
-            l = lastLine_;
-        }
-        start = lf + 1;
+    GcodeMoveLine move;
+    while (p < stop) {
         ++lineNo_;
+        if (moveLines_ && !s_.end) {
+            const char* next = wide_ ? ReadGcodeMoveLine(p, move) : ReadGcodeMoveLine<true>(p, move);
+            if (next && MoveLine(move)) {
+                p = next;
+                continue;
+            }
+        }
+        FlushMoves();
+        const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        if (!nl && !padded) {
+            --lineNo_;
+            return true;
+        }
+        const char* const lf = nl ? static_cast<const char*>(nl) : end;
+        const std::string_view l(p, static_cast<std::size_t>(lf - p));
+        p = lf + 1;
         std::size_t at = 0;
         const GcodeSyntax syntax = ReadGcodeLine(l, line, at);
         if (s_.end) {
@@ -461,15 +559,60 @@ void Converter::Run() {
                 Warn(s_.end == 2 ? "M2" : "M30", "конец программы, следующие строки пропущены");
             continue;
         }
-        if (syntax != GcodeSyntax::Ok) {
-            Refuse(GcodeSyntaxText(syntax, l, at));
-            break;
-        }
-        if (line.kind == GcodeLineKind::Words && !Line(line)) break;
+        if (syntax != GcodeSyntax::Ok) return Refuse(GcodeSyntaxText(syntax, l, at));
+        if (line.kind == GcodeLineKind::Words && !Line(line)) return false;
     }
-    out_.Flush();
-    piece_.lines = lineNo_;
-    piece_.state = s_;
+    return true;
+}
+
+// A line of the common shape, converted as Line converts its words. Gives false, having
+// changed nothing, for whatever Line would refuse or what takes more than a straight move;
+// Line then converts it.
+bool Converter::MoveLine(const GcodeMoveLine& l) {
+    const int motion = l.motion >= 0 ? l.motion : s_.motion;
+    double feed = s_.feed;
+    if (l.hasFeed) {
+        if (l.feed.mantissa < 0) return false;
+        feed = l.feed.ToDouble() * (s_.inches ? 25.4 : 1.0);
+    }
+    if (l.axes == 0) {
+        s_.motion = motion;
+        s_.feed = feed;
+        return true;
+    }
+    if (motion < 0 || motion > 1 || (motion == 1 && feed <= 0)) return false;
+    const bool inches = s_.inches, incremental = s_.incremental;
+    std::int64_t target[3] = {s_.pos[0], s_.pos[1], s_.pos[2]};
+    for (int a = 0; a < 3; ++a) {
+        if (!(l.axes & (1u << a))) continue;
+        const std::int64_t t = Ticks(l.axis[a], inches);
+        target[a] = incremental ? s_.pos[a] + t : t;
+        if (OutOfRange(t) || (incremental && OutOfRange(target[a]))) return false;
+    }
+    s_.motion = motion;
+    s_.feed = feed;
+    s_.moved = true;
+    // The move's increments go straight into the batch's next slot, axis by axis (kept apart
+    // so that no value written here is read back in a wider piece, which would stall).
+    Pending& q = pending_[pendingCount_];
+    std::int64_t m = 0;
+    for (int a = 0; a < 3; ++a) {
+        std::int64_t d = 0;
+        if (l.axes & (1u << a)) {
+            s_.pos[a] = target[a];
+            const std::int64_t u = Units(target[a]);
+            d = u - units_[a];
+            units_[a] = u;
+        }
+        q.d[a] = d;
+        m = std::max(m, d < 0 ? -d : d);
+    }
+    q.m = m;
+    q.feed = motion == 0 ? params_.rapidFeed : feed;
+    q.line = lineNo_;
+    pendingCount_ += m != 0;  // a move that rounds to nothing is dropped: its feed carries on
+    if (pendingCount_ == kPendingMoves) FlushMoves();
+    return true;
 }
 
 bool Converter::Line(const GcodeLine& line) {
@@ -521,6 +664,7 @@ bool Converter::Line(const GcodeLine& line) {
 }
 
 void Converter::Dwell(double seconds) {
+    FlushMoves();  // the moves before it first
     auto hundredths = static_cast<std::int64_t>(std::llround(seconds * 100));
     while (hundredths > 0) {
         const std::int64_t part = std::min<std::int64_t>(hundredths, kMaxAxisMove);
@@ -534,63 +678,108 @@ void Converter::Dwell(double seconds) {
     }
 }
 
-void Converter::WriteRecord(const std::int64_t (&d)[3], GcodeFeedWord feed) {
+inline void Converter::WriteRecord(const std::int64_t (&d)[3], GcodeFeedWord feed) {
+    // Every field is written and kept or written over by the next: no branch on what moves.
     char* const buf = out_.Room();
     std::memcpy(buf, "G01", 3);
     std::size_t n = 3;
     for (int a = 0; a < 3; ++a) {
-        if (d[a] == 0) continue;
+        const auto v = static_cast<std::uint32_t>(d[a] < 0 ? -d[a] : d[a]);
         buf[n] = "XYZ"[a];
-        buf[n + 1] = d[a] < 0 ? '-' : '+';
-        PutSixDigits(buf + n + 2, static_cast<std::uint32_t>(std::llabs(d[a])));
-        n += 8;
+        buf[n + 1] = static_cast<char>('+' + ((d[a] < 0) << 1));  // '+' or '-'
+        PutSixDigits(buf + n + 2, v);
+        n += d[a] != 0 ? 8 : 0;
     }
-    if (feed != piece_.lastFeed || !anyRecord_) {
-        if (!anyRecord_) {
-            piece_.firstFeedAt = out_.Offset() + n;
-            piece_.firstFeed = feed;
-            anyRecord_ = true;
-        }
-        buf[n] = 'F';
-        std::memcpy(buf + n + 1, &feed, 4);
-        n += 5;
-        piece_.lastFeed = feed;
+    if (!anyRecord_) [[unlikely]] {
+        piece_.firstFeedAt = out_.Offset() + n;
+        piece_.firstFeed = feed;
+        piece_.lastFeed = ~feed;
+        anyRecord_ = true;
     }
+    buf[n] = 'F';
+    std::memcpy(buf + n + 1, &feed, 4);
+    n += feed != piece_.lastFeed ? 5 : 0;
+    piece_.lastFeed = feed;
     buf[n] = '\r';
     buf[n + 1] = '\n';
     out_.Commit(n + 2);
 }
 
-// A straight move from the last rounded target to `units` at `feed` mm/min along the path.
-void Converter::MoveTo(const std::int64_t (&units)[3], double feed) {
-    std::int64_t d[3];
-    std::int64_t m = 0;
+// The feed value of a move of increments `d` (m the largest) at `feed` mm/min along the path,
+// before it is rounded: the import runs the leading axis at 10 x the feed value in units per
+// minute.
+inline double FeedValue(const std::int64_t (&d)[3], std::int64_t m, double feed, double unitsPerMm) {
     double l2 = 0;
-    for (int a = 0; a < 3; ++a) {
-        d[a] = units[a] - units_[a];
-        m = std::max<std::int64_t>(m, std::llabs(d[a]));
-        l2 += static_cast<double>(d[a]) * static_cast<double>(d[a]);
-    }
-    if (m == 0) return;  // rounds to nothing: the feed carries to the next move
-    for (int a = 0; a < 3; ++a) units_[a] = units[a];
+    for (int a = 0; a < 3; ++a) l2 += static_cast<double>(d[a]) * static_cast<double>(d[a]);
+    return feed * (static_cast<double>(m) / std::sqrt(l2)) * unitsPerMm / 10;
+}
 
-    // The import runs the leading axis at 10 x the feed value in units per minute. The value is
-    // that rounded down, and it is never negative: below the cap, rounding down is truncation.
-    const double v = feed * (static_cast<double>(m) / std::sqrt(l2)) * params_.unitsPerMm / 10;
+// A straight move from the last rounded target to `units` at `feed` mm/min along the path,
+// into the batch like the moves of the short path.
+void Converter::MoveTo(const std::int64_t (&units)[3], double feed) {
+    Pending& q = pending_[pendingCount_];
+    std::int64_t m = 0;
+    for (int a = 0; a < 3; ++a) {
+        q.d[a] = units[a] - units_[a];
+        m = std::max<std::int64_t>(m, std::llabs(q.d[a]));
+        units_[a] = units[a];
+    }
+    q.m = m;
+    q.feed = feed;
+    q.line = lineNo_;
+    pendingCount_ += m != 0;  // a move that rounds to nothing is dropped: its feed carries on
+    if (pendingCount_ == kPendingMoves) FlushMoves();
+}
+
+void Converter::FlushMoves() {
+    const std::size_t n = pendingCount_;
+    if (n == 0) return;
+    pendingCount_ = 0;
+    double v[kPendingMoves];
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Two moves at a time: the same operations in the same order on two lanes, which share the
+    // divider's time.
+    if (wide_) {
+        const __m128d units = _mm_set1_pd(params_.unitsPerMm), ten = _mm_set1_pd(10);
+        for (; i + 2 <= n; i += 2) {
+            const Pending &a = pending_[i], &b = pending_[i + 1];
+            auto lanes = [](auto x, auto y) {
+                return _mm_set_pd(static_cast<double>(y), static_cast<double>(x));
+            };
+            const __m128d x = lanes(a.d[0], b.d[0]), y = lanes(a.d[1], b.d[1]), z = lanes(a.d[2], b.d[2]);
+            const __m128d l2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z));
+            const __m128d ratio = _mm_div_pd(lanes(a.m, b.m), _mm_sqrt_pd(l2));
+            const __m128d value =
+                _mm_div_pd(_mm_mul_pd(_mm_mul_pd(lanes(a.feed, b.feed), ratio), units), ten);
+            _mm_storeu_pd(v + i, value);
+        }
+    }
+#endif
+    for (; i < n; ++i) v[i] = FeedValue(pending_[i].d, pending_[i].m, pending_[i].feed, params_.unitsPerMm);
+    for (std::size_t k = 0; k < n; ++k) WriteMove(pending_[k].d, pending_[k].m, v[k], pending_[k].line);
+}
+
+// Writes a move of increments `d` (m the largest, not 0) at feed value `v`, from line `line`.
+inline void Converter::WriteMove(const std::int64_t (&d)[3], std::int64_t m, double v, std::size_t line) {
+    // The value is rounded down, and it is never negative: below the cap, rounding down is
+    // truncation.
     std::uint32_t value = 1;
-    if (v >= kMaxFeedValue + 1) {
+    if (v >= kMaxFeedValue + 1) [[unlikely]] {
         value = kMaxFeedValue;
-        Warn("F", "подача больше наибольшей записываемой, записана наибольшая");
+        WarnAt(line, "F", "подача больше наибольшей записываемой, записана наибольшая");
     } else if (v >= 2) {
         value = static_cast<std::uint32_t>(v);
     }
     const GcodeFeedWord feedWord = feedWords_.For(value);
-
-    if (m <= kMaxAxisMove) {
+    if (m <= kMaxAxisMove) [[likely]]
         WriteRecord(d, feedWord);
-        return;
-    }
-    // Equal parts of at most kMaxAxisMove on every axis.
+    else
+        WriteParts(d, m, feedWord);
+}
+
+// A move longer than a record holds, in equal parts of at most kMaxAxisMove on every axis.
+void Converter::WriteParts(const std::int64_t (&d)[3], std::int64_t m, GcodeFeedWord feedWord) {
     const std::int64_t parts = (m + kMaxAxisMove - 1) / kMaxAxisMove;
     std::int64_t done[3] = {0, 0, 0};
     for (std::int64_t i = 1; i <= parts; ++i) {
@@ -714,5 +903,10 @@ std::string GcodeWarningText(const GcodeWarning& w) {
 }
 
 void ConvertGcodePiece(const GcodeParams& params, GcodePiece& piece) { Converter(params, piece).Run(); }
+
+namespace detail {
+void SetGcodeMoveLines(bool on) { gMoveLines.store(on, std::memory_order_relaxed); }
+void SetGcodeWide(bool on) { gWide.store(on, std::memory_order_relaxed); }
+}  // namespace detail
 
 }  // namespace vektrum::inline core::iso

@@ -60,6 +60,12 @@ namespace detail {
 // leaves. Gives what ConvertGcode gives.
 GcodeConversion ConvertGcodeCut(std::string_view gcode, const GcodeParams& params,
                                 std::span<const std::size_t> cuts);
+// For tests: with false, lines of the common move shape go through the full reader and
+// converter like any other (true again by default).
+void SetGcodeMoveLines(bool on);
+// For tests: with false, the conversion keeps to its plain code where it would use SSE2 (true
+// again by default).
+void SetGcodeWide(bool on);
 }  // namespace detail
 
 }  // namespace vektrum::inline core::iso

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/formats/line_sink.h"
 #include "core/formats/pieces.h"
 #include "core/iso/gcode_convert.h"
 #include "core/iso/gcode_piece.h"
@@ -100,13 +101,15 @@ GcodeConversion ConvertCut(std::string_view gcode, const GcodeParams& params,
         begin = at;
     }
     pieces.emplace_back().text = gcode.substr(begin);
-    pieces.front().records.reserve(gcode.size() + gcode.size() / 4);
+    // Room for the records of the whole text (usually shorter than its lines) with the first
+    // piece, which takes the others' after it, in huge pages where the system has them.
+    formats::detail::ReserveLarge(pieces.front().records, gcode.size() + gcode.size() / 4);
 
     RunPieces(pieces.size(), [&](std::size_t k) {
         GcodePiece& p = pieces[k];
         if (k > 0) {
             p.start = LikelyStateAt(gcode, static_cast<std::size_t>(p.text.data() - gcode.data()), params);
-            p.records.reserve(p.text.size() + p.text.size() / 4);
+            formats::detail::ReserveLarge(p.records, p.text.size() + p.text.size() / 4);
         }
         ConvertGcodePiece(params, p);
     });

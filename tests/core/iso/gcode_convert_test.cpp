@@ -10,6 +10,8 @@
 
 #include "core/formats/pieces.h"
 #include "core/iso/feed_word.h"
+#include "core/iso/gcode_move_line.h"
+#include "core/iso/gcode_reader.h"
 #include "core/iso/records.h"
 
 namespace {
@@ -119,8 +121,22 @@ const Case kCases[] = {
 
 class GcodeConvertCase : public testing::TestWithParam<Case> {};
 
+// Both ways a move line can take: the short path for the common shape, and the full reader.
+class BothPaths {
+public:
+    template <class F>
+    static void Run(F&& check) {
+        for (const bool shortPath : {true, false}) {
+            SCOPED_TRACE(shortPath ? "short path" : "full reader only");
+            detail::SetGcodeMoveLines(shortPath);
+            check();
+        }
+        detail::SetGcodeMoveLines(true);
+    }
+};
+
 TEST_P(GcodeConvertCase, GivesTheWorkedOutRecords) {
-    EXPECT_EQ(Records(GetParam().gcode, GetParam().params), GetParam().records);
+    BothPaths::Run([] { EXPECT_EQ(Records(GetParam().gcode, GetParam().params), GetParam().records); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, GcodeConvertCase, testing::ValuesIn(kCases),
@@ -337,6 +353,165 @@ void ExpectSameConversion(const GcodeConversion& a, const GcodeConversion& b) {
     }
 }
 
+// The common move line read in one scan holds what the full reader finds in it; every other
+// shape is left to the full reader.
+TEST(GcodeMoveLine, ReadsWhatTheFullReaderReads) {
+    const struct {
+        const char* name;
+        const char* line;  // with its line feed
+        bool common;       // taken by the one-scan reader
+    } lines[] = {
+        {"numbered move", "N10 G1 X12.345 Y-0.5 Z3 F800\r\n", true},
+        {"without blanks", "N10G01X12.345Y-.5Z+3.F800\n", true},
+        {"rapid", "G00 X0 Y0 Z5\n", true},
+        {"axes only", "X1.2 Z-0.0001\r\n", true},
+        {"one axis", "Y-1234567.1234567\n", true},
+        {"feed only", "F1500\n", true},
+        {"motion only", "G1\n", true},
+        {"number only", "N123\r\n", true},
+        {"empty line", "\r\n", true},
+        {"blank before the line end", "G1 X1 \r\n", true},
+        {"leading zeros", "X007.0700\n", true},
+        {"eight digits before the point", "X12345678.5\n", false},
+        {"eight decimals", "X1.12345678\n", false},
+        {"line number of eight digits", "N12345678 X1\n", false},
+        {"line number with a point", "N1.5 X1\n", false},
+        {"lower case", "g1 x1\n", false},
+        {"two blanks", "G1  X1\n", false},
+        {"leading blank", " G1 X1\n", true},
+        {"blank line", " \r\n", true},
+        {"two blanks at the end", "G1 X1  \n", false},
+        {"longer than the window", "N1 G1 X1234567.1234567 Y1234567.1234567 Z1234567.1234567 F1234.5\n",
+         false},
+        {"letter inside a number", "X1A2\n", false},
+        {"byte above 0x7F", "X1 \xC0\n", false},
+        {"tab", "G1\tX1\n", false},
+        {"blank after the letter", "X 1\n", false},
+        {"blank after the sign", "X- 1\n", false},
+        {"point alone", "X.\n", false},
+        {"sign alone", "X-\n", false},
+        {"other motion", "G2 X1 I1\n", false},
+        {"G1 with a decimal", "G1.0 X1\n", false},
+        {"G10", "G10 X1\n", false},
+        {"G001", "G001 X1\n", false},
+        {"words out of order", "X1 G1\n", false},
+        {"feed before the axes", "G1 F100 X1\n", false},
+        {"axis twice", "X1 X2\n", false},
+        {"comment", "G1 X1 (cut)\n", false},
+        {"carriage return inside", "G1\rX1\n", false},
+        {"two carriage returns", "G1 X1\r\r\n", false},
+        {"other letter", "G1 X1 S100\n", false},
+        {"no line feed", "G1 X1", false},
+    };
+    for (const auto& row : lines) {
+        SCOPED_TRACE(row.name);
+        const std::string_view text = row.line;
+        // The one-scan reader reads on past the line, the full one up to the byte after it.
+        std::string padded(text);
+        padded.append(kGcodeMoveLineReach, '\0');
+        GcodeMoveLine move;
+        // The plain masks and, where the processor has them, the wide ones find the same.
+        const char* next = ReadGcodeMoveLine(padded.data(), move);
+        GcodeMoveLine plainMove;
+        EXPECT_EQ(ReadGcodeMoveLine<true>(padded.data(), plainMove), next);
+        EXPECT_EQ(next != nullptr, row.common);
+        if (!next) continue;
+        EXPECT_EQ(next, padded.data() + text.size());
+        GcodeLine full;
+        std::size_t at = 0;
+        ASSERT_EQ(ReadGcodeLine(text.substr(0, text.size() - 1), full, at), GcodeSyntax::Ok);
+        auto word = [](char letter, const GcodeNumber& n) {
+            std::string w(1, letter);
+            w.append(std::to_string(n.mantissa)).append("e-").append(std::to_string(n.decimals));
+            return w;
+        };
+        std::vector<std::string> expected;
+        for (std::size_t k = 0; k < full.count; ++k) {
+            const GcodeWord& w = full.words[k];
+            // G0 and G1 as the motion the one-scan reader gives.
+            expected.push_back(w.letter == 'G' ? word('G', {w.value.CodeTenths() / 10, 0})
+                                               : word(w.letter, w.value));
+        }
+        for (const GcodeMoveLine& m : {move, plainMove}) {
+            std::vector<std::string> got;
+            if (m.motion >= 0) got.push_back(word('G', {m.motion, 0}));
+            for (int a = 0; a < 3; ++a)
+                if (m.axes & (1u << a)) got.push_back(word("XYZ"[a], m.axis[a]));
+            if (m.hasFeed) got.push_back(word('F', m.feed));
+            EXPECT_EQ(got, expected);
+        }
+    }
+}
+
+// The masks of capital letters, digits, points and line feeds, in plain integers and sixteen
+// bytes at a time, for every byte value in every place of the window.
+TEST(GcodeMoveLine, PlainAndWideMasksAgree) {
+    namespace ml = gcode_move_line;
+    std::string window(ml::kWindow, '\0');
+    for (unsigned v = 0; v < 256; ++v) {
+        for (unsigned at = 0; at < ml::kWindow; ++at) window[at] = static_cast<char>((v + 7 * at) & 0xFF);
+        ml::LineMasks expected;
+        for (unsigned at = 0; at < ml::kWindow; ++at) {
+            const char c = window[at];
+            expected.letters |= std::uint64_t{c >= 'A' && c <= 'Z'} << at;
+            expected.nonDigits |= std::uint64_t{c < '0' || c > '9'} << at;
+            expected.points |= std::uint64_t{c == '.'} << at;
+            expected.lineFeeds |= std::uint64_t{c == '\n'} << at;
+        }
+        for (const ml::LineMasks& m : {ml::MasksPlain(window.data()), ml::MasksSse2(window.data())}) {
+            EXPECT_EQ(m.letters, expected.letters) << v;
+            EXPECT_EQ(m.nonDigits, expected.nonDigits) << v;
+            EXPECT_EQ(m.points, expected.points) << v;
+            EXPECT_EQ(m.lineFeeds, expected.lineFeeds) << v;
+        }
+    }
+}
+
+// Programs converted with the short path for their common lines and with the full reader
+// alone give the same conversion, whatever their lines hold.
+TEST(GcodeMoveLine, ConvertsAsTheFullReaderDoes) {
+    const struct {
+        const char* name;
+        const char* gcode;
+    } programs[] = {
+        {"mixed shapes",
+         "G21 G90\nG0 X1 Y1 Z5\nG1 Z-1 F300\nX5\nx6 y2\nG2 X8 Y4 R2\nX9\nG1  X10\nN5 X11 ; c\n"},
+        {"incremental and inches", "G91 G1 X0.004 F100\nX0.004\nG20 X0.0001\nY1.25 Z-.5\nG90 G21 X3\n"},
+        {"feed changes and rapid moves", "G1 X1 F100\nX2 F250.5\nG0 X30\nG1 X31\nY4 F99999\nF20\nX0\n"},
+        {"feed above the word", "G1 X10 F20000\nX20\nX30 F100\nX40 F30000\n"},
+        {"long move split", "G1 X12000.01 F1000\nX0\n"},
+        {"moves before any feed", "G0 X1\nG1 X2\n"},
+        {"negative feed", "G1 X1 F100\nX2 F-5\n"},
+        {"coordinate out of range", "G1 X1 F100\nX1000000\n"},
+        {"end of program", "G1 X1 F100\nX2\nM30\nX3\nG1 X4\n"},
+        {"axes before any motion", "F100\nX1\n"},
+        {"arc modal", "G1 X1 F100\nG2 X3 I1\nX5 I1\nX6\n"},
+        {"tiny moves", "G1 X0.001 F100\nX0.002\nX0.003\nX0.006\nX0.009\n"},
+        {"last line without line feed", "G1 X1 F100\nX2\nX3"},
+        {"long last line without line feed",
+         "G1 X1 F100\nX2\nX3 (a comment longer than the reach of the one-scan reader, so that the line "
+         "starts "
+         "well before the last bytes of the text and has no line feed)"},
+    };
+    for (const auto& p : programs) {
+        SCOPED_TRACE(p.name);
+        // Repeated, so that some lines are read in place and some from the padded copy of the
+        // text's end.
+        std::string gcode;
+        for (int k = 0; k < 8; ++k) {
+            if (!gcode.empty() && gcode.back() != '\n') gcode += '\n';
+            gcode += p.gcode;
+        }
+        detail::SetGcodeMoveLines(false);
+        const GcodeConversion full = ConvertGcode(gcode, kParams);
+        detail::SetGcodeMoveLines(true);
+        ExpectSameConversion(ConvertGcode(gcode, kParams), full);
+        detail::SetGcodeWide(false);
+        ExpectSameConversion(ConvertGcode(gcode, kParams), full);
+        detail::SetGcodeWide(true);
+    }
+}
+
 // Programs cut into pieces at every byte give what one pass gives: the state a piece starts
 // from, the feed word at the join, the warnings and their lines, the refusal's line.
 TEST(GcodeConvert, CutAnywhereGivesTheSameConversion) {
@@ -377,7 +552,8 @@ TEST(GcodeConvert, CutAnywhereGivesTheSameConversion) {
     }
 }
 
-// A program of several megabytes, converted on one thread and in pieces on all of them.
+// A program of several megabytes, converted on one thread and in pieces on all of them, by
+// the full reader alone and without SSE2.
 TEST(GcodeConvert, LargeProgramGivesTheSameOnOneThreadAndInPieces) {
     std::string gcode = "G90 G17 G21\nG0 X0 Y0 Z5\nG1 Z0 F800\n";
     char line[96];
@@ -401,8 +577,17 @@ TEST(GcodeConvert, LargeProgramGivesTheSameOnOneThreadAndInPieces) {
     }
     formats::detail::SetMaxPieces(1);
     const GcodeConversion one = ConvertGcode(gcode, kParams);
+    // The full reader alone, and the plain code where SSE2 would serve, give the same too.
+    detail::SetGcodeMoveLines(false);
+    const GcodeConversion full = ConvertGcode(gcode, kParams);
+    detail::SetGcodeMoveLines(true);
+    detail::SetGcodeWide(false);
+    const GcodeConversion plain = ConvertGcode(gcode, kParams);
+    detail::SetGcodeWide(true);
     formats::detail::SetMaxPieces(0);
     ASSERT_TRUE(one.ok) << one.message;
+    ExpectSameConversion(full, one);
+    ExpectSameConversion(plain, one);
     ExpectSameConversion(ConvertGcode(gcode, kParams), one);
     const std::size_t cuts[] = {gcode.size() / 4, gcode.size() / 2, gcode.size() * 3 / 4};
     ExpectSameConversion(detail::ConvertGcodeCut(gcode, kParams, cuts), one);
