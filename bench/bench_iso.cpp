@@ -8,7 +8,6 @@
 
 #include "bench_common.h"
 #include "core/formats/code_file.h"
-#include "core/formats/pieces.h"
 #include "core/iso/import_driver.h"
 #include "core/iso/planner.h"
 #include "core/iso/records.h"
@@ -122,22 +121,8 @@ void BM_IsoImport100k(benchmark::State& state) {
 }
 BENCHMARK(BM_IsoImport100k)->Unit(benchmark::kMillisecond);
 
-// The same on one thread: the block lines formed by the code writer itself.
-void BM_IsoImport100kOneThread(benchmark::State& state) {
-    const std::string& iso = Program();
-    detail::SetMaxPieces(1);
-    for (auto _ : state) {
-        iso::ImportResult r = Import(iso);
-        const std::string text = ProgramText(std::move(r));
-        benchmark::DoNotOptimize(text.data());
-    }
-    detail::SetMaxPieces(0);
-    SetLineRate(state);
-}
-BENCHMARK(BM_IsoImport100kOneThread)->Unit(benchmark::kMillisecond);
-
-// The same import through its code file (the form the desktop program's import dialogs still
-// take), read into the program text afterwards: the same output bytes.
+// The same import through its code file, read into the program text afterwards: the same
+// output bytes.
 void BM_IsoImport100kThroughCodeFile(benchmark::State& state) {
     const std::string& iso = Program();
     iso::FixedAnswer yes(true);

@@ -6,7 +6,6 @@
 
 #include "core/formats/file_io.h"
 #include "core/formats/line_sink.h"
-#include "core/formats/pieces.h"
 #include "core/formats/program_text.h"
 #include "core/iso/feed_word.h"
 #include "core/iso/import_params.h"
@@ -95,14 +94,8 @@ ImportResult Import(std::string_view isoText, const std::string* name, const Imp
     } else {
         detail::ReserveLarge(code, 1 + frames * 24);
     }
-    // A large program text has its block lines formed on a second thread from the frames the
-    // code writer hands over, while the stages go on.
-    const bool apart = asText && PiecesFor(frames * kBlockLineLength) > 1;
-    BlockLineThread lineThread(code);
-    IsoCodeWriter writer =
-        apart ? IsoCodeWriter(p.a, questions, lineThread)
-              : IsoCodeWriter(p.a, questions, code,
-                              asText ? CodeWriterOutput::BlockLines : CodeWriterOutput::CodeFile);
+    IsoCodeWriter writer(p.a, questions, code,
+                         asText ? CodeWriterOutput::BlockLines : CodeWriterOutput::CodeFile);
     StageOutput toWriter(splitterTrace, &writer);
     MoveSplitter splitter(toWriter);
     StageOutput toSplitter(plannerTrace, &splitter);
@@ -117,23 +110,8 @@ ImportResult Import(std::string_view isoText, const std::string* name, const Imp
         }
         return true;
     };
-    PlanStatus planned = PlanStatus::Done;
-    auto stages = [&] {
-        planned = PlanBlocks(*program, p.Steps(), toSplitter, keepGoing);
-        writer.Finish();
-    };
-    if (apart) {
-        RunPieces(2, [&](std::size_t k) {
-            if (k == 1) return lineThread.Run();
-            struct CloseAtEnd {
-                BlockLineThread& lines;
-                ~CloseAtEnd() { lines.Close(); }
-            } close{lineThread};
-            stages();
-        });
-    } else {
-        stages();
-    }
+    const PlanStatus planned = PlanBlocks(*program, p.Steps(), toSplitter, keepGoing);
+    writer.Finish();
     if (cancelled) return Failure(result, ImportFailure::Cancelled, std::string());
     if (options.progress && !options.progress->Continue(1.0))
         return Failure(result, ImportFailure::Cancelled, std::string());

@@ -57,10 +57,10 @@ std::uint64_t MoveDigits(std::uint32_t move, unsigned& sum) {
 }
 
 // Appends a frame given as three words, the first byte of each in its low byte.
-void AppendFrame(std::string& out, const CodeFrame& words) {
+void AppendFrame(std::string& out, const std::uint64_t (&words)[3]) {
     char bytes[24];
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(bytes, words.data(), sizeof bytes);
+        std::memcpy(bytes, words, sizeof bytes);
     } else {
         for (int i = 0; i < 24; ++i) bytes[i] = static_cast<char>(words[i / 8] >> (8 * (i % 8)));
     }
@@ -85,7 +85,7 @@ constexpr std::uint64_t Word(const char (&s)[9]) {
 // Writes the block line of a frame given as three words (as AppendFrame takes them) at `line`,
 // 70 bytes and two more that the next line overwrites: the number, each axis as its sign and
 // four digits in an 8-column field, the sign digits, f, p, k and the end mark "K".
-void FormBlockLine(char* line, const char* number, const CodeFrame& frame) {
+void FormBlockLine(char* line, const char* number, const std::uint64_t (&frame)[3]) {
     std::memcpy(line, number, 8);
     constexpr std::uint64_t kDigitChars = 0x30303030;
     const std::uint64_t signs = frame[2] & 0xFF;
@@ -138,91 +138,26 @@ inline FrequencyDigits Encode(double v) {
 
 FrequencyDigits EncodeFrequency(double v) { return Encode(v); }
 
-void BlockLineAppender::Put(const CodeFrame& frame) {
-    if (used_ == kBatch * kBlockLineLength) Flush();
+IsoCodeWriter::IsoCodeWriter(double maxFrequency, ImportQuestions& questions, std::string& out,
+                             CodeWriterOutput form)
+    : maxFrequency_(maxFrequency),
+      questions_(questions),
+      out_(out),
+      form_(form),
+      frequencies_(std::size_t{1} << kFrequencySlotBits) {
+    if (form_ == CodeWriterOutput::CodeFile) out_.push_back(static_cast<char>(kLead));
+}
+
+void IsoCodeWriter::PutLine(const std::uint64_t (&frame)[3]) {
+    if (used_ + kBlockLineLength > kBatch * kBlockLineLength) Finish();
     FormBlockLine(lines_.data() + used_, number_.Text(), frame);
     number_.Next();
     used_ += kBlockLineLength;
 }
 
-void BlockLineAppender::Flush() {
+void IsoCodeWriter::Finish() {
     out_.append(lines_.data(), used_);
     used_ = 0;
-}
-
-void BlockLineThread::Push(std::vector<CodeFrame>& frames) {
-    std::vector<CodeFrame> next;
-    {
-        const std::lock_guard<std::mutex> hold(lock_);
-        full_.push_back(std::move(frames));
-        if (!spare_.empty()) {
-            next = std::move(spare_.back());
-            spare_.pop_back();
-        }
-    }
-    ready_.notify_one();
-    next.clear();
-    frames = std::move(next);
-}
-
-void BlockLineThread::Close() {
-    {
-        const std::lock_guard<std::mutex> hold(lock_);
-        closed_ = true;
-    }
-    ready_.notify_one();
-}
-
-void BlockLineThread::Run() {
-    std::vector<CodeFrame> frames;
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> hold(lock_);
-            if (!frames.empty()) spare_.push_back(std::move(frames));
-            ready_.wait(hold, [this] { return !full_.empty() || closed_; });
-            if (full_.empty()) break;  // closed, and every batch formed
-            frames = std::move(full_.front());
-            full_.pop_front();
-        }
-        for (const CodeFrame& f : frames) lines_.Put(f);
-    }
-    lines_.Flush();
-}
-
-IsoCodeWriter::IsoCodeWriter(double maxFrequency, ImportQuestions& questions, std::string& out,
-                             CodeWriterOutput form)
-    : maxFrequency_(maxFrequency), questions_(questions), frequencies_(std::size_t{1} << kFrequencySlotBits) {
-    if (form == CodeWriterOutput::CodeFile) {
-        code_ = &out;
-        code_->push_back(static_cast<char>(kLead));
-    } else {
-        lines_ = std::make_unique<BlockLineAppender>(out);
-    }
-}
-
-IsoCodeWriter::IsoCodeWriter(double maxFrequency, ImportQuestions& questions, BlockLineThread& lines)
-    : maxFrequency_(maxFrequency),
-      questions_(questions),
-      thread_(&lines),
-      frequencies_(std::size_t{1} << kFrequencySlotBits) {}
-
-void IsoCodeWriter::Emit(const CodeFrame& frame) {
-    if (code_) {
-        AppendFrame(*code_, frame);
-    } else if (lines_) {
-        lines_->Put(frame);
-    } else {
-        // Batches big enough that handing them over costs little, small enough to stay cached.
-        constexpr std::size_t kFramesPerBatch = 2048;
-        if (batch_.capacity() < kFramesPerBatch) batch_.reserve(kFramesPerBatch);
-        batch_.push_back(frame);
-        if (batch_.size() == kFramesPerBatch) thread_->Push(batch_);
-    }
-}
-
-void IsoCodeWriter::Finish() {
-    if (lines_) lines_->Flush();
-    if (thread_ && !batch_.empty()) thread_->Push(batch_);
 }
 
 void IsoCodeWriter::Take(const Record& rec) {
@@ -326,11 +261,14 @@ void IsoCodeWriter::Frame(std::uint64_t key, std::uint8_t sign, const std::int32
     const std::uint8_t range = bf.range, d1 = bf.d1, d2 = bf.d2;
     sum += sign + range + d1 + d2;
     const std::uint8_t check = kCheckDigits[sum];
-    const CodeFrame frame = {axes[0] | axes[1] << 32, axes[2],
-                             sign | std::uint64_t{range} << 16 | std::uint64_t{d1} << 24 |
-                                 std::uint64_t{d2} << 32 | std::uint64_t{check} << 48 |
-                                 std::uint64_t{kEndK} << 56};
-    Emit(frame);
+    const std::uint64_t frame[3] = {axes[0] | axes[1] << 32, axes[2],
+                                    sign | std::uint64_t{range} << 16 | std::uint64_t{d1} << 24 |
+                                        std::uint64_t{d2} << 32 | std::uint64_t{check} << 48 |
+                                        std::uint64_t{kEndK} << 56};
+    if (form_ == CodeWriterOutput::CodeFile)
+        AppendFrame(out_, frame);
+    else
+        PutLine(frame);
     ++frames_;
     result_.totalTime += kDurations[range][10 * d1 + d2];
 }

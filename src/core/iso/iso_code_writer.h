@@ -4,12 +4,8 @@
 #pragma once
 
 #include <array>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,44 +38,6 @@ struct CodeWriterResult {
 // lines a program text gets from that code file (as ReadIsoCodeFile reads it), numbered from 1.
 enum class CodeWriterOutput { CodeFile, BlockLines };
 
-// A code frame as three words, its first byte in the low byte of the first word.
-using CodeFrame = std::array<std::uint64_t, 3>;
-
-// Forms the block lines of frames, numbered from 1, and appends them to a text a batch at a time.
-class BlockLineAppender {
-public:
-    explicit BlockLineAppender(std::string& out) : out_(out) {}
-    void Put(const CodeFrame& frame);
-    void Flush();  // appends the lines still waiting
-
-private:
-    static constexpr std::size_t kBatch = 64;
-    std::string& out_;
-    std::array<char, kBatch * kBlockLineLength + 2> lines_;  // each line may write 72 bytes
-    std::size_t used_ = 0;
-    detail::BlockNumbers number_{1};  // the next line's
-};
-
-// Block lines formed on another thread than the code writer's: the writer hands its frames over
-// a batch at a time and never waits; Run, on the other thread, forms them until Close has been
-// called and every batch handed over is formed.
-class BlockLineThread {
-public:
-    explicit BlockLineThread(std::string& out) : lines_(out) {}
-    // Takes the frames over and leaves `frames` empty, with room for the next batch.
-    void Push(std::vector<CodeFrame>& frames);
-    void Close();
-    void Run();
-
-private:
-    BlockLineAppender lines_;
-    std::mutex lock_;
-    std::condition_variable ready_;
-    std::deque<std::vector<CodeFrame>> full_;
-    std::vector<std::vector<CodeFrame>> spare_;  // formed batches, for their room
-    bool closed_ = false;
-};
-
 // Writes the code file record by record: the lead byte 0x10 at construction, then one 24-byte
 // frame per emitted record, appended to `out` (or one block line per frame). `maxFrequency` is
 // A; the maximum-frequency question is asked at most once. After a refusal the records that
@@ -88,8 +46,6 @@ class IsoCodeWriter final : public RecordSink {
 public:
     IsoCodeWriter(double maxFrequency, ImportQuestions& questions, std::string& out,
                   CodeWriterOutput form = CodeWriterOutput::CodeFile);
-    // Block lines formed on another thread.
-    IsoCodeWriter(double maxFrequency, ImportQuestions& questions, BlockLineThread& lines);
     void Take(const Record& rec) override;
     void TakePieces(const Record& source, std::span<const Magnitudes> pieces) override;
     void Finish();
@@ -121,18 +77,21 @@ private:
     // The frame of a record that Start let through, with its coordinates' values and magnitudes.
     void Frame(std::uint64_t key, std::uint8_t sign, const std::int32_t (&value)[3],
                const std::uint32_t (&abs)[3]);
-    void Emit(const CodeFrame& frame);
+    void PutLine(const std::uint64_t (&frame)[3]);
 
     double maxFrequency_;
     ImportQuestions& questions_;
-    std::string* code_ = nullptr;               // the code file, or
-    std::unique_ptr<BlockLineAppender> lines_;  // the block lines formed here, or
-    BlockLineThread* thread_ = nullptr;         // formed there from the frames of batch_
-    std::vector<CodeFrame> batch_;
+    std::string& out_;
+    CodeWriterOutput form_;
     CodeWriterResult result_;
     std::size_t frames_ = 0;
     std::vector<BlockFrequency> frequencies_;  // the quotients met last, by a hash of their key
     BlockFrequency last_;                      // and the very last one
+    // Block lines waiting to be appended, formed in words (each may write 72 bytes).
+    static constexpr std::size_t kBatch = 64;
+    std::array<char, kBatch * kBlockLineLength + 2> lines_;
+    std::size_t used_ = 0;
+    detail::BlockNumbers number_{1};  // the next line's
     bool dwell_ = false, asked_ = false, anyFeed_ = false;
     std::optional<std::uint32_t> feed_;  // the decoded feed of the last record with an F word
     Field<4> feedWord_;                  // that record's feed word

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/formats/code_file.h"
-#include "core/formats/pieces.h"
 #include "core/formats/program_text.h"
 #include "core/iso/import_params.h"
 #include "core/iso/iso_code_writer.h"
@@ -338,33 +337,6 @@ TEST(IsoImportInMemory, ProgramTextAsTheCodeFileReads) {
             }
         }
     }
-}
-
-// A program text of many megabytes has its block lines formed on a second thread where there is
-// one: the same text as on one thread, and as the code file reads.
-TEST(IsoImportInMemory, LargeProgramTextOnOneThreadAndOnTwo) {
-    std::string iso;
-    for (int i = 0; i < 3000; ++i) {
-        char line[64];
-        std::snprintf(line, sizeof line, "G01X+%06dY-%06dF06%02d\r\n", 100000 + (i * 7919) % 899999,
-                      (i * 104729) % 50000, 6 * (1 + i % 5));
-        iso += line;
-    }
-    FixedAnswer yes(true);
-    ImportOptions asText;
-    asText.output = ImportOutput::ProgramText;
-    const ImportResult code = ImportIsoText(iso, kExample, yes);
-    ASSERT_TRUE(code.ok()) << code.message;
-    const ImportResult apart = ImportIsoText(iso, kExample, yes, asText);
-    detail::SetMaxPieces(1);
-    const ImportResult alone = ImportIsoText(iso, kExample, yes, asText);
-    detail::SetMaxPieces(0);
-    ASSERT_TRUE(apart.ok() && alone.ok());
-    EXPECT_GT(apart.programText.size(), std::size_t{8} << 20) << "too small to be formed apart";
-    EXPECT_EQ(apart.blocks, alone.blocks);
-    EXPECT_TRUE(apart.programText == alone.programText);
-    EXPECT_TRUE(apart.programText ==
-                std::string(kHeaderLine) + ReadIsoCodeFile(std::string_view(code.codeFile)).lines);
 }
 
 TEST(ImportParams, ParameterTexts) {
