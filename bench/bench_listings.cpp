@@ -35,6 +35,20 @@ AxisSet Axes(const benchmark::State& s) { return static_cast<AxisSet>(s.range(0)
 // Line indices spread over the whole listing.
 std::size_t Anywhere(std::size_t k, std::size_t lines) { return (k * 2654435761u + 12345) % lines; }
 
+// Lists kLinesAnywhere lines spread over the listing, one at a time, as a page asks for them.
+void ListLinesAnywhere(benchmark::State& state, const vektrum::LineSource& source) {
+    std::string line;
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < kLinesAnywhere; ++k) {
+            line.clear();
+            source.AppendLine(Anywhere(k, source.lineCount()), line);
+            benchmark::DoNotOptimize(line.data());
+        }
+    }
+    state.counters["per_line"] = benchmark::Counter(
+        kLinesAnywhere, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_Listings_Baseline_SumBytes(benchmark::State& state) {
     const std::string& t = Program(Axes(state));
     for (auto _ : state) benchmark::DoNotOptimize(vb::SumBytes(t));
@@ -53,16 +67,7 @@ void BM_HexListing_WholeText(benchmark::State& state) {
 
 void BM_HexListing_Lines50(benchmark::State& state) {
     const vektrum::HexListing h(Program(Axes(state)), Axes(state));
-    std::string line;
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < kLinesAnywhere; ++k) {
-            line.clear();
-            h.AppendLine(Anywhere(k, h.lineCount()), line);
-            benchmark::DoNotOptimize(line.data());
-        }
-    }
-    state.counters["per_line"] = benchmark::Counter(
-        kLinesAnywhere, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    ListLinesAnywhere(state, h);
 }
 
 void BM_DncCode_WholeText(benchmark::State& state) {
@@ -104,32 +109,14 @@ void BM_DncCode_ByBlock(benchmark::State& state) {
 void BM_DncCode_Lines50(benchmark::State& state) {
     const vektrum::DncCode c =
         vektrum::BuildDncCode(Program(Axes(state)), Axes(state), vektrum::AxisChoice(), nullptr);
-    std::string line;
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < kLinesAnywhere; ++k) {
-            line.clear();
-            c.AppendLine(Anywhere(k, c.lineCount()), line);
-            benchmark::DoNotOptimize(line.data());
-        }
-    }
-    state.counters["per_line"] = benchmark::Counter(
-        kLinesAnywhere, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    ListLinesAnywhere(state, c);
 }
 
 // One line on demand from the code kept by block.
 void BM_DncCode_ByBlockLines50(benchmark::State& state) {
     const vektrum::DncBlockCode c =
         vektrum::BuildDncBlockCode(Program(Axes(state)), Axes(state), vektrum::AxisChoice(), nullptr);
-    std::string line;
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < kLinesAnywhere; ++k) {
-            line.clear();
-            c.AppendLine(Anywhere(k, c.lineCount()), line);
-            benchmark::DoNotOptimize(line.data());
-        }
-    }
-    state.counters["per_line"] = benchmark::Counter(
-        kLinesAnywhere, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    ListLinesAnywhere(state, c);
 }
 
 }  // namespace
