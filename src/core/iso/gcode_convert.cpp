@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/formats/program_text_detail.h"
 #include "core/iso/feed_word.h"
 #include "core/iso/gcode_move_line.h"
 #include "core/iso/gcode_piece.h"
@@ -191,9 +192,6 @@ enum Axis3 { kX, kY, kZ };
 
 // Whether lines of the common shape take the short path (tests compare it with the full one).
 std::atomic<bool> gMoveLines{true};
-// Whether the conversion uses SSE2 where the processor has it (tests compare it with the plain
-// code).
-std::atomic<bool> gWide{true};
 
 // What the words of one line ask for.
 struct LineWords {
@@ -285,7 +283,7 @@ private:
     std::unordered_map<std::string, std::size_t> warned_;
     std::vector<std::size_t> warnedLine_;
     bool moveLines_ = gMoveLines.load(std::memory_order_relaxed);
-    bool wide_ = gWide.load(std::memory_order_relaxed);
+    bool wide_ = formats::detail::WideCompares();
 };
 
 bool Converter::Refuse(const std::string& what) {
@@ -906,7 +904,6 @@ void ConvertGcodePiece(const GcodeParams& params, GcodePiece& piece) { Converter
 
 namespace detail {
 void SetGcodeMoveLines(bool on) { gMoveLines.store(on, std::memory_order_relaxed); }
-void SetGcodeWide(bool on) { gWide.store(on, std::memory_order_relaxed); }
 }  // namespace detail
 
 }  // namespace vektrum::inline core::iso

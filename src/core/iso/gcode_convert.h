@@ -63,9 +63,6 @@ GcodeConversion ConvertGcodeCut(std::string_view gcode, const GcodeParams& param
 // For tests: with false, lines of the common move shape go through the full reader and
 // converter like any other (true again by default).
 void SetGcodeMoveLines(bool on);
-// For tests: with false, the conversion keeps to its plain code where it would use SSE2 (true
-// again by default).
-void SetGcodeWide(bool on);
 }  // namespace detail
 
 }  // namespace vektrum::inline core::iso

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/formats/pieces.h"
+#include "core/formats/program_text_detail.h"
 #include "core/iso/feed_word.h"
 #include "core/iso/gcode_move_line.h"
 #include "core/iso/gcode_reader.h"
@@ -506,9 +507,9 @@ TEST(GcodeMoveLine, ConvertsAsTheFullReaderDoes) {
         const GcodeConversion full = ConvertGcode(gcode, kParams);
         detail::SetGcodeMoveLines(true);
         ExpectSameConversion(ConvertGcode(gcode, kParams), full);
-        detail::SetGcodeWide(false);
+        formats::detail::SetWideCompares(false);
         ExpectSameConversion(ConvertGcode(gcode, kParams), full);
-        detail::SetGcodeWide(true);
+        formats::detail::SetWideCompares(true);
     }
 }
 
@@ -581,9 +582,9 @@ TEST(GcodeConvert, LargeProgramGivesTheSameOnOneThreadAndInPieces) {
     detail::SetGcodeMoveLines(false);
     const GcodeConversion full = ConvertGcode(gcode, kParams);
     detail::SetGcodeMoveLines(true);
-    detail::SetGcodeWide(false);
+    formats::detail::SetWideCompares(false);
     const GcodeConversion plain = ConvertGcode(gcode, kParams);
-    detail::SetGcodeWide(true);
+    formats::detail::SetWideCompares(true);
     formats::detail::SetMaxPieces(0);
     ASSERT_TRUE(one.ok) << one.message;
     ExpectSameConversion(full, one);
