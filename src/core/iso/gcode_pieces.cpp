@@ -50,7 +50,7 @@ GcodeModalState LikelyStateAt(std::string_view text, std::size_t begin, const Gc
 }
 
 // Joins the converted pieces, front to back, into what one pass over the whole text gives.
-GcodeConversion Join(std::vector<GcodePiece>& pieces, std::size_t textSize) {
+GcodeConversion Join(std::vector<GcodePiece>& pieces) {
     GcodeConversion result;
     std::unordered_map<std::string, std::size_t> warned;
     std::size_t lineBase = 0;
@@ -74,8 +74,7 @@ GcodeConversion Join(std::vector<GcodePiece>& pieces, std::size_t textSize) {
         }
         lineBase += p.lines;
         if (k == 0) {
-            result.records = std::move(p.records);
-            result.records.reserve(textSize + textSize / 4);
+            result.records = std::move(p.records);  // with the room reserved for all pieces
         } else if (p.firstFeedAt != std::string::npos && lastFeed && *lastFeed == p.firstFeed) {
             // The sequential pass would not repeat the word: drop "F" and its four characters.
             result.records.append(p.records, 0, p.firstFeedAt);
@@ -123,7 +122,7 @@ GcodeConversion ConvertCut(std::string_view gcode, const GcodeParams& params,
         ConvertGcodePiece(params, again);
         pieces[k] = std::move(again);
     }
-    return Join(pieces, gcode.size());
+    return Join(pieces);
 }
 
 }  // namespace
