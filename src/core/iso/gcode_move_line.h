@@ -117,10 +117,8 @@ inline LineMasks MasksSse2(const char* p) {
     }
     return m;
 }
-inline constexpr bool kHasSse2 = true;
 #else
 inline LineMasks MasksSse2(const char* p) { return MasksPlain(p); }
-inline constexpr bool kHasSse2 = false;
 #endif
 
 // A plain decimal from byte `at` of the line at `p`, whose masks are `m` and whose line feed
