@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/formats/line_sink.h"
+#include "core/formats/line_words.h"
 #include "core/formats/program_text_detail.h"
 
 #if defined(__SSE2__)
@@ -149,14 +150,8 @@ std::uint32_t Load32(const void* p) {
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-void Store64(void* p, std::uint64_t v) { std::memcpy(p, &v, sizeof v); }
-
-// Eight characters as the word that stores them.
-constexpr std::uint64_t Word(const char (&s)[9]) {
-    std::uint64_t w = 0;
-    for (std::size_t i = 0; i < 8; ++i) w |= std::uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
-    return w;
-}
+using detail::Store64;
+using detail::Word;
 
 constexpr std::uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0FULL, kEveryByte = 0x0101010101010101ULL;
 

@@ -44,7 +44,9 @@ struct ImportResult {
     // UTF-8, shown captioned "Ошибка" with the error icon. Empty on success, for Declined
     // (the question was the message) and for Cancelled.
     std::string message;
-    std::string codeFile;  // on success: the produced code file's bytes (read with ReadIsoCodeFile)
+    // On success, unless the program text was asked for instead: the produced code file's bytes
+    // (read with ReadIsoCodeFile).
+    std::string codeFile;
     // On success, when asked for instead of the code file: the program text a new document
     // gets, the header line and the block lines ReadIsoCodeFile reads from that code file.
     std::string programText;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "core/formats/line_words.h"
 #include "core/iso/feed_word.h"
 
 namespace vektrum::inline core::iso {
@@ -67,20 +68,8 @@ void AppendFrame(std::string& out, const std::uint64_t (&words)[3]) {
     out.append(bytes, sizeof bytes);
 }
 
-void Store64(char* p, std::uint64_t v) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(p, &v, sizeof v);
-    } else {
-        for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(v >> (8 * i));
-    }
-}
-
-// Eight characters as a word, the first in the low byte.
-constexpr std::uint64_t Word(const char (&s)[9]) {
-    std::uint64_t w = 0;
-    for (std::size_t i = 0; i < 8; ++i) w |= std::uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
-    return w;
-}
+using detail::Store64;
+using detail::Word;
 
 // Writes the block line of a frame given as three words (as AppendFrame takes them) at `line`,
 // 70 bytes and two more that the next line overwrites: the number, each axis as its sign and

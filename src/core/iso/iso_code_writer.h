@@ -38,10 +38,11 @@ struct CodeWriterResult {
 // lines a program text gets from that code file (as ReadIsoCodeFile reads it), numbered from 1.
 enum class CodeWriterOutput { CodeFile, BlockLines };
 
-// Writes the code file record by record: the lead byte 0x10 at construction, then one 24-byte
-// frame per emitted record, appended to `out` (or one block line per frame). `maxFrequency` is
-// A; the maximum-frequency question is asked at most once. After a refusal the records that
-// follow are not looked at. Block lines are appended a batch at a time: Finish appends the last.
+// Writes record by record, appending to `out`: for the code file, the lead byte 0x10 at
+// construction and then one 24-byte frame per emitted record; for block lines, one line per
+// such frame, appended a batch at a time (Finish appends the last). `maxFrequency` is A; the
+// maximum-frequency question is asked at most once. After a refusal the records that follow
+// are not looked at.
 class IsoCodeWriter final : public RecordSink {
 public:
     IsoCodeWriter(double maxFrequency, ImportQuestions& questions, std::string& out,
