@@ -184,6 +184,15 @@ std::string ListingText(std::size_t lines, std::size_t pieces, WritePiece writeP
     return out;
 }
 
+// The axis inserted into three-axis code or dropped from five-axis code, 0-based; a choice
+// made for another axis count falls back to what the closed dialog gives.
+int ChosenAxisIndex(AxisSet axes, AxisChoice choice) {
+    const int n = static_cast<int>(axes);
+    const int c = static_cast<int>(choice.axis()) - 1;
+    if (choice.axisCount() != n || c < 0 || c >= (n == 3 ? 4 : 5)) return n == 3 ? 3 : 4;
+    return c;
+}
+
 }  // namespace
 
 const char* const kDncFailureCaption = "Ошибка преобразования в код DNC";
@@ -214,10 +223,7 @@ void ToFourAxisFrame(const std::uint8_t* frame, AxisSet axes, AxisChoice choice,
         return;
     }
     const int n = static_cast<int>(axes);
-    // The axis inserted (three axes) or dropped (five axes), 0-based; a choice made for
-    // another axis count falls back to what the closed dialog gives.
-    int c = static_cast<int>(choice.axis()) - 1;
-    if (choice.axisCount() != n || c < 0 || c >= (n == 3 ? 4 : 5)) c = n == 3 ? 3 : 4;
+    const int c = ChosenAxisIndex(axes, choice);
 
     const std::uint8_t s1 = frame[n * 4];
     const std::uint8_t s2 = n == 5 ? frame[n * 4 + 1] : 0;
@@ -371,8 +377,7 @@ FourAxisMap MakeFourAxisMap(AxisSet axes, AxisChoice choice) {
     FourAxisMap m;
     const int n = static_cast<int>(axes);
     if (axes != AxisSet::Four) {
-        int c = static_cast<int>(choice.axis()) - 1;
-        if (choice.axisCount() != n || c < 0 || c >= (n == 3 ? 4 : 5)) c = n == 3 ? 3 : 4;
+        const int c = ChosenAxisIndex(axes, choice);
         for (int a = 0, src = 0; a < 4; ++a) {
             if (n == 3 && a == c) {
                 m.source[a] = -1;

@@ -74,16 +74,17 @@ std::size_t HexWidth(std::size_t v) {
     return w;
 }
 
-// Length of a block line with its CR LF: padded to 110 characters; a line that comes out
-// longer (a large offset or block number with five axes) loses only its trailing blank,
-// never a cell.
+// The width of a block line of `raw` characters up to its last cell's trailing blank: padded
+// to 110 characters; a line that comes out longer (a large offset or block number with five
+// axes) loses only its trailing blank, never a cell.
+constexpr std::size_t PaddedWidth(std::size_t raw) {
+    return raw < kHexBlockLineWidth ? kHexBlockLineWidth : raw > kHexBlockLineWidth ? raw - 1 : raw;
+}
+
+// Length of a block line with its CR LF.
 std::size_t BlockLineLength(std::uint32_t number, std::size_t offset, AxisSet axes) {
     const std::size_t numberWidth = number < 10'000'000 ? 7 : 8;
-    const std::size_t raw = numberWidth + 2 + HexWidth(offset) + 2 + LayoutFor(axes).width;
-    const std::size_t n = raw < kHexBlockLineWidth   ? kHexBlockLineWidth
-                          : raw > kHexBlockLineWidth ? raw - 1
-                                                     : raw;
-    return n + 2;
+    return PaddedWidth(numberWidth + 2 + HexWidth(offset) + 2 + LayoutFor(axes).width) + 2;
 }
 
 // Whether every block line of a listing of `blocks` blocks has the fixed width: so when even
@@ -116,8 +117,7 @@ std::size_t FormatBlockLineN(char* out, std::uint32_t number, std::size_t offset
     std::memcpy(o, kBlanks.data(), kBlanks.size());
     o += 2;
     for (std::size_t i = 0; i < len; ++i) std::memcpy(o + cl.pos[i], listing::kHexPairs.pairs[frame[i]], 2);
-    std::size_t n = static_cast<std::size_t>(o - out) + cl.width;
-    n = n < kHexBlockLineWidth ? kHexBlockLineWidth : n > kHexBlockLineWidth ? n - 1 : n;
+    const std::size_t n = PaddedWidth(static_cast<std::size_t>(o - out) + cl.width);
     out[n] = '\r';
     out[n + 1] = '\n';
     return n + 2;
@@ -206,8 +206,7 @@ char* WriteBlockLinesN(char* out, const std::uint32_t* numbers, const std::uint8
         char* cells = o + n + 2 + w + 2;
         const std::uint8_t* frame = image + offset;
         PutCells<N>(cells, frame, std::make_index_sequence<len>());
-        n += 2 + w + 2 + cl.width;
-        n = n < kHexBlockLineWidth ? kHexBlockLineWidth : n > kHexBlockLineWidth ? n - 1 : n;
+        n = PaddedWidth(n + 2 + w + 2 + cl.width);
         o[n] = '\r';
         o[n + 1] = '\n';
         o += n + 2;
