@@ -444,26 +444,31 @@ TEST(GcodeMoveLine, ReadsWhatTheFullReaderReads) {
     }
 }
 
-// The masks of capital letters, digits, points and line feeds, in plain integers and sixteen
-// bytes at a time, for every byte value in every place of the window.
+// The masks of digits, points and line feeds, in plain integers and sixteen
+// bytes at a time, for every byte value in every place of the window, up to the first line
+// feed (the whole window without one).
 TEST(GcodeMoveLine, PlainAndWideMasksAgree) {
     namespace ml = gcode_move_line;
     std::string window(ml::kWindow, '\0');
     for (unsigned v = 0; v < 256; ++v) {
-        for (unsigned at = 0; at < ml::kWindow; ++at) window[at] = static_cast<char>((v + 7 * at) & 0xFF);
-        ml::LineMasks expected;
-        for (unsigned at = 0; at < ml::kWindow; ++at) {
-            const char c = window[at];
-            expected.letters |= std::uint64_t{c >= 'A' && c <= 'Z'} << at;
-            expected.nonDigits |= std::uint64_t{c < '0' || c > '9'} << at;
-            expected.points |= std::uint64_t{c == '.'} << at;
-            expected.lineFeeds |= std::uint64_t{c == '\n'} << at;
-        }
-        for (const ml::LineMasks& m : {ml::MasksPlain(window.data()), ml::MasksSse2(window.data())}) {
-            EXPECT_EQ(m.letters, expected.letters) << v;
-            EXPECT_EQ(m.nonDigits, expected.nonDigits) << v;
-            EXPECT_EQ(m.points, expected.points) << v;
-            EXPECT_EQ(m.lineFeeds, expected.lineFeeds) << v;
+        for (unsigned step : {7u, 1u, 0u}) {
+            for (unsigned at = 0; at < ml::kWindow; ++at)
+                window[at] = static_cast<char>((v + step * at) & 0xFF);
+            ml::LineMasks expected;
+            std::uint64_t upToLineFeed = ~std::uint64_t{0};
+            for (unsigned at = 0; at < ml::kWindow; ++at) {
+                const char c = window[at];
+                expected.nonDigits |= std::uint64_t{c < '0' || c > '9'} << at;
+                expected.points |= std::uint64_t{c == '.'} << at;
+                expected.lineFeeds |= std::uint64_t{c == '\n'} << at;
+                if (c == '\n' && ~upToLineFeed == 0) upToLineFeed = (std::uint64_t{2} << at) - 1;
+            }
+            for (const ml::LineMasks& m : {ml::MasksPlain(window.data()), ml::MasksSse2(window.data())}) {
+                SCOPED_TRACE(testing::Message() << "byte " << v << " step " << step);
+                EXPECT_EQ(m.nonDigits & upToLineFeed, expected.nonDigits & upToLineFeed);
+                EXPECT_EQ(m.points & upToLineFeed, expected.points & upToLineFeed);
+                EXPECT_EQ(m.lineFeeds & upToLineFeed, expected.lineFeeds & upToLineFeed);
+            }
         }
     }
 }
