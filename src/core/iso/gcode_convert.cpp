@@ -130,6 +130,30 @@ inline void PutSixDigits(char* p, std::uint32_t v) {
     std::memcpy(p + 3, &kThreeDigits[4 * (v % 1000)], 4);
 }
 
+// The record of a move of increments `d` (each at most kMaxAxisMove units) at `feed`, written
+// at `buf` (48 bytes of room); gives its length. The feed word is written when it differs from
+// `last`, which it then becomes.
+inline std::size_t PutMoveRecord(char* buf, const std::int64_t (&d)[3], GcodeFeedWord feed,
+                                 GcodeFeedWord& last) {
+    // Every field is written and kept or written over by the next: no branch on what moves.
+    std::memcpy(buf, "G01", 3);
+    std::size_t n = 3;
+    for (int a = 0; a < 3; ++a) {
+        const auto v = static_cast<std::uint32_t>(d[a] < 0 ? -d[a] : d[a]);
+        buf[n] = "XYZ"[a];
+        buf[n + 1] = static_cast<char>('+' + ((d[a] < 0) << 1));  // '+' or '-'
+        PutSixDigits(buf + n + 2, v);
+        n += d[a] != 0 ? 8 : 0;
+    }
+    buf[n] = 'F';
+    std::memcpy(buf + n + 1, &feed, 4);
+    n += feed != last ? 5 : 0;
+    last = feed;
+    buf[n] = '\r';
+    buf[n + 1] = '\n';
+    return n + 2;
+}
+
 // The feed words of feed values 1-99999. A word holds the value's two leading digits: values
 // that share them share a slot, and each slot's word is encoded once for all conversions.
 class FeedWords {
@@ -168,10 +192,11 @@ public:
     static constexpr std::size_t kBlock = 64 << 10;
 
     explicit RecordBuffer(std::string& out) : out_(out), used_(out.size()) {}
-    // Room for one record.
-    char* Room() {
-        if (out_.size() - used_ < kLongestRecord) [[unlikely]]
-            out_.resize(out_.size() + kBlock, ' ');
+    // Room for `records` records.
+    char* Room(std::size_t records = 1) {
+        const std::size_t n = records * kLongestRecord;
+        if (out_.size() - used_ < n) [[unlikely]]
+            out_.resize(out_.size() + std::max(kBlock, n), ' ');
         return out_.data() + used_;
     }
     void Commit(std::size_t n) { used_ += n; }
@@ -251,6 +276,7 @@ private:
     bool Arc(bool cw, const LineWords& w, const std::int64_t (&target)[3]);
     void MoveTo(const std::int64_t (&units)[3], double feed);
     void FlushMoves();
+    std::uint32_t FeedValueOf(double v, std::size_t line);
     void WriteMove(const std::int64_t (&d)[3], std::int64_t m, double v, std::size_t line);
     void WriteParts(const std::int64_t (&d)[3], std::int64_t m, GcodeFeedWord feedWord);
     void WriteRecord(const std::int64_t (&d)[3], GcodeFeedWord feed);
@@ -677,30 +703,19 @@ void Converter::Dwell(double seconds) {
 }
 
 inline void Converter::WriteRecord(const std::int64_t (&d)[3], GcodeFeedWord feed) {
-    // Every field is written and kept or written over by the next: no branch on what moves.
     char* const buf = out_.Room();
-    std::memcpy(buf, "G01", 3);
-    std::size_t n = 3;
-    for (int a = 0; a < 3; ++a) {
-        const auto v = static_cast<std::uint32_t>(d[a] < 0 ? -d[a] : d[a]);
-        buf[n] = "XYZ"[a];
-        buf[n + 1] = static_cast<char>('+' + ((d[a] < 0) << 1));  // '+' or '-'
-        PutSixDigits(buf + n + 2, v);
-        n += d[a] != 0 ? 8 : 0;
-    }
     if (!anyRecord_) [[unlikely]] {
-        piece_.firstFeedAt = out_.Offset() + n;
-        piece_.firstFeed = feed;
+        // The first move record of the piece always has its feed word, the last 7 bytes
+        // before its line end.
         piece_.lastFeed = ~feed;
+        const std::size_t n = PutMoveRecord(buf, d, feed, piece_.lastFeed);
+        piece_.firstFeedAt = out_.Offset() + n - 7;
+        piece_.firstFeed = feed;
         anyRecord_ = true;
+        out_.Commit(n);
+        return;
     }
-    buf[n] = 'F';
-    std::memcpy(buf + n + 1, &feed, 4);
-    n += feed != piece_.lastFeed ? 5 : 0;
-    piece_.lastFeed = feed;
-    buf[n] = '\r';
-    buf[n + 1] = '\n';
-    out_.Commit(n + 2);
+    out_.Commit(PutMoveRecord(buf, d, feed, piece_.lastFeed));
 }
 
 // The feed value of a move of increments `d` (m the largest) at `feed` mm/min along the path,
@@ -755,21 +770,42 @@ void Converter::FlushMoves() {
     }
 #endif
     for (; i < n; ++i) v[i] = FeedValue(pending_[i].d, pending_[i].m, pending_[i].feed, params_.unitsPerMm);
-    for (std::size_t k = 0; k < n; ++k) WriteMove(pending_[k].d, pending_[k].m, v[k], pending_[k].line);
+    std::size_t k = 0;
+    if (!anyRecord_) {
+        WriteMove(pending_[0].d, pending_[0].m, v[0], pending_[0].line);
+        k = 1;
+    }
+    while (k < n) {
+        // Runs of moves that fit a record each, written through a pointer of their own with
+        // room for all of them (the output's size and the last feed word are not read again
+        // after every byte written); a longer move between them in parts.
+        char* const first = out_.Room(n - k);
+        char* p = first;
+        GcodeFeedWord last = piece_.lastFeed;
+        for (; k < n && pending_[k].m <= kMaxAxisMove; ++k)
+            p += PutMoveRecord(p, pending_[k].d, feedWords_.For(FeedValueOf(v[k], pending_[k].line)), last);
+        out_.Commit(static_cast<std::size_t>(p - first));
+        piece_.lastFeed = last;
+        if (k < n) {
+            WriteMove(pending_[k].d, pending_[k].m, v[k], pending_[k].line);
+            ++k;
+        }
+    }
+}
+
+// The feed value `v` rounded down to what a feed word holds, for a move from line `line`.
+inline std::uint32_t Converter::FeedValueOf(double v, std::size_t line) {
+    // It is never negative: below the cap, rounding down is truncation.
+    if (v >= kMaxFeedValue + 1) [[unlikely]] {
+        WarnAt(line, "F", "подача больше наибольшей записываемой, записана наибольшая");
+        return kMaxFeedValue;
+    }
+    return v >= 2 ? static_cast<std::uint32_t>(v) : 1;
 }
 
 // Writes a move of increments `d` (m the largest, not 0) at feed value `v`, from line `line`.
-inline void Converter::WriteMove(const std::int64_t (&d)[3], std::int64_t m, double v, std::size_t line) {
-    // The value is rounded down, and it is never negative: below the cap, rounding down is
-    // truncation.
-    std::uint32_t value = 1;
-    if (v >= kMaxFeedValue + 1) [[unlikely]] {
-        value = kMaxFeedValue;
-        WarnAt(line, "F", "подача больше наибольшей записываемой, записана наибольшая");
-    } else if (v >= 2) {
-        value = static_cast<std::uint32_t>(v);
-    }
-    const GcodeFeedWord feedWord = feedWords_.For(value);
+void Converter::WriteMove(const std::int64_t (&d)[3], std::int64_t m, double v, std::size_t line) {
+    const GcodeFeedWord feedWord = feedWords_.For(FeedValueOf(v, line));
     if (m <= kMaxAxisMove) [[likely]]
         WriteRecord(d, feedWord);
     else

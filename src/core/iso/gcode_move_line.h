@@ -63,13 +63,25 @@ inline std::uint64_t DigitsValue(std::uint64_t w, unsigned n) {
     return (((v & kLow) * (100 + (1000000ULL << 32))) + (((v >> 16) & kLow) * (1 + (10000ULL << 32)))) >> 32;
 }
 
+// The place of the lowest bit set in `x`, which is not 0: without the test for 0 that
+// std::countr_zero needs where the processor's own count does not give 64 for it.
+inline unsigned LowestBit(std::uint64_t x) {
+#if defined(__GNUC__)
+    return static_cast<unsigned>(__builtin_ctzll(x));
+#else
+    return static_cast<unsigned>(std::countr_zero(x));
+#endif
+}
+
 inline unsigned DigitValue(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
 
-// Where a line's numbers' digits and points stand and where it ends, found for the bytes of a
-// window up to its first line feed at once (a few bytes after it too; none later): each
-// number is then read from its start without a loop over its bytes.
+// Where the words of a line start, where its numbers' digits and points stand and where it
+// ends, found for the bytes of a window up to its first line feed at once (a few bytes after
+// it too; none later): the words and their numbers are then read each from its own start, not
+// one after the other.
 inline constexpr unsigned kWindow = 64;
 struct LineMasks {
+    std::uint64_t letters = 0;    // bit i: byte i is a capital letter
     std::uint64_t nonDigits = 0;  // bit i: byte i is no digit
     std::uint64_t points = 0;     // bit i: byte i is a point
     std::uint64_t lineFeeds = 0;  // bit i: byte i is a line feed
@@ -86,6 +98,10 @@ inline LineMasks MasksPlain(const char* p) {
     LineMasks m;
     for (unsigned k = 0; k < kWindow / 8 && m.lineFeeds == 0; ++k) {
         const std::uint64_t w = Load8(p + 8 * k);
+        // For a byte below 0x80: at least 'A', and at most 'Z' (no borrow crosses a byte).
+        const std::uint64_t fromA = ((w | kHigh) - kEachByte * 'A') & kHigh;
+        const std::uint64_t toZ = (kEachByte * (0x80 + 'Z') - (w & kLow7)) & kHigh;
+        m.letters |= gather(fromA & toZ & ~w) << (8 * k);
         m.nonDigits |= gather(NonDigits(w)) << (8 * k);
         m.points |= gather(zeros(w ^ (kEachByte * '.'))) << (8 * k);
         m.lineFeeds |= gather(zeros(w ^ (kEachByte * '\n'))) << (8 * k);
@@ -96,16 +112,20 @@ inline LineMasks MasksPlain(const char* p) {
 #if defined(__SSE2__)
 // The same sixteen bytes at a time, up to the sixteen that hold the first line feed.
 inline LineMasks MasksSse2(const char* p) {
-    // The digits moved to the bottom of the signed bytes (-128..-119), so that one comparison
-    // tells them from every other byte, which lands above them.
+    // A range of bytes moved to the bottom of the signed bytes, so that one comparison tells
+    // whether a byte is in it: 'A'-'Z' to -128..-103, '0'-'9' to -128..-119. Every other byte
+    // lands above them.
+    const __m128i toLetters = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
     const __m128i toDigits = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
-    const __m128i lastDigit = _mm_set1_epi8(-128 + 9);
+    const __m128i afterLetters = _mm_set1_epi8(-128 + 26), lastDigit = _mm_set1_epi8(-128 + 9);
     const __m128i point = _mm_set1_epi8('.'), lf = _mm_set1_epi8('\n');
     auto bits = [](__m128i b) { return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(b))}; };
     LineMasks m;
     for (unsigned k = 0; k < kWindow / 16 && m.lineFeeds == 0; ++k) {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i letters = _mm_cmplt_epi8(_mm_add_epi8(c, toLetters), afterLetters);
         const __m128i nonDigits = _mm_cmpgt_epi8(_mm_add_epi8(c, toDigits), lastDigit);
+        m.letters |= bits(letters) << (16 * k);
         m.nonDigits |= bits(nonDigits) << (16 * k);
         m.points |= bits(_mm_cmpeq_epi8(c, point)) << (16 * k);
         m.lineFeeds |= bits(_mm_cmpeq_epi8(c, lf)) << (16 * k);
@@ -124,11 +144,11 @@ inline unsigned ReadPlainNumber(const char* p, unsigned at, const LineMasks& m, 
     at += negative || p[at] == '+';  // still before the line feed, which is no sign
     // The line feed, no digit, ends every run of digits in time.
     const std::uint64_t other = m.nonDigits >> at;
-    const auto whole = static_cast<unsigned>(std::countr_zero(other));
+    const unsigned whole = LowestBit(other);
     if (whole > 7) return 0;
     // With a point, the next byte that is no digit ends the number.
     const unsigned point = (m.points >> (at + whole)) & 1;
-    const auto end = static_cast<unsigned>(std::countr_zero(other & (other - point)));
+    const unsigned end = LowestBit(other & (other - point));  // the line feed stays in it
     const unsigned count = end - point, decimals = count - whole;
     if (count == 0 || decimals > 7) return 0;
     const std::uint64_t w = Load8(p + at);
@@ -152,53 +172,79 @@ inline unsigned ReadPlainNumber(const char* p, unsigned at, const LineMasks& m, 
 
 // Reads a line of the shape above starting at `p` into `out`; gives the byte after its line
 // feed, or nullptr when the line has any other shape (then ReadGcodeLine reads it). Reads at
-// most kGcodeMoveLineReach bytes from `p`, which must all be readable. The words are looked
-// for in their order, each where the one before it ends or one blank after that; any other
-// byte ends the line's words, and then only a blank, a carriage return or both may stand
-// before its line feed. Inline: it runs once for almost every line of a program.
+// most kGcodeMoveLineReach bytes from `p`, which must all be readable. Inline: it runs once
+// for almost every line of a program.
 template <bool kPlain = false>
 inline const char* ReadGcodeMoveLine(const char* p, GcodeMoveLine& out) {
     using namespace gcode_move_line;
     if constexpr (std::endian::native != std::endian::little) return nullptr;
     const LineMasks masks = kPlain ? MasksPlain(p) : MasksSse2(p);
     if (masks.lineFeeds == 0) return nullptr;  // longer than the window
-    // The line feed, no digit, ends every run of digits in time, and no word reads past it.
-    unsigned at = *p == ' ';  // where the next word may start
-    if (p[at] == 'N') {
-        const auto n = static_cast<unsigned>(std::countr_zero(masks.nonDigits >> (at + 1)));
-        if (n == 0 || n > 7 || ((masks.points >> (at + 1 + n)) & 1)) return nullptr;
-        at += 1 + n;
-        at += p[at] == ' ';
-    }
+    const auto lf = static_cast<unsigned>(std::countr_zero(masks.lineFeeds));
+    std::uint64_t letters = masks.letters & ((std::uint64_t{1} << lf) - 1);
     out.motion = -1;
-    if (p[at] == 'G') {
-        // G0, G1, G00, G01, and no other digit or point after them.
-        const unsigned a = DigitValue(p[at + 1]), b = DigitValue(p[at + 2]);
-        const unsigned len = a <= 1 && b >= 10                                 ? 2
-                             : a == 0 && b <= 1 && DigitValue(p[at + 3]) >= 10 ? 3
-                                                                               : 0;
-        if (len == 0 || p[at + len] == '.') return nullptr;
-        out.motion = static_cast<int>(len == 2 ? a : b);
-        at += len;
-        at += p[at] == ' ';
+    out.axes = 0;
+    out.hasFeed = false;
+    const char* end = p;  // where the words so far end
+    int last = -1;        // the last word's place in the order N, G, X, Y, Z, F
+    while (letters) {
+        const char* const w = p + LowestBit(letters);
+        letters &= letters - 1;
+        // Between two words nothing or one blank; the same before the first.
+        if (w != end && (w != end + 1 || *end != ' ')) return nullptr;
+        int place;
+        switch (*w) {
+            case 'N': {
+                const unsigned at = static_cast<unsigned>(w - p) + 1;
+                const unsigned n = LowestBit(masks.nonDigits >> at);
+                if (n == 0 || n > 7 || ((masks.points >> (at + n)) & 1)) return nullptr;
+                place = 0;
+                end = w + 1 + n;
+                break;
+            }
+            case 'G': {
+                // G0, G1, G00, G01, and no other digit or point after them.
+                const unsigned a = DigitValue(w[1]), b = DigitValue(w[2]);
+                const unsigned len = a <= 1 && b >= 10                            ? 2
+                                     : a == 0 && b <= 1 && DigitValue(w[3]) >= 10 ? 3
+                                                                                  : 0;
+                if (len == 0 || w[len] == '.') return nullptr;
+                out.motion = static_cast<int>(len == 2 ? a : b);
+                place = 1;
+                end = w + len;
+                break;
+            }
+            case 'X':
+            case 'Y':
+            case 'Z': {
+                const unsigned a = static_cast<unsigned>(*w - 'X');
+                const unsigned after =
+                    ReadPlainNumber(p, static_cast<unsigned>(w - p) + 1, masks, out.axis[a]);
+                if (after == 0) return nullptr;
+                end = p + after;
+                out.axes |= 1u << a;
+                place = 2 + static_cast<int>(a);
+                break;
+            }
+            case 'F': {
+                const unsigned after = ReadPlainNumber(p, static_cast<unsigned>(w - p) + 1, masks, out.feed);
+                if (after == 0) return nullptr;
+                end = p + after;
+                out.hasFeed = true;
+                place = 5;
+                break;
+            }
+            default:
+                return nullptr;
+        }
+        if (place <= last) return nullptr;
+        last = place;
     }
-    unsigned axes = 0;
-    for (unsigned a = 0; a < 3; ++a) {
-        if (p[at] != static_cast<char>('X' + a)) continue;
-        at = ReadPlainNumber(p, at + 1, masks, out.axis[a]);
-        if (at == 0) return nullptr;
-        at += p[at] == ' ';
-        axes |= 1u << a;
-    }
-    out.axes = axes;
-    out.hasFeed = p[at] == 'F';
-    if (out.hasFeed) {
-        at = ReadPlainNumber(p, at + 1, masks, out.feed);
-        if (at == 0) return nullptr;
-        at += p[at] == ' ';
-    }
-    at += p[at] == '\r';
-    return p[at] == '\n' ? p + at + 1 : nullptr;
+    // Before the line feed: nothing, a blank, a carriage return, or both.
+    const char* const nl = p + lf;
+    end += *end == ' ' && end < nl;
+    end += *end == '\r' && end < nl;
+    return end == nl ? nl + 1 : nullptr;
 }
 
 }  // namespace vektrum::inline core::iso

@@ -444,7 +444,7 @@ TEST(GcodeMoveLine, ReadsWhatTheFullReaderReads) {
     }
 }
 
-// The masks of digits, points and line feeds, in plain integers and sixteen
+// The masks of capital letters, digits, points and line feeds, in plain integers and sixteen
 // bytes at a time, for every byte value in every place of the window, up to the first line
 // feed (the whole window without one).
 TEST(GcodeMoveLine, PlainAndWideMasksAgree) {
@@ -458,6 +458,7 @@ TEST(GcodeMoveLine, PlainAndWideMasksAgree) {
             std::uint64_t upToLineFeed = ~std::uint64_t{0};
             for (unsigned at = 0; at < ml::kWindow; ++at) {
                 const char c = window[at];
+                expected.letters |= std::uint64_t{c >= 'A' && c <= 'Z'} << at;
                 expected.nonDigits |= std::uint64_t{c < '0' || c > '9'} << at;
                 expected.points |= std::uint64_t{c == '.'} << at;
                 expected.lineFeeds |= std::uint64_t{c == '\n'} << at;
@@ -465,6 +466,7 @@ TEST(GcodeMoveLine, PlainAndWideMasksAgree) {
             }
             for (const ml::LineMasks& m : {ml::MasksPlain(window.data()), ml::MasksSse2(window.data())}) {
                 SCOPED_TRACE(testing::Message() << "byte " << v << " step " << step);
+                EXPECT_EQ(m.letters & upToLineFeed, expected.letters & upToLineFeed);
                 EXPECT_EQ(m.nonDigits & upToLineFeed, expected.nonDigits & upToLineFeed);
                 EXPECT_EQ(m.points & upToLineFeed, expected.points & upToLineFeed);
                 EXPECT_EQ(m.lineFeeds & upToLineFeed, expected.lineFeeds & upToLineFeed);
