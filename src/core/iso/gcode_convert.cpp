@@ -252,7 +252,8 @@ public:
 private:
     bool Lines(const char*& p, const char* stop, const char* end, bool padded);
     bool Line(const GcodeLine& line);
-    bool MoveLine(const GcodeMoveLine& line);
+    template <bool kPlain>
+    const char* MoveLines(const char* p, const char* stop);
     bool Collect(const GcodeLine& l, LineWords& w);
     bool Refuse(const std::string& what);
     void Warn(const char* word, const char* meaning) { WarnAt(lineNo_, word, meaning); }
@@ -556,16 +557,12 @@ void Converter::Run() {
 // false once the conversion is refused.
 bool Converter::Lines(const char*& p, const char* stop, const char* end, bool padded) {
     GcodeLine line;
-    GcodeMoveLine move;
     while (p < stop) {
-        ++lineNo_;
         if (moveLines_ && !s_.end) {
-            const char* next = wide_ ? ReadGcodeMoveLine(p, move) : ReadGcodeMoveLine<true>(p, move);
-            if (next && MoveLine(move)) {
-                p = next;
-                continue;
-            }
+            p = wide_ ? MoveLines<false>(p, stop) : MoveLines<true>(p, stop);
+            if (p >= stop) break;
         }
+        ++lineNo_;
         FlushMoves();
         const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
         if (!nl && !padded) {
@@ -589,54 +586,86 @@ bool Converter::Lines(const char*& p, const char* stop, const char* end, bool pa
     return true;
 }
 
-// A line of the common shape, converted as Line converts its words. Gives false, having
-// changed nothing, for whatever Line would refuse or what takes more than a straight move;
-// Line then converts it.
-bool Converter::MoveLine(const GcodeMoveLine& l) {
-    const int motion = l.motion >= 0 ? l.motion : s_.motion;
-    double feed = s_.feed;
-    if (l.hasFeed) {
-        if (l.feed.mantissa < 0) return false;
-        feed = l.feed.ToDouble() * (s_.inches ? 25.4 : 1.0);
-    }
-    if (l.axes == 0) {
-        s_.motion = motion;
-        s_.feed = feed;
-        return true;
-    }
-    if (motion < 0 || motion > 1 || (motion == 1 && feed <= 0)) return false;
+// Lines of the common shape from `p` on, each converted as Line converts its words, up to the
+// first that starts at or after `stop`, has another shape, or asks for what Line refuses or for
+// more than a straight move; gives where that line starts (Line converts it, having nothing
+// changed by it). The state the lines change is kept in locals while they run, so that the
+// moves written into the batch are never read back as state.
+template <bool kPlain>
+const char* Converter::MoveLines(const char* p, const char* const stop) {
     const bool inches = s_.inches, incremental = s_.incremental;
-    std::int64_t target[3] = {s_.pos[0], s_.pos[1], s_.pos[2]};
+    const std::int64_t unitsInt = unitsInt_;
+    const double unitsPerMm = params_.unitsPerMm, rapidFeed = params_.rapidFeed;
+    auto units = [&](std::int64_t ticks) {
+        return unitsInt ? DivRound64(ticks * unitsInt, kTicksPerMm) : RoundHalfAway(Mm(ticks) * unitsPerMm);
+    };
+    std::int64_t pos[3] = {s_.pos[0], s_.pos[1], s_.pos[2]};
+    std::int64_t rounded[3] = {units_[0], units_[1], units_[2]};
+    int motion = s_.motion;
+    double feed = s_.feed;
+    bool moved = s_.moved;
+    std::size_t line = lineNo_, count = pendingCount_;
+    GcodeMoveLine l;
+    while (p < stop) {
+        const char* const next = ReadGcodeMoveLine<kPlain>(p, l);
+        if (!next) break;
+        const int lineMotion = l.motion >= 0 ? l.motion : motion;
+        double lineFeed = feed;
+        if (l.hasFeed) {
+            if (l.feed.mantissa < 0) break;
+            lineFeed = l.feed.ToDouble() * (inches ? 25.4 : 1.0);
+        }
+        if (l.axes != 0) {
+            if (lineMotion < 0 || lineMotion > 1 || (lineMotion == 1 && lineFeed <= 0)) break;
+            std::int64_t target[3] = {pos[0], pos[1], pos[2]};
+            bool inRange = true;
+            for (int a = 0; a < 3; ++a) {
+                if (!(l.axes & (1u << a))) continue;
+                const std::int64_t t = Ticks(l.axis[a], inches);
+                target[a] = incremental ? pos[a] + t : t;
+                inRange &= !OutOfRange(t) && !(incremental && OutOfRange(target[a]));
+            }
+            if (!inRange) break;
+            moved = true;
+            // The move's increments go straight into the batch's next slot.
+            Pending& q = pending_[count];
+            std::int64_t m = 0;
+            for (int a = 0; a < 3; ++a) {
+                std::int64_t d = 0;
+                if (l.axes & (1u << a)) {
+                    pos[a] = target[a];
+                    const std::int64_t u = units(target[a]);
+                    d = u - rounded[a];
+                    rounded[a] = u;
+                }
+                q.d[a] = d;
+                m = std::max(m, d < 0 ? -d : d);
+            }
+            q.m = m;
+            q.feed = lineMotion == 0 ? rapidFeed : lineFeed;
+            q.line = line + 1;
+            count += m != 0;  // a move that rounds to nothing is dropped: its feed carries on
+        }
+        motion = lineMotion;
+        feed = lineFeed;
+        ++line;
+        p = next;
+        if (count == kPendingMoves) [[unlikely]] {
+            pendingCount_ = count;
+            FlushMoves();
+            count = 0;
+        }
+    }
     for (int a = 0; a < 3; ++a) {
-        if (!(l.axes & (1u << a))) continue;
-        const std::int64_t t = Ticks(l.axis[a], inches);
-        target[a] = incremental ? s_.pos[a] + t : t;
-        if (OutOfRange(t) || (incremental && OutOfRange(target[a]))) return false;
+        s_.pos[a] = pos[a];
+        units_[a] = rounded[a];
     }
     s_.motion = motion;
     s_.feed = feed;
-    s_.moved = true;
-    // The move's increments go straight into the batch's next slot, axis by axis (kept apart
-    // so that no value written here is read back in a wider piece, which would stall).
-    Pending& q = pending_[pendingCount_];
-    std::int64_t m = 0;
-    for (int a = 0; a < 3; ++a) {
-        std::int64_t d = 0;
-        if (l.axes & (1u << a)) {
-            s_.pos[a] = target[a];
-            const std::int64_t u = Units(target[a]);
-            d = u - units_[a];
-            units_[a] = u;
-        }
-        q.d[a] = d;
-        m = std::max(m, d < 0 ? -d : d);
-    }
-    q.m = m;
-    q.feed = motion == 0 ? params_.rapidFeed : feed;
-    q.line = lineNo_;
-    pendingCount_ += m != 0;  // a move that rounds to nothing is dropped: its feed carries on
-    if (pendingCount_ == kPendingMoves) FlushMoves();
-    return true;
+    s_.moved = moved;
+    lineNo_ = line;
+    pendingCount_ = count;
+    return p;
 }
 
 bool Converter::Line(const GcodeLine& line) {
