@@ -734,8 +734,8 @@ void Converter::Dwell(double seconds) {
 inline void Converter::WriteRecord(const std::int64_t (&d)[3], GcodeFeedWord feed) {
     char* const buf = out_.Room();
     if (!anyRecord_) [[unlikely]] {
-        // The first move record of the piece always has its feed word, the last 7 bytes
-        // before its line end.
+        // The first move record of the piece always has its feed word: "F" and the word are
+        // the 5 bytes before its CR LF.
         piece_.lastFeed = ~feed;
         const std::size_t n = PutMoveRecord(buf, d, feed, piece_.lastFeed);
         piece_.firstFeedAt = out_.Offset() + n - 7;

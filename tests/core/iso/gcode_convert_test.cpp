@@ -96,6 +96,9 @@ const Case kCases[] = {
     {"LongMoveSplitIntoEqualParts",
      "G1 X12000.01 F1000\n",  // 1,200,001 units: two parts
      "G01X+600001F0710\r\nG01X+600000\r\n"},
+    {"LongMoveBetweenShortOnes",
+     "G1 X1 F1000\nX12001.01\nX12002.01 F500\n",  // the parts keep the word; the last move's is new
+     "G01X+000100F0710\r\nG01X+600001\r\nG01X+600000\r\nG01X+000100F0650\r\n"},
     {"FeedAboveTheWordIsCapped",
      "G1 X10 F20000\n",  // v = 200000: written as 99999 (0799)
      "G01X+001000F0799\r\n"},
