@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/formats/code_file.h"
 #include "core/iso/iso_code_writer.h"
 #include "core/iso/records.h"
 #include "core/iso/splitter.h"
@@ -218,6 +219,90 @@ TEST(CodeWriter, TotalTimeLine) {
         std::string s;
         AppendTotalTimeLine(r.t, s);
         EXPECT_EQ(s, r.line) << r.t;
+    }
+}
+
+// The pieces of a split move handed over a batch at a time, written as block lines: the same
+// lines, results and questions as the pieces' records one by one, and as the code file of the
+// same pieces reads. Runs of equal pieces, a piece one unit longer now and then, frequencies
+// that ask, refuse or give no frame in the middle of a batch, and more lines than one batch.
+TEST(CodeWriter, PiecesAsBlockLines) {
+    struct Row {
+        const char* name;
+        const char* source;
+        std::vector<Magnitudes> pieces;
+        CodeWriterStatus status;
+        std::size_t frames;  // written
+        double a = 1000;
+        bool yes = true;
+    };
+    auto run = [](std::size_t n, Magnitudes p) { return std::vector<Magnitudes>(n, p); };
+    auto join = [](std::initializer_list<std::vector<Magnitudes>> parts) {
+        std::vector<Magnitudes> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const std::vector<Magnitudes> asking =
+        join({run(10, {9999, 1, 2}), run(10, {5000, 0, 3}), run(5, {9999, 0, 0})});
+    const std::vector<Row> rows = {
+        {"runs_over_several_batches", "G01X+900000Y-040000Z-000001F0799",
+         join({run(70, {6000, 266, 0}), run(30, {6001, 266, 1}), run(50, {6001, 267, 0})}),
+         CodeWriterStatus::Ok, 150},
+        {"question_inside_the_run", "G01X+300000Y-000010Z+000050F0799", asking, CodeWriterStatus::Ok, 25, 2},
+        {"declined_inside_the_run", "G01X+300000Y-000010Z+000050F0799", asking, CodeWriterStatus::Declined,
+         10, 2, false},
+        {"above_20_inside_the_run", "G01X-300000F0799",
+         join({run(5, {9999, 0, 0}), run(2, {800, 0, 0}), run(3, {9999, 0, 0})}), CodeWriterStatus::Above20,
+         5},
+        {"no_frame_below_the_smallest_frequency", "G01X+300000Y+000001F0330",
+         join({run(3, {9999, 1, 0}), run(2, {400, 0, 0}), run(3, {9999, 0, 0}), run(1, {400, 1, 0})}),
+         CodeWriterStatus::Ok, 3},
+        {"dwell_carries_no_digits", "G04X+025000Y-000003", join({run(2, {8333, 1, 0}), run(1, {8334, 1, 0})}),
+         CodeWriterStatus::Ok, 3},
+    };
+    for (const Row& row : rows) {
+        const auto list = ReadRecords(std::string(row.source) + "\r\n");
+        ASSERT_TRUE(list) << row.name;
+        const Record& source = list->records[0];
+        struct Out {
+            CodeWriterResult result;
+            std::size_t frames = 0;
+            int asked = 0;
+            std::string text;
+        };
+        auto write = [&](CodeWriterOutput form, bool batched) {
+            Out o;
+            CountingAnswer answer(row.yes);
+            IsoCodeWriter writer(row.a, answer, o.text, form);
+            if (batched) {
+                writer.TakePieces(source, row.pieces);
+            } else {
+                for (const Magnitudes& p : row.pieces) writer.Take(MovePiece(source, p));
+            }
+            writer.Finish();
+            o.result = writer.Result();
+            o.frames = writer.Frames();
+            o.asked = answer.asked;
+            return o;
+        };
+        const Out lines = write(CodeWriterOutput::BlockLines, true);
+        const Out single = write(CodeWriterOutput::BlockLines, false);
+        const Out code = write(CodeWriterOutput::CodeFile, true);
+        EXPECT_EQ(lines.result.status, row.status) << row.name;
+        EXPECT_EQ(lines.frames, row.frames) << row.name;
+        EXPECT_EQ(lines.asked, row.a < 3 ? 1 : 0) << row.name;
+        for (const Out* other : {&single, &code}) {
+            EXPECT_EQ(lines.result.status, other->result.status) << row.name;
+            EXPECT_EQ(lines.result.totalTime, other->result.totalTime) << row.name;
+            EXPECT_EQ(lines.result.frameSums.x, other->result.frameSums.x) << row.name;
+            EXPECT_EQ(lines.result.frameSums.y, other->result.frameSums.y) << row.name;
+            EXPECT_EQ(lines.result.frameSums.z, other->result.frameSums.z) << row.name;
+            EXPECT_EQ(lines.frames, other->frames) << row.name;
+            EXPECT_EQ(lines.asked, other->asked) << row.name;
+        }
+        EXPECT_EQ(lines.text, single.text) << row.name;
+        EXPECT_EQ(lines.text, vektrum::ReadIsoCodeFile(std::string_view(code.text)).lines) << row.name;
+        EXPECT_EQ(lines.text.size(), lines.frames * 70) << row.name;
     }
 }
 
