@@ -168,83 +168,68 @@ void IsoCodeWriter::Take(const Record& rec) {
     if (Start(rec, m, base)) Frame(base | m, Signs(rec), value, abs);
 }
 
-void IsoCodeWriter::TakePieces(const Record& source, std::span<const Magnitudes> pieces) {
+void IsoCodeWriter::TakePieces(const Record& source, std::span<const PieceRun> runs) {
     // The pieces' words are the source's but for the coordinates' magnitudes, and every piece
     // moves: what the words decide holds for all of them.
     std::uint64_t base;
     if (!Start(source, 1, base)) return;
     const std::uint8_t signs = Signs(source);
     const bool lines = form_ == CodeWriterOutput::BlockLines;
-    for (std::size_t i = 0; i < pieces.size() && !Refused(); ++i) {
-        // As block lines, the pieces whose frames ask nothing and refuse nothing go the short
-        // way; the one that stops it goes the long way.
-        if (lines && (i += PutPieceLines(base, signs, pieces.subspan(i))) == pieces.size()) break;
-        const Magnitudes& p = pieces[i];
+    for (const PieceRun& run : runs) {
+        const Magnitudes& p = run.magnitudes;
+        const std::uint64_t key = base | std::max({p[0], p[1], p[2]});
+        const std::uint32_t abs[3] = {p[0], p[1], p[2]};
         std::int32_t value[3];
         for (int a = 0; a < 3; ++a) {
             const auto v = static_cast<std::int32_t>(p[a]);
             value[a] = signs >> a & 1 ? -v : v;
         }
-        const std::uint32_t abs[3] = {p[0], p[1], p[2]};
-        Frame(base | std::max({p[0], p[1], p[2]}), signs, value, abs);
+        // As block lines, a run whose frames ask nothing and refuse nothing goes the short way;
+        // otherwise its first piece goes the long way, and then the rest of the run.
+        for (std::uint32_t done = 0; done < run.count; ++done) {
+            if (lines && PutRunLines(key, signs, p, run.count - done)) break;
+            Frame(key, signs, value, abs);
+            if (Refused()) return;
+        }
     }
 }
 
-std::size_t IsoCodeWriter::PutPieceLines(std::uint64_t base, std::uint8_t signs,
-                                         std::span<const Magnitudes> pieces) {
-    // Each piece's line straight from its magnitudes, as long as its block frequency asks no
-    // question and refuses nothing; the time and the sums kept in registers meanwhile (added
-    // in the same order as one frame at a time). The pieces of a move mostly repeat the one
-    // before: its line body is formed once for the run. A dwell's frames carry no digits.
+bool IsoCodeWriter::PutRunLines(std::uint64_t key, std::uint8_t signs, const Magnitudes& p,
+                                std::uint32_t count) {
+    if (key != last_.key) Look(key);
+    const BlockFrequency& bf = last_;
+    if (!bf.frame) return true;  // below the smallest frequency, or rounded down to 0: no frames
+    if (bf.aboveLimit || (bf.aboveMax && !asked_)) return false;
+    // One line body for the run (a dwell's frames carry no digits); the time added frame by
+    // frame, in the same order as one frame at a time.
     const std::uint32_t keep = dwell_ ? 0 : ~std::uint32_t{0};
     const std::uint64_t axes[3] = {BlockLinePattern::kAxis + ((signs & 1u) << 1),
                                    BlockLinePattern::kAxis + ((signs >> 1 & 1u) << 1),
                                    BlockLinePattern::kAxis + ((signs >> 2 & 1u) << 1)};
-    double time = result_.totalTime;
-    std::uint64_t sums[3] = {0, 0, 0};
-    std::size_t i = 0, framed = 0;
-    // The piece whose line body is formed, and what its frame takes.
-    Magnitudes formed{~std::uint32_t{0}, 0, 0};
-    bool frame = false;
-    double duration = 0;
+    const std::uint32_t digits[3] = {FourDigits(p[0] & keep), FourDigits(p[1] & keep),
+                                     FourDigits(p[2] & keep)};
+    const unsigned sum = DigitSum(digits[0]) + DigitSum(digits[1]) + DigitSum(digits[2]) + signs + bf.sum;
     LineBody body;
-    for (; i < pieces.size(); ++i) {
-        const Magnitudes& p = pieces[i];
-        if (((p[0] ^ formed[0]) | (p[1] ^ formed[1]) | (p[2] ^ formed[2])) != 0) {  // not a library compare
-            const std::uint64_t key = base | std::max({p[0], p[1], p[2]});
-            if (key != last_.key) Look(key);
-            const BlockFrequency& bf = last_;
-            if (bf.frame && (bf.aboveLimit || (bf.aboveMax && !asked_))) break;
-            formed = p;
-            frame = bf.frame;  // else below the smallest frequency, or rounded down to 0
-            duration = bf.duration;
-            if (frame) {
-                const std::uint32_t digits[3] = {FourDigits(p[0] & keep), FourDigits(p[1] & keep),
-                                                 FourDigits(p[2] & keep)};
-                const unsigned sum =
-                    DigitSum(digits[0]) + DigitSum(digits[1]) + DigitSum(digits[2]) + signs + bf.sum;
-                FormLineBody(body, axes, digits, bf.signsAndF + signs, kCheckDigits[sum]);
-            }
-        }
-        if (!frame) continue;
+    FormLineBody(body, axes, digits, bf.signsAndF + signs, kCheckDigits[sum]);
+    const double duration = bf.duration;
+    double time = result_.totalTime;
+    for (std::uint32_t i = 0; i < count; ++i) {
         if (used_ + kBlockLineLength > kBatch * kBlockLineLength) Finish();
         PutBlockLine(lines_.data() + used_, number_.Text(), body);
         used_ += kBlockLineLength;
         number_.Next();
-        ++framed;
         time += duration;
-        for (int a = 0; a < 3; ++a) sums[a] += p[a];
     }
-    frames_ += framed;
     result_.totalTime = time;
+    frames_ += count;
     if (!dwell_) {
         std::int64_t* const frameSums[3] = {&result_.frameSums.x, &result_.frameSums.y, &result_.frameSums.z};
         for (int a = 0; a < 3; ++a) {
-            const auto s = static_cast<std::int64_t>(sums[a]);
+            const std::int64_t s = std::int64_t{p[a]} * count;
             *frameSums[a] += signs >> a & 1 ? -s : s;
         }
     }
-    return i;
+    return true;
 }
 
 std::uint8_t IsoCodeWriter::Signs(const Record& rec) {

@@ -48,7 +48,7 @@ public:
     IsoCodeWriter(double maxFrequency, ImportQuestions& questions, std::string& out,
                   CodeWriterOutput form = CodeWriterOutput::CodeFile);
     void Take(const Record& rec) override;
-    void TakePieces(const Record& source, std::span<const Magnitudes> pieces) override;
+    void TakePieces(const Record& source, std::span<const PieceRun> runs) override;
     void Finish();
 
     const CodeWriterResult& Result() const { return result_; }
@@ -82,9 +82,9 @@ private:
     // The frame of a record that Start let through, with its coordinates' values and magnitudes.
     void Frame(std::uint64_t key, std::uint8_t sign, const std::int32_t (&value)[3],
                const std::uint32_t (&abs)[3]);
-    // The block lines of split pieces up to the first whose frame asks the question or is
-    // refused; returns how many pieces it took.
-    std::size_t PutPieceLines(std::uint64_t base, std::uint8_t signs, std::span<const Magnitudes> pieces);
+    // The block lines of a run of `count` equal pieces `p` whose frames have block frequency
+    // `key`, unless they ask the question or are refused (false: none written).
+    bool PutRunLines(std::uint64_t key, std::uint8_t signs, const Magnitudes& p, std::uint32_t count);
 
     double maxFrequency_;
     ImportQuestions& questions_;

@@ -222,43 +222,45 @@ TEST(CodeWriter, TotalTimeLine) {
     }
 }
 
-// The pieces of a split move handed over a batch at a time, written as block lines: the same
-// lines, results and questions as the pieces' records one by one, and as the code file of the
-// same pieces reads. Runs of equal pieces, a piece one unit longer now and then, frequencies
-// that ask, refuse or give no frame in the middle of a batch, and more lines than one batch.
+// The pieces of a split move handed over in runs, written as block lines: the same lines,
+// results and questions as the pieces' records one by one, and as the code file of the same
+// pieces reads. Runs longer than a batch of lines, frequencies that ask, refuse or give no
+// frame at a later run, a dwell's pieces.
 TEST(CodeWriter, PiecesAsBlockLines) {
     struct Row {
         const char* name;
         const char* source;
-        std::vector<Magnitudes> pieces;
+        std::vector<PieceRun> runs;
         CodeWriterStatus status;
         std::size_t frames;  // written
         double a = 1000;
         bool yes = true;
     };
-    auto run = [](std::size_t n, Magnitudes p) { return std::vector<Magnitudes>(n, p); };
-    auto join = [](std::initializer_list<std::vector<Magnitudes>> parts) {
-        std::vector<Magnitudes> all;
-        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-        return all;
-    };
-    const std::vector<Magnitudes> asking =
-        join({run(10, {9999, 1, 2}), run(10, {5000, 0, 3}), run(5, {9999, 0, 0})});
+    const std::vector<PieceRun> asking = {{{9999, 1, 2}, 10}, {{5000, 0, 3}, 10}, {{9999, 0, 0}, 5}};
     const std::vector<Row> rows = {
-        {"runs_over_several_batches", "G01X+900000Y-040000Z-000001F0799",
-         join({run(70, {6000, 266, 0}), run(30, {6001, 266, 1}), run(50, {6001, 267, 0})}),
-         CodeWriterStatus::Ok, 150},
-        {"question_inside_the_run", "G01X+300000Y-000010Z+000050F0799", asking, CodeWriterStatus::Ok, 25, 2},
-        {"declined_inside_the_run", "G01X+300000Y-000010Z+000050F0799", asking, CodeWriterStatus::Declined,
+        {"runs_over_several_batches",
+         "G01X+900000Y-040000Z-000001F0799",
+         {{{6000, 266, 0}, 70}, {{6001, 266, 1}, 130}, {{6001, 267, 0}, 50}},
+         CodeWriterStatus::Ok,
+         250},
+        {"question_at_a_later_run", "G01X+300000Y-000010Z+000050F0799", asking, CodeWriterStatus::Ok, 25, 2},
+        {"declined_at_a_later_run", "G01X+300000Y-000010Z+000050F0799", asking, CodeWriterStatus::Declined,
          10, 2, false},
-        {"above_20_inside_the_run", "G01X-300000F0799",
-         join({run(5, {9999, 0, 0}), run(2, {800, 0, 0}), run(3, {9999, 0, 0})}), CodeWriterStatus::Above20,
+        {"above_20_at_a_later_run",
+         "G01X-300000F0799",
+         {{{9999, 0, 0}, 5}, {{800, 0, 0}, 2}, {{9999, 0, 0}, 3}},
+         CodeWriterStatus::Above20,
          5},
-        {"no_frame_below_the_smallest_frequency", "G01X+300000Y+000001F0330",
-         join({run(3, {9999, 1, 0}), run(2, {400, 0, 0}), run(3, {9999, 0, 0}), run(1, {400, 1, 0})}),
-         CodeWriterStatus::Ok, 3},
-        {"dwell_carries_no_digits", "G04X+025000Y-000003", join({run(2, {8333, 1, 0}), run(1, {8334, 1, 0})}),
-         CodeWriterStatus::Ok, 3},
+        {"no_frame_below_the_smallest_frequency",
+         "G01X+300000Y+000001F0330",
+         {{{9999, 1, 0}, 3}, {{400, 0, 0}, 2}, {{9999, 0, 0}, 3}, {{400, 1, 0}, 1}},
+         CodeWriterStatus::Ok,
+         3},
+        {"dwell_carries_no_digits",
+         "G04X+025000Y-000003",
+         {{{8333, 1, 0}, 2}, {{8334, 1, 0}, 1}},
+         CodeWriterStatus::Ok,
+         3},
     };
     for (const Row& row : rows) {
         const auto list = ReadRecords(std::string(row.source) + "\r\n");
@@ -275,9 +277,11 @@ TEST(CodeWriter, PiecesAsBlockLines) {
             CountingAnswer answer(row.yes);
             IsoCodeWriter writer(row.a, answer, o.text, form);
             if (batched) {
-                writer.TakePieces(source, row.pieces);
+                writer.TakePieces(source, row.runs);
             } else {
-                for (const Magnitudes& p : row.pieces) writer.Take(MovePiece(source, p));
+                for (const PieceRun& run : row.runs)
+                    for (std::uint32_t i = 0; i < run.count; ++i)
+                        writer.Take(MovePiece(source, run.magnitudes));
             }
             writer.Finish();
             o.result = writer.Result();
