@@ -213,13 +213,22 @@ bool IsoCodeWriter::PutRunLines(std::uint64_t key, std::uint8_t signs, const Mag
     FormLineBody(body, axes, digits, bf.signsAndF + signs, kCheckDigits[sum]);
     const double duration = bf.duration;
     double time = result_.totalTime;
-    for (std::uint32_t i = 0; i < count; ++i) {
+    // The lines a batch at a time, the number counted in a local copy (kept in registers).
+    detail::BlockNumbers number = number_;
+    for (std::uint32_t left = count; left != 0;) {
         if (used_ + kBlockLineLength > kBatch * kBlockLineLength) Finish();
-        PutBlockLine(lines_.data() + used_, number_.Text(), body);
-        used_ += kBlockLineLength;
-        number_.Next();
-        time += duration;
+        const std::uint32_t n = std::min<std::uint32_t>(
+            left, static_cast<std::uint32_t>((kBatch * kBlockLineLength - used_) / kBlockLineLength));
+        char* line = lines_.data() + used_;
+        for (std::uint32_t i = 0; i < n; ++i, line += kBlockLineLength) {
+            PutBlockLine(line, number.Text(), body);
+            number.Next();
+            time += duration;
+        }
+        used_ += n * kBlockLineLength;
+        left -= n;
     }
+    number_ = number;
     result_.totalTime = time;
     frames_ += count;
     if (!dwell_) {
