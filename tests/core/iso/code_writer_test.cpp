@@ -95,6 +95,24 @@ TEST(SplitMoves, PiecesAsDividedOneByOne) {
         {"equal_axes", 123457, 123457, 123457},
         {"unsigned_seven_digits", 9999999, 500001, 1},
         {"pieces_of_every_rest", 9999 * 97 - 1, 9999 * 96 + 1, 50},
+        {"pieces_just_below_the_limit", 9998 * 3 + 2, 7, 2},
+        {"many_pieces_just_below_the_limit", 9998 * 50 + 49, 9998 * 50 + 48, 49},
+    };
+    // The pieces as the next stage takes them in memory, in runs, written out one by one.
+    class Expanded final : public RecordSink {
+    public:
+        void Take(const Record& r) override {  // the empty line after the pieces: only the modal G
+            if (!r.xyz[0].empty() || !r.xyz[1].empty() || !r.xyz[2].empty() || !r.f.empty())
+                WriteRecord(r, text);
+        }
+        void TakePieces(const Record& source, std::span<const PieceRun> runs) override {
+            for (const PieceRun& run : runs) {
+                EXPECT_GT(run.count, 0u);
+                for (std::uint32_t i = 0; i < run.count; ++i)
+                    WriteRecord(MovePiece(source, run.magnitudes), text);
+            }
+        }
+        std::string text;
     };
     std::uint32_t seed = 7;
     for (int i = 0; i < 200; ++i) {
@@ -113,6 +131,11 @@ TEST(SplitMoves, PiecesAsDividedOneByOne) {
         const std::string pieces = out.substr(0, out.find("Input"));
         EXPECT_EQ(pieces, expected(row.x, row.y, row.z))
             << row.name << " " << row.x << " " << row.y << " " << row.z;
+        Expanded next;
+        StageOutput toNext(nullptr, &next);
+        MoveSplitter splitter(toNext);
+        splitter.Take(ReadRecords(isoLine)->records[0]);
+        EXPECT_EQ(next.text, pieces) << row.name << " in runs";
     }
 }
 
