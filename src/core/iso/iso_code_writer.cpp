@@ -358,7 +358,7 @@ IsoCodeWriter::BlockFrequency IsoCodeWriter::MakeBlockFrequency(std::uint64_t ke
     bf.sum = static_cast<std::uint8_t>(bf.range + bf.d1 + bf.d2);
     bf.signsAndF = BlockLinePattern::kSignsAndF +
                    ((bf.range | std::uint64_t{bf.d1} << 8 | std::uint64_t{bf.d2} << 16) << 40);
-    bf.duration = kDurations[bf.range][digits.Value()];
+    bf.duration = digits.Duration();  // used only for frequencies up to 20: values below 100
     bf.aboveMax = maxFrequency_ < frequency;
     bf.aboveLimit = frequency > kMaxBlockFrequency;
     return bf;
