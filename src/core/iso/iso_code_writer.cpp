@@ -91,11 +91,14 @@ struct BlockLinePattern {
 // overwrites.
 using LineBody = std::array<char, 64>;
 
-// Forms the line body of a frame: `axes` are the three axes' fields but for their digits,
-// `digits` their FourDigits, `signsAndF` columns 48 to 55 and `check` the check digit.
-inline void FormLineBody(LineBody& body, const std::uint64_t (&axes)[3], const std::uint32_t (&digits)[3],
+// Forms the line body of a frame: `signs` has bit a set where axis a is negative, `digits`
+// are the axes' FourDigits, `signsAndF` columns 48 to 55 and `check` the check digit.
+inline void FormLineBody(LineBody& body, std::uint8_t signs, const std::uint32_t (&digits)[3],
                          std::uint64_t signsAndF, unsigned check) {
-    for (int a = 0; a < 3; ++a) Store64(body.data() + 8 * a, axes[a] + (std::uint64_t{digits[a]} << 8));
+    for (int a = 0; a < 3; ++a) {
+        const std::uint64_t sign = (signs >> a & 1u) << 1;
+        Store64(body.data() + 8 * a, BlockLinePattern::kAxis + sign + (std::uint64_t{digits[a]} << 8));
+    }
     Store64(body.data() + 24, BlockLinePattern::kAxis);
     Store64(body.data() + 32, BlockLinePattern::kBlanks);
     Store64(body.data() + 40, signsAndF);
@@ -202,15 +205,11 @@ bool IsoCodeWriter::PutRunLines(std::uint64_t key, std::uint8_t signs, const Mag
     if (bf.aboveLimit || (bf.aboveMax && !asked_)) return false;
     // One line body for the run (a dwell's frames carry no digits); the time added frame by
     // frame, in the same order as one frame at a time.
-    const std::uint32_t keep = dwell_ ? 0 : ~std::uint32_t{0};
-    const std::uint64_t axes[3] = {BlockLinePattern::kAxis + ((signs & 1u) << 1),
-                                   BlockLinePattern::kAxis + ((signs >> 1 & 1u) << 1),
-                                   BlockLinePattern::kAxis + ((signs >> 2 & 1u) << 1)};
-    const std::uint32_t digits[3] = {FourDigits(p[0] & keep), FourDigits(p[1] & keep),
-                                     FourDigits(p[2] & keep)};
+    std::uint32_t digits[3];
+    for (int a = 0; a < 3; ++a) digits[a] = FourDigits(dwell_ ? 0 : p[a] % 10000);
     const unsigned sum = DigitSum(digits[0]) + DigitSum(digits[1]) + DigitSum(digits[2]) + signs + bf.sum;
     LineBody body;
-    FormLineBody(body, axes, digits, bf.signsAndF + signs, kCheckDigits[sum]);
+    FormLineBody(body, signs, digits, bf.signsAndF + signs, kCheckDigits[sum]);
     const double duration = bf.duration;
     double time = result_.totalTime;
     // The lines a batch at a time, the number counted in a local copy (kept in registers).
@@ -329,11 +328,8 @@ void IsoCodeWriter::Frame(std::uint64_t key, std::uint8_t sign, const std::int32
                                             std::uint64_t{kEndK} << 56};
         AppendFrame(out_, frame);
     } else {
-        const std::uint64_t axes[3] = {BlockLinePattern::kAxis + ((sign & 1u) << 1),
-                                       BlockLinePattern::kAxis + ((sign >> 1 & 1u) << 1),
-                                       BlockLinePattern::kAxis + ((sign >> 2 & 1u) << 1)};
         LineBody body;
-        FormLineBody(body, axes, digits, bf.signsAndF + sign, check);
+        FormLineBody(body, sign, digits, bf.signsAndF + sign, check);
         if (used_ + kBlockLineLength > kBatch * kBlockLineLength) Finish();
         PutBlockLine(lines_.data() + used_, number_.Text(), body);
         used_ += kBlockLineLength;
