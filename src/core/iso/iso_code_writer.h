@@ -83,7 +83,8 @@ private:
     void Frame(std::uint64_t key, std::uint8_t sign, const std::int32_t (&value)[3],
                const std::uint32_t (&abs)[3]);
     // The block lines of a run of `count` equal pieces `p` whose frames have block frequency
-    // `key`, unless they ask the question or are refused (false: none written).
+    // `key` (none where that frequency gives no frame); false, with nothing written, where
+    // their first frame asks the question or is refused.
     bool PutRunLines(std::uint64_t key, std::uint8_t signs, const Magnitudes& p, std::uint32_t count);
 
     double maxFrequency_;
