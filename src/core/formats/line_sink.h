@@ -113,10 +113,26 @@ public:
         if (((word_ >> shift_) & 0xFF) < '9')
             word_ += std::uint64_t{1} << shift_;  // the last digit up, unless it carries
         else
-            Write();
+            Carry();
     }
 
 private:
+    // The trailing nines become zeros and the digit before them goes up, in the word; a number
+    // of nines alone gains a digit and is written anew.
+    void Carry() {
+        constexpr bool kLittle = std::endian::native == std::endian::little;
+        constexpr unsigned kFirst = kLittle ? 0 : 8 * (col::kNumberWidth - 1);  // the first column's shift
+        std::uint64_t w = word_;
+        for (unsigned s = shift_;; s = kLittle ? s - 8 : s + 8) {
+            if (((w >> s) & 0xFF) != '9') {
+                word_ = w + (std::uint64_t{1} << s);
+                return;
+            }
+            w -= std::uint64_t{9} << s;
+            if (s == kFirst) break;
+        }
+        Write();
+    }
     void Write() {
         char text[col::kNumberWidth];
         WriteBlockNumber(text, value_);

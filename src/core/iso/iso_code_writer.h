@@ -48,7 +48,7 @@ public:
     IsoCodeWriter(double maxFrequency, ImportQuestions& questions, std::string& out,
                   CodeWriterOutput form = CodeWriterOutput::CodeFile);
     void Take(const Record& rec) override;
-    void TakePieces(const Record& source, std::span<const Magnitudes> pieces) override;
+    void TakePieces(const Record& source, std::span<const PieceRun> runs) override;
     void Finish();
 
     const CodeWriterResult& Result() const { return result_; }
@@ -61,7 +61,10 @@ private:
     // kDwellKey and m.
     struct BlockFrequency {
         std::uint64_t key = ~std::uint64_t{0};  // none
+        std::uint64_t signsAndF = 0;            // a block line's columns 48 to 55 less the sign digits
+        double duration = 0;                    // of a frame, in seconds
         std::uint8_t range = 0, d1 = 0, d2 = 0;
+        std::uint8_t sum = 0;     // range + d1 + d2, for the check digit
         bool frame = false;       // at least the smallest frequency and a two-digit value above 0
         bool aboveMax = false;    // above A
         bool aboveLimit = false;  // above 20
@@ -69,6 +72,7 @@ private:
     static constexpr std::uint64_t kDwellKey = std::uint64_t{1} << 62;
     static constexpr unsigned kFrequencySlotBits = 10;
     BlockFrequency MakeBlockFrequency(std::uint64_t key) const;
+    void Look(std::uint64_t key);  // makes last_ the block frequency of `key`
 
     // What a record's words decide, before its moves: false when it gets no frame (or the
     // writer refuses it); otherwise `base` is the key of its block frequency less the longest
@@ -78,7 +82,10 @@ private:
     // The frame of a record that Start let through, with its coordinates' values and magnitudes.
     void Frame(std::uint64_t key, std::uint8_t sign, const std::int32_t (&value)[3],
                const std::uint32_t (&abs)[3]);
-    void PutLine(const std::uint64_t (&frame)[3]);
+    // The block lines of a run of `count` equal pieces `p` whose frames have block frequency
+    // `key` (none where that frequency gives no frame); false, with nothing written, where
+    // their first frame asks the question or is refused.
+    bool PutRunLines(std::uint64_t key, std::uint8_t signs, const Magnitudes& p, std::uint32_t count);
 
     double maxFrequency_;
     ImportQuestions& questions_;

@@ -159,8 +159,11 @@ bool RecordReadBack::PassPiecesOf(const Record& source) {
     return true;
 }
 
-void RecordSink::TakePieces(const Record& source, std::span<const Magnitudes> pieces) {
-    for (const Magnitudes& p : pieces) Take(MovePiece(source, p));
+void RecordSink::TakePieces(const Record& source, std::span<const PieceRun> runs) {
+    for (const PieceRun& run : runs) {
+        const Record piece = MovePiece(source, run.magnitudes);
+        for (std::uint32_t i = 0; i < run.count; ++i) Take(piece);
+    }
 }
 
 bool RecordReadBack::Next(const Record& written, Record& read) {

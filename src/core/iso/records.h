@@ -127,13 +127,20 @@ private:
     std::string line_;
 };
 
+// A run of equal pieces of a split move: `count` pieces of the same magnitudes.
+struct PieceRun {
+    Magnitudes magnitudes;
+    std::uint32_t count = 0;
+};
+
 // Takes the records of a stage one by one, as the next stage reads them.
 class RecordSink {
 public:
     virtual ~RecordSink() = default;
     virtual void Take(const Record& r) = 0;
-    // Pieces of a split move that read back as themselves: MovePiece(source, p) for each p.
-    virtual void TakePieces(const Record& source, std::span<const Magnitudes> pieces);
+    // Pieces of a split move that read back as themselves, in runs: MovePiece(source,
+    // run.magnitudes), run.count times, for each run.
+    virtual void TakePieces(const Record& source, std::span<const PieceRun> runs);
 };
 
 // What a stage writes: its records go on to `next` as they read back, and the text of the
@@ -147,12 +154,16 @@ public:
         if (next_)
             if (const Record* read = readBack_.Pass(r, read_)) next_->Take(*read);
     }
-    // Pieces of a split move: MovePiece(source, p) for each p, formed only where needed.
-    void PutPieces(const Record& source, std::span<const Magnitudes> pieces) {
+    // Pieces of a split move in runs (as RecordSink::TakePieces takes them), formed only where
+    // needed.
+    void PutPieces(const Record& source, std::span<const PieceRun> runs) {
         if (!text_ && next_ && readBack_.PassPiecesOf(source)) {
-            next_->TakePieces(source, pieces);
+            next_->TakePieces(source, runs);
         } else {
-            for (const Magnitudes& p : pieces) Put(MovePiece(source, p));
+            for (const PieceRun& run : runs) {
+                const Record piece = MovePiece(source, run.magnitudes);
+                for (std::uint32_t i = 0; i < run.count; ++i) Put(piece);
+            }
         }
     }
     // An empty line: a record with no word but the modal G.

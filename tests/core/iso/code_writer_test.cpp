@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/formats/code_file.h"
 #include "core/iso/iso_code_writer.h"
 #include "core/iso/records.h"
 #include "core/iso/splitter.h"
@@ -94,6 +95,24 @@ TEST(SplitMoves, PiecesAsDividedOneByOne) {
         {"equal_axes", 123457, 123457, 123457},
         {"unsigned_seven_digits", 9999999, 500001, 1},
         {"pieces_of_every_rest", 9999 * 97 - 1, 9999 * 96 + 1, 50},
+        {"pieces_just_below_the_limit", 9998 * 3 + 2, 7, 2},
+        {"many_pieces_just_below_the_limit", 9998 * 50 + 49, 9998 * 50 + 48, 49},
+    };
+    // The pieces as the next stage takes them in memory, in runs, written out one by one.
+    class Expanded final : public RecordSink {
+    public:
+        void Take(const Record& r) override {  // the empty line after the pieces: only the modal G
+            if (!r.xyz[0].empty() || !r.xyz[1].empty() || !r.xyz[2].empty() || !r.f.empty())
+                WriteRecord(r, text);
+        }
+        void TakePieces(const Record& source, std::span<const PieceRun> runs) override {
+            for (const PieceRun& run : runs) {
+                EXPECT_GT(run.count, 0u);
+                for (std::uint32_t i = 0; i < run.count; ++i)
+                    WriteRecord(MovePiece(source, run.magnitudes), text);
+            }
+        }
+        std::string text;
     };
     std::uint32_t seed = 7;
     for (int i = 0; i < 200; ++i) {
@@ -112,6 +131,11 @@ TEST(SplitMoves, PiecesAsDividedOneByOne) {
         const std::string pieces = out.substr(0, out.find("Input"));
         EXPECT_EQ(pieces, expected(row.x, row.y, row.z))
             << row.name << " " << row.x << " " << row.y << " " << row.z;
+        Expanded next;
+        StageOutput toNext(nullptr, &next);
+        MoveSplitter splitter(toNext);
+        splitter.Take(ReadRecords(isoLine)->records[0]);
+        EXPECT_EQ(next.text, pieces) << row.name << " in runs";
     }
 }
 
@@ -218,6 +242,94 @@ TEST(CodeWriter, TotalTimeLine) {
         std::string s;
         AppendTotalTimeLine(r.t, s);
         EXPECT_EQ(s, r.line) << r.t;
+    }
+}
+
+// The pieces of a split move handed over in runs, written as block lines: the same lines,
+// results and questions as the pieces' records one by one, and as the code file of the same
+// pieces reads. Runs longer than a batch of lines, frequencies that ask, refuse or give no
+// frame at a later run, a dwell's pieces.
+TEST(CodeWriter, PiecesAsBlockLines) {
+    struct Row {
+        const char* name;
+        const char* source;
+        std::vector<PieceRun> runs;
+        CodeWriterStatus status;
+        std::size_t frames;  // written
+        double a = 1000;
+        bool yes = true;
+    };
+    const std::vector<PieceRun> asking = {{{9999, 1, 2}, 10}, {{5000, 0, 3}, 10}, {{9999, 0, 0}, 5}};
+    const std::vector<Row> rows = {
+        {"runs_over_several_batches",
+         "G01X+900000Y-040000Z-000001F0799",
+         {{{6000, 266, 0}, 70}, {{6001, 266, 1}, 130}, {{6001, 267, 0}, 50}},
+         CodeWriterStatus::Ok,
+         250},
+        {"question_at_a_later_run", "G01X+300000Y-000010Z+000050F0799", asking, CodeWriterStatus::Ok, 25, 2},
+        {"declined_at_a_later_run", "G01X+300000Y-000010Z+000050F0799", asking, CodeWriterStatus::Declined,
+         10, 2, false},
+        {"above_20_at_a_later_run",
+         "G01X-300000F0799",
+         {{{9999, 0, 0}, 5}, {{800, 0, 0}, 2}, {{9999, 0, 0}, 3}},
+         CodeWriterStatus::Above20,
+         5},
+        {"no_frame_below_the_smallest_frequency",
+         "G01X+300000Y+000001F0330",
+         {{{9999, 1, 0}, 3}, {{400, 0, 0}, 2}, {{9999, 0, 0}, 3}, {{400, 1, 0}, 1}},
+         CodeWriterStatus::Ok,
+         3},
+        {"dwell_carries_no_digits",
+         "G04X+025000Y-000003",
+         {{{8333, 1, 0}, 2}, {{8334, 1, 0}, 1}},
+         CodeWriterStatus::Ok,
+         3},
+    };
+    for (const Row& row : rows) {
+        const auto list = ReadRecords(std::string(row.source) + "\r\n");
+        ASSERT_TRUE(list) << row.name;
+        const Record& source = list->records[0];
+        struct Out {
+            CodeWriterResult result;
+            std::size_t frames = 0;
+            int asked = 0;
+            std::string text;
+        };
+        auto write = [&](CodeWriterOutput form, bool batched) {
+            Out o;
+            CountingAnswer answer(row.yes);
+            IsoCodeWriter writer(row.a, answer, o.text, form);
+            if (batched) {
+                writer.TakePieces(source, row.runs);
+            } else {
+                for (const PieceRun& run : row.runs)
+                    for (std::uint32_t i = 0; i < run.count; ++i)
+                        writer.Take(MovePiece(source, run.magnitudes));
+            }
+            writer.Finish();
+            o.result = writer.Result();
+            o.frames = writer.Frames();
+            o.asked = answer.asked;
+            return o;
+        };
+        const Out lines = write(CodeWriterOutput::BlockLines, true);
+        const Out single = write(CodeWriterOutput::BlockLines, false);
+        const Out code = write(CodeWriterOutput::CodeFile, true);
+        EXPECT_EQ(lines.result.status, row.status) << row.name;
+        EXPECT_EQ(lines.frames, row.frames) << row.name;
+        EXPECT_EQ(lines.asked, row.a < 3 ? 1 : 0) << row.name;
+        for (const Out* other : {&single, &code}) {
+            EXPECT_EQ(lines.result.status, other->result.status) << row.name;
+            EXPECT_EQ(lines.result.totalTime, other->result.totalTime) << row.name;
+            EXPECT_EQ(lines.result.frameSums.x, other->result.frameSums.x) << row.name;
+            EXPECT_EQ(lines.result.frameSums.y, other->result.frameSums.y) << row.name;
+            EXPECT_EQ(lines.result.frameSums.z, other->result.frameSums.z) << row.name;
+            EXPECT_EQ(lines.frames, other->frames) << row.name;
+            EXPECT_EQ(lines.asked, other->asked) << row.name;
+        }
+        EXPECT_EQ(lines.text, single.text) << row.name;
+        EXPECT_EQ(lines.text, vektrum::ReadIsoCodeFile(std::string_view(code.text)).lines) << row.name;
+        EXPECT_EQ(lines.text.size(), lines.frames * 70) << row.name;
     }
 }
 
