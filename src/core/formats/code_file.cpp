@@ -183,7 +183,7 @@ constexpr std::size_t kLineWriteAhead = 72;  // and writes from a line's start
 // Writes the block line of one code frame at `line` (which may take 72 bytes) and returns its
 // length: what AppendBlockLineN appends, formed in words.
 template <int N>
-std::size_t WideBlockLine(char* line, const char* number, const std::uint8_t* f) {
+std::size_t WideBlockLine(char* line, const char* number, const std::uint8_t* f, unsigned sum) {
     constexpr AxisSet axes = static_cast<AxisSet>(N);
     constexpr const FrameLineTables& t = kFrameLines[N - 3];
     std::memcpy(line, number, col::kNumberWidth);
@@ -202,7 +202,6 @@ std::size_t WideBlockLine(char* line, const char* number, const std::uint8_t* f)
                                   : Word("\0    \0\0\0")) |
                       (f[t.sign1] + 0x30u) | ((std::uint64_t{Load32(f + fAt) & 0xFFFFFFu} + 0x303030u) << 40);
     Store64(line + col::kSign1, w);
-    const unsigned sum = FrameSum<t.values>(f);
     // Columns 56 to 63: p and k between blanks; then the end mark and CR LF.
     Store64(line + 56, Word("   0   0") + (std::uint64_t{f[fAt + 3]} << 24) +
                            (std::uint64_t{static_cast<unsigned>((10 - sum % 10) % 10)} << 56));
@@ -235,6 +234,54 @@ std::uint64_t NibblesOver9(const std::uint8_t* f) {
     return over & kCarries;
 }
 
+// The test of the frames the word-wide forming reads (every byte two decimal nibbles), made as
+// they are read, and the sum of a frame's values (its bytes before k), which gives k.
+#if defined(__SSE2__)
+// Sixteen bytes at a time: both halves at most 9 as (b & 0xF0) <= 0x90 and (b & 0x0F) <= 9.
+class FrameTest {
+public:
+    template <std::size_t len, std::size_t values>
+    unsigned Sum(const std::uint8_t* f) {
+        static_assert(len > 16 && values > 16 && len <= 32 && values <= len);
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 16));
+        const __m128i hiMax = _mm_set1_epi8(static_cast<char>(0x90)), loMax = _mm_set1_epi8(9);
+        const __m128i hiMask = _mm_set1_epi8(static_cast<char>(0xF0)), loMask = _mm_set1_epi8(0x0F);
+        const __m128i bLen = _mm_and_si128(b, FirstBytes(len - 16));
+        over_ = _mm_or_si128(over_, _mm_subs_epu8(_mm_and_si128(a, hiMask), hiMax));
+        over_ = _mm_or_si128(over_, _mm_subs_epu8(_mm_and_si128(a, loMask), loMax));
+        over_ = _mm_or_si128(over_, _mm_subs_epu8(_mm_and_si128(bLen, hiMask), hiMax));
+        over_ = _mm_or_si128(over_, _mm_subs_epu8(_mm_and_si128(bLen, loMask), loMax));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i s = _mm_add_epi64(_mm_sad_epu8(a, zero), _mm_sad_epu8(_mm_and_si128(b, FirstBytes(values - 16)), zero));
+        return static_cast<unsigned>(_mm_cvtsi128_si32(s) + _mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
+    }
+    bool Passed() const { return _mm_movemask_epi8(_mm_cmpeq_epi8(over_, _mm_setzero_si128())) == 0xFFFF; }
+
+private:
+    // The first n bytes of a vector.
+    static __m128i FirstBytes(std::size_t n) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes + 16 - n));
+    }
+    static constexpr std::uint8_t kFirstBytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    __m128i over_ = _mm_setzero_si128();
+};
+#else
+class FrameTest {
+public:
+    template <std::size_t len, std::size_t values>
+    unsigned Sum(const std::uint8_t* f) {
+        over_ |= NibblesOver9<len>(f);
+        return FrameSum<values>(f);
+    }
+    bool Passed() const { return over_ == 0; }
+
+private:
+    std::uint64_t over_ = 0;
+};
+#endif
+
 // What AppendFrames did: how many frames from the first the word-wide forming took and tested
 // for two decimal nibbles as it read them, and whether they all passed.
 struct FramesRead {
@@ -251,7 +298,7 @@ FramesRead AppendFramesWide(std::string& out, const std::uint8_t* frames, std::s
     // Lines are formed in a small buffer that stays in the cache and appended a batch at a time.
     constexpr std::size_t kBatch = 128;
     char buf[(kBatch - 1) * kBlockLineLength + kLineWriteAhead];
-    std::uint64_t over = 0;
+    FrameTest test;
     std::size_t i = 0;
     while (i < wide) {
         std::size_t used = 0;
@@ -260,14 +307,13 @@ FramesRead AppendFramesWide(std::string& out, const std::uint8_t* frames, std::s
             const std::uint8_t* f = frames + i * len;
             if (AllZero(f, len)) {
                 out.append(buf, used);
-                return {i, over == 0};
+                return {i, test.Passed()};
             }
-            over |= NibblesOver9<len>(f);
-            used += WideBlockLine<N>(buf + used, number.Text(), f);
+            used += WideBlockLine<N>(buf + used, number.Text(), f, test.Sum<len, kFrameLines[N - 3].values>(f));
         }
         out.append(buf, used);
     }
-    return {i, over == 0};
+    return {i, test.Passed()};
 }
 
 // Appends the block lines of `count` frames at `frames` (with `readable` bytes from there on),

@@ -133,6 +133,16 @@ TEST(ReadProgramText, ShortcutAgreesWithTheScan) {
         {"letter_in_f", with(five, 54, 'K') + five},
         {"number_column_holds_a_mark", with(four, 2, 'A') + four},
         {"no_mark", with(four, 67, ' ') + four},
+        // Long runs of one axis count, and a line laid out otherwise inside a run; large
+        // enough that the output takes more than a few huge pages.
+        {"runs_of_one_axis_count",
+         [&] {
+             std::string t;
+             for (int i = 0; i < 90000; ++i)
+                 t += i == 52345 ? with(five, 45, '-') : i < 30000 ? five : i < 60001 ? three : four;
+             return t;
+         }()},
+        {"run_ends_in_a_line_of_other_signs", with(four, 32, ' ') + four + with(five, 40, '3') + five},
         {"block_numbers_carry",
          [&] {
              std::string t;
