@@ -140,11 +140,6 @@ void AppendBlockLine(std::string& out, const char* number, const std::uint8_t* f
 // 8-byte store with its sign and blanks.
 constexpr bool kWideLines = std::endian::native == std::endian::little;
 
-std::uint64_t Load64(const void* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 std::uint32_t Load32(const void* p) {
     std::uint32_t v;
     std::memcpy(&v, p, sizeof v);
@@ -152,30 +147,6 @@ std::uint32_t Load32(const void* p) {
 }
 using detail::Store64;
 using detail::Word;
-
-constexpr std::uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0FULL, kEveryByte = 0x0101010101010101ULL;
-
-// The first `n` bytes of a word (n at most 8).
-constexpr std::uint64_t FirstBytes(std::size_t n) {
-    return n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
-}
-
-// The sum of the first `n` bytes at f, each of two decimal nibbles, read as four words (32
-// bytes must be readable). Nibbles are summed apart so that no byte lane overflows: each
-// lane gathers at most four nibbles, and all of them come to at most 28 * 9.
-template <std::size_t n>
-unsigned FrameSum(const std::uint8_t* f) {
-    static_assert(n <= 28);
-    std::uint64_t lo = 0, hi = 0;
-    for (std::size_t w = 0; w * 8 < n; ++w) {
-        const std::uint64_t x = Load64(f + 8 * w) & FirstBytes(n - 8 * w);
-        lo += x & kLowNibbles;
-        hi += (x >> 4) & kLowNibbles;
-    }
-    // The sum of a word's bytes stands in its top byte after multiplying (totals below 256).
-    return static_cast<unsigned>((lo * kEveryByte) >> 56) +
-           16 * static_cast<unsigned>((hi * kEveryByte) >> 56);
-}
 
 constexpr std::size_t kFrameReadAhead = 32;  // what WideBlockLine reads from a frame
 constexpr std::size_t kLineWriteAhead = 72;  // and writes from a line's start
@@ -222,18 +193,6 @@ bool AllZero(const std::uint8_t* f, std::size_t n) {
     return true;
 }
 
-// Nibbles above 9 in a word: each nibble plus 6 carries into bit 4 of its byte exactly then.
-constexpr std::uint64_t kSixes = 0x0606060606060606ULL, kCarries = 0x1010101010101010ULL;
-template <std::size_t n>
-std::uint64_t NibblesOver9(const std::uint8_t* f) {
-    std::uint64_t over = 0;
-    for (std::size_t w = 0; w * 8 < n; ++w) {
-        const std::uint64_t x = Load64(f + 8 * w) & FirstBytes(n - 8 * w);
-        over |= ((x & kLowNibbles) + kSixes) | (((x >> 4) & kLowNibbles) + kSixes);
-    }
-    return over & kCarries;
-}
-
 // The test of the frames the word-wide forming reads (every byte two decimal nibbles), made as
 // they are read, and the sum of a frame's values (its bytes before k), which gives k.
 #if defined(__SSE2__)
@@ -253,7 +212,8 @@ public:
         over_ = _mm_or_si128(over_, _mm_subs_epu8(_mm_and_si128(bLen, hiMask), hiMax));
         over_ = _mm_or_si128(over_, _mm_subs_epu8(_mm_and_si128(bLen, loMask), loMax));
         const __m128i zero = _mm_setzero_si128();
-        const __m128i s = _mm_add_epi64(_mm_sad_epu8(a, zero), _mm_sad_epu8(_mm_and_si128(b, FirstBytes(values - 16)), zero));
+        const __m128i s = _mm_add_epi64(_mm_sad_epu8(a, zero),
+                                        _mm_sad_epu8(_mm_and_si128(b, FirstBytes(values - 16)), zero));
         return static_cast<unsigned>(_mm_cvtsi128_si32(s) + _mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
     }
     bool Passed() const { return _mm_movemask_epi8(_mm_cmpeq_epi8(over_, _mm_setzero_si128())) == 0xFFFF; }
@@ -264,10 +224,52 @@ private:
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes + 16 - n));
     }
     static constexpr std::uint8_t kFirstBytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+                                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     __m128i over_ = _mm_setzero_si128();
 };
 #else
+// A word at a time.
+std::uint64_t Load64(const void* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+constexpr std::uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0FULL, kEveryByte = 0x0101010101010101ULL;
+
+// The first `n` bytes of a word (n at most 8).
+constexpr std::uint64_t FirstBytes(std::size_t n) {
+    return n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+}
+
+// The sum of the first `n` bytes at f, each of two decimal nibbles, read as four words (32
+// bytes must be readable). Nibbles are summed apart so that no byte lane overflows: each
+// lane gathers at most four nibbles, and all of them come to at most 28 * 9.
+template <std::size_t n>
+unsigned FrameSum(const std::uint8_t* f) {
+    static_assert(n <= 28);
+    std::uint64_t lo = 0, hi = 0;
+    for (std::size_t w = 0; w * 8 < n; ++w) {
+        const std::uint64_t x = Load64(f + 8 * w) & FirstBytes(n - 8 * w);
+        lo += x & kLowNibbles;
+        hi += (x >> 4) & kLowNibbles;
+    }
+    // The sum of a word's bytes stands in its top byte after multiplying (totals below 256).
+    return static_cast<unsigned>((lo * kEveryByte) >> 56) +
+           16 * static_cast<unsigned>((hi * kEveryByte) >> 56);
+}
+
+// Nibbles above 9 in a word: each nibble plus 6 carries into bit 4 of its byte exactly then.
+constexpr std::uint64_t kSixes = 0x0606060606060606ULL, kCarries = 0x1010101010101010ULL;
+template <std::size_t n>
+std::uint64_t NibblesOver9(const std::uint8_t* f) {
+    std::uint64_t over = 0;
+    for (std::size_t w = 0; w * 8 < n; ++w) {
+        const std::uint64_t x = Load64(f + 8 * w) & FirstBytes(n - 8 * w);
+        over |= ((x & kLowNibbles) + kSixes) | (((x >> 4) & kLowNibbles) + kSixes);
+    }
+    return over & kCarries;
+}
+
 class FrameTest {
 public:
     template <std::size_t len, std::size_t values>
@@ -309,7 +311,8 @@ FramesRead AppendFramesWide(std::string& out, const std::uint8_t* frames, std::s
                 out.append(buf, used);
                 return {i, test.Passed()};
             }
-            used += WideBlockLine<N>(buf + used, number.Text(), f, test.Sum<len, kFrameLines[N - 3].values>(f));
+            used +=
+                WideBlockLine<N>(buf + used, number.Text(), f, test.Sum<len, kFrameLines[N - 3].values>(f));
         }
         out.append(buf, used);
     }

@@ -339,9 +339,9 @@ constexpr std::array<ColumnTest, kBlockLineLength> MakeColumnTests(int axes) {
 // that a run of lines with the same count is checked with the tests held in registers.
 struct alignas(16) WideTests {
     std::uint8_t off[5][16], mask[5][16], span[5][16];
-    std::uint8_t numberBlank[16];   // the block number columns of the first load
-    std::uint8_t digits[4][16];     // columns 8 to 62 that hold digits: what the check digit sums
-    unsigned digitColumns = 0;      // how many there are
+    std::uint8_t numberBlank[16];  // the block number columns of the first load
+    std::uint8_t digits[4][16];    // columns 8 to 62 that hold digits: what the check digit sums
+    unsigned digitColumns = 0;     // how many there are
 };
 
 constexpr WideTests MakeWideTests(int axes) {
@@ -384,7 +384,8 @@ bool LaidOutWide(const unsigned char* l, char& k) {
     __m128i over = zero, sum = zero;
     for (int j = 0; j < 5; ++j) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l + kLoads[j]));
-        __m128i x = _mm_subs_epu8(_mm_and_si128(_mm_sub_epi8(b, Load(w.off[j])), Load(w.mask[j])), Load(w.span[j]));
+        __m128i x =
+            _mm_subs_epu8(_mm_and_si128(_mm_sub_epi8(b, Load(w.off[j])), Load(w.mask[j])), Load(w.span[j]));
         if (j == 0) {
             const __m128i blank = _mm_and_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')), Load(w.numberBlank));
             x = _mm_andnot_si128(blank, x);
@@ -393,7 +394,8 @@ bool LaidOutWide(const unsigned char* l, char& k) {
         if (j < 4) sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_and_si128(b, Load(w.digits[j])), zero));
     }
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(over, zero)) != 0xFFFF) return false;
-    const unsigned chars = static_cast<unsigned>(_mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_srli_si128(sum, 8)));
+    const unsigned chars =
+        static_cast<unsigned>(_mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_srli_si128(sum, 8)));
     k = kCheckChar[chars - w.digitColumns * '0'];
     return true;
 }
@@ -477,7 +479,7 @@ std::size_t CopyLaidOutLines(std::string_view d, std::size_t start, std::size_t 
 
 // The program text's own form, read tolerantly: only the order of the fields matters.
 std::optional<ProgramText> ReadSignedText(std::string_view d, std::size_t firstLf, bool shortcut,
-                                         ByteCheck* check) {
+                                          ByteCheck* check) {
     ProgramText result;
     // A text in the program's own form comes back at its own size.
     detail::LineSink out(d.size() + 2 * kHeaderLine.size() + kBlockLineLength);
@@ -621,4 +623,4 @@ std::optional<ProgramText> ReadProgramText(std::span<const std::uint8_t> data) {
     return ReadProgramText(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
-}  // namespace vektrum::core::formats
+}  // namespace vektrum::inline core::inline formats

@@ -176,7 +176,8 @@ TEST(CodeFile, WideAndPlainFormsGiveTheSameText) {
         {"low_nibble_above_9_in_a_frame", AxisSet::Five, 1205, 9999, true, 1 + 600 * 28 + 5, '\x3A'},
         {"high_nibble_above_9_in_a_frame", AxisSet::Three, 1205, 9999, true, 1 + 900 * 19 + 18, '\xA3'},
         {"nibble_above_9_after_a_zero_frame", AxisSet::Four, 300, 200, true, 1 + 250 * 24 + 3, '\x0F'},
-        {"nibble_above_9_past_a_frames_sixteenth_byte", AxisSet::Four, 1205, 9999, true, 1 + 700 * 24 + 21, '\x5B'},
+        {"nibble_above_9_past_a_frames_sixteenth_byte", AxisSet::Four, 1205, 9999, true, 1 + 700 * 24 + 21,
+         '\x5B'},
         {"nibble_above_9_in_the_last_frame", AxisSet::Four, 300, 9999, true, 1 + 299 * 24 + 1, '\xF0'},
     };
     std::uint32_t r = 7;

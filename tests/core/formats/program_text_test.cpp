@@ -1,9 +1,10 @@
 #include "core/formats/program_text.h"
-#include "core/formats/program_text_detail.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "core/formats/program_text_detail.h"
 
 using namespace vektrum;
 
@@ -20,9 +21,11 @@ struct CheckCase {
 TEST(CheckDigit, WorkedExamples) {
     const CheckCase cases[] = {
         {"four_axes_y_negative", "1       +0012   -0003   +0100   +0000           20   205   0   0   K", '4'},
-        {"three_axes_end_mark_a", "1       -1234   +0000   +0567                   1    090   3   0   A", '9'},
+        {"three_axes_end_mark_a", "1       -1234   +0000   +0567                   1    090   3   0   A",
+         '9'},
         {"default_line", std::string(kDefaultBlockLine), '0'},
-        {"block_number_and_k_do_not_count", "99999999+0000   +0000   +0000   +0000   +0000   00   000   0   9   K", '0'},
+        {"block_number_and_k_do_not_count",
+         "99999999+0000   +0000   +0000   +0000   +0000   00   000   0   9   K", '0'},
         {"short_line", "1       +0001", '9'},
     };
     for (const auto& c : cases) EXPECT_EQ(CheckDigit(c.line), c.k) << c.name;
@@ -46,10 +49,13 @@ TEST(ReadProgramText, Cases) {
         {"own_form_five_axes", Header() + kFiveAxis, Header() + kFiveAxis, true, true},
         {"any_header_replaced", "Programm Nr. 7 (Stahl)\r\n" + kFourAxis, Header() + kFourAxis, true},
         {"first_line_is_a_block", kFourAxis, Header() + kFourAxis, true},
-        {"lower_case_end_marks", Header() + "1 +0012 -0003 +0100 +0000 20 205 0 4 k\r\n2 -1234 +0000 +0567 1 090 3 9 a\r\n",
-         Header() + kFourAxis + "2       -1234   +0000   +0567                   1    090   3   9   A\r\n", true},
+        {"lower_case_end_marks",
+         Header() + "1 +0012 -0003 +0100 +0000 20 205 0 4 k\r\n2 -1234 +0000 +0567 1 090 3 9 a\r\n",
+         Header() + kFourAxis + "2       -1234   +0000   +0567                   1    090   3   9   A\r\n",
+         true},
         {"wrong_k_and_numbers_corrected",
-         Header() + "7       +0012   -0003   +0100   +0000           20   205   0   7   K\r\n", Header() + kFourAxis, true},
+         Header() + "7       +0012   -0003   +0100   +0000           20   205   0   7   K\r\n",
+         Header() + kFourAxis, true},
         {"trailing_blank_line_fails", Header() + kFourAxis + "\r\n", ""},
         {"cyrillic_after_first_lf_fails", Header() + kFourAxis + "\xc0", ""},
         {"no_lf_fails", "1       +0012   -0003   +0100", ""},
