@@ -132,23 +132,31 @@ public:
         ++value_;
         if (((word_ >> shift_) & 0xFF) < '9')
             word_ += std::uint64_t{1} << shift_;  // the last digit up, unless it carries
+        else if (prevShift_ != shift_ && ((word_ >> prevShift_) & 0xFF) < '9')
+            word_ += (std::uint64_t{1} << prevShift_) - (std::uint64_t{9} << shift_);  // x9 -> (x+1)0
         else
             Write();
     }
 
 private:
+    static constexpr unsigned ShiftOf(std::size_t column) {
+        return 8 * static_cast<unsigned>(
+                       std::endian::native == std::endian::little ? column : col::kNumberWidth - 1 - column);
+    }
     void Write() {
         char text[col::kNumberWidth];
         WriteBlockNumber(text, value_);
         std::memcpy(&word_, text, sizeof word_);
         std::size_t last = 0;
         while (last + 1 < col::kNumberWidth && text[last + 1] != ' ') ++last;
-        shift_ = 8 * (std::endian::native == std::endian::little ? last : col::kNumberWidth - 1 - last);
+        shift_ = ShiftOf(last);
+        prevShift_ = last > 0 ? ShiftOf(last - 1) : shift_;
     }
     static_assert(col::kNumberWidth == sizeof(std::uint64_t));
     std::size_t value_;
     std::uint64_t word_ = 0;  // the 8 columns as they stand in memory
     unsigned shift_ = 0;      // where the last digit stands in the word
+    unsigned prevShift_ = 0;  // and the digit before it (the last digit's own for one digit)
 };
 
 }  // namespace vektrum::inline core::inline formats::detail
