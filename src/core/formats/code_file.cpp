@@ -151,6 +151,52 @@ using detail::Word;
 constexpr std::size_t kFrameReadAhead = 32;  // what WideBlockLine reads from a frame
 constexpr std::size_t kLineWriteAhead = 72;  // and writes from a line's start
 
+#if defined(__SSE2__)
+// Two axes' columns as they stand in a line before their digits are added: the sign ('-' where
+// bit 0 or bit 1 of the index is set) and four '0', then three blanks; [4 + i]: the first axis
+// alone, the second's columns blank.
+constexpr std::array<std::array<std::uint8_t, 16>, 6> kAxisColumns = [] {
+    std::array<std::array<std::uint8_t, 16>, 6> t{};
+    for (std::size_t i = 0; i < t.size(); ++i)
+        for (std::size_t a = 0; a < 2; ++a) {
+            const bool present = i < 4 || a == 0;
+            const bool negative = ((i & 3) >> a) & 1;
+            for (std::size_t c = 0; c < 8; ++c)
+                t[i][8 * a + c] = !present || c >= 5 ? ' ' : c == 0 ? (negative ? '-' : '+') : '0';
+        }
+    return t;
+}();
+
+inline __m128i AxisColumns(std::size_t i) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kAxisColumns[i].data()));
+}
+
+// Columns 8 to 47 (the axes X to B) of a frame's line, sixteen bytes at a time: each axis' four
+// digit bytes moved to an 8-column step by unpacking them with zeros, then '0' and the sign
+// added from a table. `signs` holds a bit for each axis, set where it is negative.
+template <int N>
+void WideAxes(char* line, const std::uint8_t* f, unsigned signs) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i digits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));  // X, Y, Z, A
+    const __m128i xy = _mm_slli_epi64(_mm_unpacklo_epi32(digits, zero), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(line + col::kX), _mm_add_epi8(xy, AxisColumns(signs & 3)));
+    __m128i za = _mm_slli_epi64(_mm_unpackhi_epi32(digits, zero), 8);
+    if constexpr (N == 3)
+        za = _mm_add_epi8(_mm_move_epi64(za), AxisColumns(4 + ((signs >> 2) & 1)));
+    else
+        za = _mm_add_epi8(za, AxisColumns((signs >> 2) & 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(line + col::kZ), za);
+    if constexpr (N == 5) {
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + 16));
+        const __m128i bColumns = _mm_slli_epi64(_mm_unpacklo_epi32(b, zero), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(line + col::kB),
+                         _mm_add_epi8(bColumns, AxisColumns(4 + ((signs >> 4) & 1))));
+    } else {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(line + col::kB), _mm_set1_epi8(' '));
+    }
+}
+#endif
+
 // Writes the block line of one code frame at `line` (which may take 72 bytes) and returns its
 // length: what AppendBlockLineN appends, formed in words.
 template <int N>
@@ -159,6 +205,9 @@ std::size_t WideBlockLine(char* line, const char* number, const std::uint8_t* f,
     constexpr const FrameLineTables& t = kFrameLines[N - 3];
     std::memcpy(line, number, col::kNumberWidth);
     const unsigned signs = (f[t.sign1] & 7u) | (HasA(axes) ? f[t.sign2] << 3 : 0u);
+#if defined(__SSE2__)
+    WideAxes<N>(line, f, signs);
+#else
     constexpr std::uint64_t axisWord = Word("+\0\0\0\0   "), blanks = Word("        ");
     for (int a = 0; a < 5; ++a) {
         std::uint64_t w = blanks;
@@ -167,6 +216,7 @@ std::size_t WideBlockLine(char* line, const char* number, const std::uint8_t* f,
                 (std::uint64_t{Load32(f + 4 * a) + 0x30303030u} << 8);
         Store64(line + col::kX + 8 * a, w);
     }
+#endif
     const std::size_t fAt = t.values - 4;
     // Columns 48 to 55: the sign digits, blanks, f.
     std::uint64_t w = (HasA(axes) ? Word("\0\0   \0\0\0") | (std::uint64_t{f[t.sign2] + 0x30u} << 8)
