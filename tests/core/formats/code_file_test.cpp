@@ -170,6 +170,7 @@ TEST(CodeFile, WideAndPlainFormsGiveTheSameText) {
         {"four_axes", AxisSet::Four, 1205, 9999, true},
         {"five_axes", AxisSet::Five, 1205, 9999, true},
         {"frames_without_end_mark", AxisSet::Five, 300, 9999, false},
+        {"lines_of_more_than_a_few_huge_pages", AxisSet::Five, 70000, 99999, true},
         {"zero_frame_inside_a_batch", AxisSet::Four, 300, 200, true},
         {"zero_frame_among_the_last", AxisSet::Three, 300, 298, true},
         {"one_frame", AxisSet::Four, 1, 9999, true},
