@@ -343,8 +343,11 @@ struct FramesRead {
 
 template <int N>
 FramesRead AppendFramesWide(std::string& out, const std::uint8_t* frames, std::size_t count,
-                            std::size_t readable, detail::BlockNumbers& number) {
+                            std::size_t readable, detail::BlockNumbers& counter) {
     constexpr std::size_t len = FrameLength(static_cast<AxisSet>(N));
+    // A copy of the counter: the lines' bytes could be its own, so that it would be read back
+    // from memory after every store.
+    detail::BlockNumbers number = counter;
     const std::size_t wide =
         readable < kFrameReadAhead ? 0 : std::min(count, (readable - kFrameReadAhead) / len + 1);
     // Lines are formed in a small buffer that stays in the cache and appended a batch at a time.
@@ -359,6 +362,7 @@ FramesRead AppendFramesWide(std::string& out, const std::uint8_t* frames, std::s
             const std::uint8_t* f = frames + i * len;
             if (AllZero(f, len)) {
                 out.append(buf, used);
+                counter = number;
                 return {i, test.Passed()};
             }
             used +=
@@ -366,6 +370,7 @@ FramesRead AppendFramesWide(std::string& out, const std::uint8_t* frames, std::s
         }
         out.append(buf, used);
     }
+    counter = number;
     return {i, test.Passed()};
 }
 

@@ -403,7 +403,10 @@ bool LaidOutWide(const unsigned char* l, char& k) {
 // Patches the lines at o from the first as long as their signs give them A axes and they are
 // in the layout; `broken` is set when a line of A axes is laid out otherwise.
 template <int A>
-std::size_t PatchRunWide(unsigned char* o, std::size_t n, detail::BlockNumbers& number, bool& broken) {
+std::size_t PatchRunWide(unsigned char* o, std::size_t n, detail::BlockNumbers& counter, bool& broken) {
+    // A copy of the counter: the bytes stored to the lines could be its own, so that it would
+    // be read back from memory after every store.
+    detail::BlockNumbers number = counter;
     std::size_t j = 0;
     for (; j < n; ++j, o += kBlockLineLength) {
         if (AxesBySigns(o) != A) break;
@@ -417,6 +420,7 @@ std::size_t PatchRunWide(unsigned char* o, std::size_t n, detail::BlockNumbers& 
         o[col::kK] = static_cast<unsigned char>(k);
         o[col::kEnd] = static_cast<unsigned char>(o[col::kEnd] & ~0x20);  // k -> K, a -> A
     }
+    counter = number;
     return j;
 }
 #endif
