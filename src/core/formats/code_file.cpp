@@ -140,11 +140,6 @@ void AppendBlockLine(std::string& out, const char* number, const std::uint8_t* f
 // 8-byte store with its sign and blanks.
 constexpr bool kWideLines = std::endian::native == std::endian::little;
 
-std::uint64_t Load64(const void* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 std::uint32_t Load32(const void* p) {
     std::uint32_t v;
     std::memcpy(&v, p, sizeof v);
@@ -153,6 +148,142 @@ std::uint32_t Load32(const void* p) {
 using detail::Store64;
 using detail::Word;
 
+constexpr std::size_t kFrameReadAhead = 32;  // what WideBlockLine reads from a frame
+constexpr std::size_t kLineWriteAhead = 72;  // and writes from a line's start
+
+#if defined(__SSE2__)
+// Two axes' columns as they stand in a line before their digits are added: the sign ('-' where
+// bit 0 or bit 1 of the index is set) and four '0', then three blanks; [4 + i]: the first axis
+// alone, the second's columns blank.
+constexpr std::array<std::array<std::uint8_t, 16>, 6> kAxisColumns = [] {
+    std::array<std::array<std::uint8_t, 16>, 6> t{};
+    for (std::size_t i = 0; i < t.size(); ++i)
+        for (std::size_t a = 0; a < 2; ++a) {
+            const bool present = i < 4 || a == 0;
+            const bool negative = ((i & 3) >> a) & 1;
+            for (std::size_t c = 0; c < 8; ++c)
+                t[i][8 * a + c] = !present || c >= 5 ? ' ' : c == 0 ? (negative ? '-' : '+') : '0';
+        }
+    return t;
+}();
+
+inline __m128i AxisColumns(std::size_t i) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kAxisColumns[i].data()));
+}
+
+// Columns 8 to 47 (the axes X to B) of a frame's line, sixteen bytes at a time: each axis' four
+// digit bytes moved to an 8-column step by unpacking them with zeros, then '0' and the sign
+// added from a table. `signs` holds a bit for each axis, set where it is negative.
+template <int N>
+void WideAxes(char* line, const std::uint8_t* f, unsigned signs) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i digits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));  // X, Y, Z, A
+    const __m128i xy = _mm_slli_epi64(_mm_unpacklo_epi32(digits, zero), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(line + col::kX), _mm_add_epi8(xy, AxisColumns(signs & 3)));
+    __m128i za = _mm_slli_epi64(_mm_unpackhi_epi32(digits, zero), 8);
+    if constexpr (N == 3)
+        za = _mm_add_epi8(_mm_move_epi64(za), AxisColumns(4 + ((signs >> 2) & 1)));
+    else
+        za = _mm_add_epi8(za, AxisColumns((signs >> 2) & 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(line + col::kZ), za);
+    if constexpr (N == 5) {
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + 16));
+        const __m128i bColumns = _mm_slli_epi64(_mm_unpacklo_epi32(b, zero), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(line + col::kB),
+                         _mm_add_epi8(bColumns, AxisColumns(4 + ((signs >> 4) & 1))));
+    } else {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(line + col::kB), _mm_set1_epi8(' '));
+    }
+}
+#endif
+
+// Writes the block line of one code frame at `line` (which may take 72 bytes) and returns its
+// length: what AppendBlockLineN appends, formed in words.
+template <int N>
+std::size_t WideBlockLine(char* line, const char* number, const std::uint8_t* f, unsigned sum) {
+    constexpr AxisSet axes = static_cast<AxisSet>(N);
+    constexpr const FrameLineTables& t = kFrameLines[N - 3];
+    std::memcpy(line, number, col::kNumberWidth);
+    const unsigned signs = (f[t.sign1] & 7u) | (HasA(axes) ? f[t.sign2] << 3 : 0u);
+#if defined(__SSE2__)
+    WideAxes<N>(line, f, signs);
+#else
+    constexpr std::uint64_t axisWord = Word("+\0\0\0\0   "), blanks = Word("        ");
+    for (int a = 0; a < 5; ++a) {
+        std::uint64_t w = blanks;
+        if (a < N)
+            w = (axisWord + (std::uint64_t{(signs >> a) & 1} << 1)) |
+                (std::uint64_t{Load32(f + 4 * a) + 0x30303030u} << 8);
+        Store64(line + col::kX + 8 * a, w);
+    }
+#endif
+    const std::size_t fAt = t.values - 4;
+    // Columns 48 to 55: the sign digits, blanks, f.
+    std::uint64_t w = (HasA(axes) ? Word("\0\0   \0\0\0") | (std::uint64_t{f[t.sign2] + 0x30u} << 8)
+                                  : Word("\0    \0\0\0")) |
+                      (f[t.sign1] + 0x30u) | ((std::uint64_t{Load32(f + fAt) & 0xFFFFFFu} + 0x303030u) << 40);
+    Store64(line + col::kSign1, w);
+    // Columns 56 to 63: p and k between blanks; then the end mark and CR LF.
+    Store64(line + 56, Word("   0   0") + (std::uint64_t{f[fAt + 3]} << 24) +
+                           (std::uint64_t{static_cast<unsigned>((10 - sum % 10) % 10)} << 56));
+    const std::uint8_t end = f[t.len - 1];
+    if (end == kEndK || end == kEndA) {
+        Store64(line + 64,
+                Word("   \0\r\n  ") | (static_cast<std::uint64_t>(end == kEndA ? 'A' : 'K') << 24));
+        return kBlockLineLength;
+    }
+    Store64(line + 64, Word("   \r\n   "));  // no end mark: the line is one shorter
+    return kBlockLineLength - 1;
+}
+
+bool AllZero(const std::uint8_t* f, std::size_t n) {
+    if (f[n - 1] != 0) return false;  // the end byte: almost always 0x10 or 0x11
+    for (std::size_t i = 0; i < n; ++i)
+        if (f[i] != 0) return false;
+    return true;
+}
+
+// The test of the frames the word-wide forming reads (every byte two decimal nibbles), made as
+// they are read, and the sum of a frame's values (its bytes before k), which gives k.
+#if defined(__SSE2__)
+// Sixteen bytes at a time: both halves at most 9 as (b & 0xF0) <= 0x90 and (b & 0x0F) <= 9.
+class FrameTest {
+public:
+    template <std::size_t len, std::size_t values>
+    unsigned Sum(const std::uint8_t* f) {
+        static_assert(len > 16 && values > 16 && len <= 32 && values <= len);
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 16));
+        const __m128i hiMax = _mm_set1_epi8(static_cast<char>(0x90)), loMax = _mm_set1_epi8(9);
+        const __m128i hiMask = _mm_set1_epi8(static_cast<char>(0xF0)), loMask = _mm_set1_epi8(0x0F);
+        const __m128i bLen = _mm_and_si128(b, FirstBytes(len - 16));
+        over_ = _mm_or_si128(over_, _mm_subs_epu8(_mm_and_si128(a, hiMask), hiMax));
+        over_ = _mm_or_si128(over_, _mm_subs_epu8(_mm_and_si128(a, loMask), loMax));
+        over_ = _mm_or_si128(over_, _mm_subs_epu8(_mm_and_si128(bLen, hiMask), hiMax));
+        over_ = _mm_or_si128(over_, _mm_subs_epu8(_mm_and_si128(bLen, loMask), loMax));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i s = _mm_add_epi64(_mm_sad_epu8(a, zero),
+                                        _mm_sad_epu8(_mm_and_si128(b, FirstBytes(values - 16)), zero));
+        return static_cast<unsigned>(_mm_cvtsi128_si32(s) + _mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
+    }
+    bool Passed() const { return _mm_movemask_epi8(_mm_cmpeq_epi8(over_, _mm_setzero_si128())) == 0xFFFF; }
+
+private:
+    // The first n bytes of a vector.
+    static __m128i FirstBytes(std::size_t n) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes + 16 - n));
+    }
+    static constexpr std::uint8_t kFirstBytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    __m128i over_ = _mm_setzero_si128();
+};
+#else
+// A word at a time.
+std::uint64_t Load64(const void* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 constexpr std::uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0FULL, kEveryByte = 0x0101010101010101ULL;
 
 // The first `n` bytes of a word (n at most 8).
@@ -177,52 +308,6 @@ unsigned FrameSum(const std::uint8_t* f) {
            16 * static_cast<unsigned>((hi * kEveryByte) >> 56);
 }
 
-constexpr std::size_t kFrameReadAhead = 32;  // what WideBlockLine reads from a frame
-constexpr std::size_t kLineWriteAhead = 72;  // and writes from a line's start
-
-// Writes the block line of one code frame at `line` (which may take 72 bytes) and returns its
-// length: what AppendBlockLineN appends, formed in words.
-template <int N>
-std::size_t WideBlockLine(char* line, const char* number, const std::uint8_t* f) {
-    constexpr AxisSet axes = static_cast<AxisSet>(N);
-    constexpr const FrameLineTables& t = kFrameLines[N - 3];
-    std::memcpy(line, number, col::kNumberWidth);
-    const unsigned signs = (f[t.sign1] & 7u) | (HasA(axes) ? f[t.sign2] << 3 : 0u);
-    constexpr std::uint64_t axisWord = Word("+\0\0\0\0   "), blanks = Word("        ");
-    for (int a = 0; a < 5; ++a) {
-        std::uint64_t w = blanks;
-        if (a < N)
-            w = (axisWord + (std::uint64_t{(signs >> a) & 1} << 1)) |
-                (std::uint64_t{Load32(f + 4 * a) + 0x30303030u} << 8);
-        Store64(line + col::kX + 8 * a, w);
-    }
-    const std::size_t fAt = t.values - 4;
-    // Columns 48 to 55: the sign digits, blanks, f.
-    std::uint64_t w = (HasA(axes) ? Word("\0\0   \0\0\0") | (std::uint64_t{f[t.sign2] + 0x30u} << 8)
-                                  : Word("\0    \0\0\0")) |
-                      (f[t.sign1] + 0x30u) | ((std::uint64_t{Load32(f + fAt) & 0xFFFFFFu} + 0x303030u) << 40);
-    Store64(line + col::kSign1, w);
-    const unsigned sum = FrameSum<t.values>(f);
-    // Columns 56 to 63: p and k between blanks; then the end mark and CR LF.
-    Store64(line + 56, Word("   0   0") + (std::uint64_t{f[fAt + 3]} << 24) +
-                           (std::uint64_t{static_cast<unsigned>((10 - sum % 10) % 10)} << 56));
-    const std::uint8_t end = f[t.len - 1];
-    if (end == kEndK || end == kEndA) {
-        Store64(line + 64,
-                Word("   \0\r\n  ") | (static_cast<std::uint64_t>(end == kEndA ? 'A' : 'K') << 24));
-        return kBlockLineLength;
-    }
-    Store64(line + 64, Word("   \r\n   "));  // no end mark: the line is one shorter
-    return kBlockLineLength - 1;
-}
-
-bool AllZero(const std::uint8_t* f, std::size_t n) {
-    if (f[n - 1] != 0) return false;  // the end byte: almost always 0x10 or 0x11
-    for (std::size_t i = 0; i < n; ++i)
-        if (f[i] != 0) return false;
-    return true;
-}
-
 // Nibbles above 9 in a word: each nibble plus 6 carries into bit 4 of its byte exactly then.
 constexpr std::uint64_t kSixes = 0x0606060606060606ULL, kCarries = 0x1010101010101010ULL;
 template <std::size_t n>
@@ -235,6 +320,20 @@ std::uint64_t NibblesOver9(const std::uint8_t* f) {
     return over & kCarries;
 }
 
+class FrameTest {
+public:
+    template <std::size_t len, std::size_t values>
+    unsigned Sum(const std::uint8_t* f) {
+        over_ |= NibblesOver9<len>(f);
+        return FrameSum<values>(f);
+    }
+    bool Passed() const { return over_ == 0; }
+
+private:
+    std::uint64_t over_ = 0;
+};
+#endif
+
 // What AppendFrames did: how many frames from the first the word-wide forming took and tested
 // for two decimal nibbles as it read them, and whether they all passed.
 struct FramesRead {
@@ -244,14 +343,17 @@ struct FramesRead {
 
 template <int N>
 FramesRead AppendFramesWide(std::string& out, const std::uint8_t* frames, std::size_t count,
-                            std::size_t readable, detail::BlockNumbers& number) {
+                            std::size_t readable, detail::BlockNumbers& counter) {
     constexpr std::size_t len = FrameLength(static_cast<AxisSet>(N));
+    // A copy of the counter: the lines' bytes could be its own, so that it would be read back
+    // from memory after every store.
+    detail::BlockNumbers number = counter;
     const std::size_t wide =
         readable < kFrameReadAhead ? 0 : std::min(count, (readable - kFrameReadAhead) / len + 1);
     // Lines are formed in a small buffer that stays in the cache and appended a batch at a time.
     constexpr std::size_t kBatch = 128;
     char buf[(kBatch - 1) * kBlockLineLength + kLineWriteAhead];
-    std::uint64_t over = 0;
+    FrameTest test;
     std::size_t i = 0;
     while (i < wide) {
         std::size_t used = 0;
@@ -260,14 +362,16 @@ FramesRead AppendFramesWide(std::string& out, const std::uint8_t* frames, std::s
             const std::uint8_t* f = frames + i * len;
             if (AllZero(f, len)) {
                 out.append(buf, used);
-                return {i, over == 0};
+                counter = number;
+                return {i, test.Passed()};
             }
-            over |= NibblesOver9<len>(f);
-            used += WideBlockLine<N>(buf + used, number.Text(), f);
+            used +=
+                WideBlockLine<N>(buf + used, number.Text(), f, test.Sum<len, kFrameLines[N - 3].values>(f));
         }
         out.append(buf, used);
     }
-    return {i, over == 0};
+    counter = number;
+    return {i, test.Passed()};
 }
 
 // Appends the block lines of `count` frames at `frames` (with `readable` bytes from there on),

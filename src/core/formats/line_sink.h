@@ -52,6 +52,21 @@ inline void PrefaultPages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t
 #endif
 }
 
+// Maps now the small pages at both ends of a large room [p, p + n), those outside the whole
+// huge pages between them. Touched one by one they would cost a fault each, and where a fault
+// costs more than writing the page (in virtual machines above all) a few hundred of them cost
+// more than the huge pages together; asked for at once the system maps them much faster. The
+// huge pages come with their first touch, one fault each. Only a hint, like PrefaultPages.
+inline void MapRoomEnds(void* p, std::size_t n) {
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    if (n < 2 * kHuge) return;
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    const std::size_t hugeFrom = ((a + kHuge - 1) & ~(kHuge - 1)) - a;
+    const std::size_t hugeTo = ((a + n) & ~(kHuge - 1)) - a;
+    PrefaultPages(p, hugeFrom);
+    PrefaultPages(static_cast<char*>(p) + hugeTo, n - hugeTo);
+}
+
 // An allocator whose vectors leave the bytes they grow by unwritten (it does not
 // value-initialise them), so that a large output is written once, by whoever fills it, and
 // not zero-filled first.
@@ -85,10 +100,14 @@ inline void ReserveLarge(std::string& s, std::size_t n) {
 class LineSink {
 public:
     // `expected` is a guess of the final size; the text grows past it when needed.
-    explicit LineSink(std::size_t expected) { ReserveLarge(text_, expected); }
+    explicit LineSink(std::size_t expected) {
+        ReserveLarge(text_, expected);
+        MapRoom();
+    }
     // Appends to `text` (taken over; given back by Take).
     LineSink(std::string&& text, std::size_t expected) : text_(std::move(text)) {
         ReserveLarge(text_, text_.size() + expected);
+        MapRoom();
     }
 
     void Append(std::string_view s) { text_.append(s); }
@@ -98,6 +117,7 @@ public:
     std::string Take() { return std::move(text_); }
 
 private:
+    void MapRoom() { MapRoomEnds(text_.data() + text_.size(), text_.capacity() - text_.size()); }
     std::string text_;
 };
 
@@ -133,13 +153,17 @@ private:
         }
         Write();
     }
+    static constexpr unsigned ShiftOf(std::size_t column) {
+        return 8 * static_cast<unsigned>(
+                       std::endian::native == std::endian::little ? column : col::kNumberWidth - 1 - column);
+    }
     void Write() {
         char text[col::kNumberWidth];
         WriteBlockNumber(text, value_);
         std::memcpy(&word_, text, sizeof word_);
         std::size_t last = 0;
         while (last + 1 < col::kNumberWidth && text[last + 1] != ' ') ++last;
-        shift_ = 8 * (std::endian::native == std::endian::little ? last : col::kNumberWidth - 1 - last);
+        shift_ = ShiftOf(last);
     }
     static_assert(col::kNumberWidth == sizeof(std::uint64_t));
     std::size_t value_;

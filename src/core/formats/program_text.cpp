@@ -334,33 +334,35 @@ constexpr std::array<ColumnTest, kBlockLineLength> MakeColumnTests(int axes) {
     return t;
 }
 
-// The tests per load, on t = byte - '0': a column passes when (t - off) & mask is at most
-// span, and in the block number columns also when it holds a blank.
+// The tests per load for lines of A axes: a column passes when (byte - off) & mask is at most
+// span, and in the block number columns also when it holds a blank. Fixed per axis count, so
+// that a run of lines with the same count is checked with the tests held in registers.
 struct alignas(16) WideTests {
-    std::uint8_t off[3][5][16], mask[3][5][16], span[3][5][16];
-    std::uint8_t numberBlank[16];   // the block number columns of the first load
-    std::uint8_t digits[3][4][16];  // columns 8 to 62 that hold digits: what the check digit sums
+    std::uint8_t off[5][16], mask[5][16], span[5][16];
+    std::uint8_t numberBlank[16];  // the block number columns of the first load
+    std::uint8_t digits[4][16];    // columns 8 to 62 that hold digits: what the check digit sums
+    unsigned digitColumns = 0;     // how many there are
 };
 
-constexpr WideTests MakeWideTests() {
+constexpr WideTests MakeWideTests(int axes) {
     WideTests w{};
-    for (int a = 0; a < 3; ++a) {
-        const auto t = MakeColumnTests(a + 3);
-        for (int j = 0; j < 5; ++j)
-            for (int i = 0; i < 16; ++i) {
-                const std::size_t c = kLoads[j] + i;
-                w.off[a][j][i] = static_cast<std::uint8_t>(t[c].lo - '0');
-                w.mask[a][j][i] = t[c].mask;
-                w.span[a][j][i] = t[c].span;
-                if (j < 4)
-                    w.digits[a][j][i] =
-                        c >= col::kX && c < col::kK && t[c].lo == '0' && t[c].span == 9 ? 0xFF : 0;
+    const auto t = MakeColumnTests(axes);
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 16; ++i) {
+            const std::size_t c = kLoads[j] + i;
+            w.off[j][i] = t[c].lo;
+            w.mask[j][i] = t[c].mask;
+            w.span[j][i] = t[c].span;
+            if (j < 4) {
+                const bool digit = c >= col::kX && c < col::kK && t[c].lo == '0' && t[c].span == 9;
+                w.digits[j][i] = digit ? 0xFF : 0;
+                w.digitColumns += digit;
             }
-    }
+        }
     for (std::size_t i = 0; i < 16; ++i) w.numberBlank[i] = i < col::kNumberWidth ? 0xFF : 0;
     return w;
 }
-constexpr WideTests kWide = MakeWideTests();
+constexpr WideTests kWide[3] = {MakeWideTests(3), MakeWideTests(4), MakeWideTests(5)};
 
 // The check digit character of a digit sum (at most 55 digits of 9).
 constexpr std::array<char, 512> kCheckChar = [] {
@@ -371,30 +373,55 @@ constexpr std::array<char, 512> kCheckChar = [] {
 
 inline __m128i Load(const std::uint8_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
 
-int CanonicalAxesWide(const unsigned char* l, char& k) {
+// Whether the line at l, whose signs give it A axes, is in the layout of A axes; with its
+// check digit. The digits are summed as characters, less '0' for each digit column.
+template <int A>
+bool LaidOutWide(const unsigned char* l, char& k) {
     const unsigned char mark = l[col::kEnd] | 0x20;
-    if (mark != 'k' && mark != 'a') return 0;
-    const int axes = AxesBySigns(l);
-    const int a = axes - 3;
-    const __m128i zero = _mm_setzero_si128(), zeros = _mm_set1_epi8('0');
+    if (mark != 'k' && mark != 'a') return false;
+    constexpr const WideTests& w = kWide[A - 3];
+    const __m128i zero = _mm_setzero_si128();
     __m128i over = zero, sum = zero;
     for (int j = 0; j < 5; ++j) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l + kLoads[j]));
-        const __m128i t = _mm_sub_epi8(b, zeros);
         __m128i x =
-            _mm_subs_epu8(_mm_and_si128(_mm_sub_epi8(t, Load(kWide.off[a][j])), Load(kWide.mask[a][j])),
-                          Load(kWide.span[a][j]));
+            _mm_subs_epu8(_mm_and_si128(_mm_sub_epi8(b, Load(w.off[j])), Load(w.mask[j])), Load(w.span[j]));
         if (j == 0) {
-            const __m128i blank =
-                _mm_and_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')), Load(kWide.numberBlank));
+            const __m128i blank = _mm_and_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')), Load(w.numberBlank));
             x = _mm_andnot_si128(blank, x);
         }
         over = _mm_or_si128(over, x);
-        if (j < 4) sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_and_si128(t, Load(kWide.digits[a][j])), zero));
+        if (j < 4) sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_and_si128(b, Load(w.digits[j])), zero));
     }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(over, zero)) != 0xFFFF) return 0;
-    k = kCheckChar[static_cast<unsigned>(_mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_srli_si128(sum, 8)))];
-    return axes;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(over, zero)) != 0xFFFF) return false;
+    const unsigned chars =
+        static_cast<unsigned>(_mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_srli_si128(sum, 8)));
+    k = kCheckChar[chars - w.digitColumns * '0'];
+    return true;
+}
+
+// Patches the lines at o from the first as long as their signs give them A axes and they are
+// in the layout; `broken` is set when a line of A axes is laid out otherwise.
+template <int A>
+std::size_t PatchRunWide(unsigned char* o, std::size_t n, detail::BlockNumbers& counter, bool& broken) {
+    // A copy of the counter: the bytes stored to the lines could be its own, so that it would
+    // be read back from memory after every store.
+    detail::BlockNumbers number = counter;
+    std::size_t j = 0;
+    for (; j < n; ++j, o += kBlockLineLength) {
+        if (AxesBySigns(o) != A) break;
+        char k;
+        if (!LaidOutWide<A>(o, k)) {
+            broken = true;
+            break;
+        }
+        std::memcpy(o, number.Text(), col::kNumberWidth);
+        number.Next();
+        o[col::kK] = static_cast<unsigned char>(k);
+        o[col::kEnd] = static_cast<unsigned char>(o[col::kEnd] & ~0x20);  // k -> K, a -> A
+    }
+    counter = number;
+    return j;
 }
 #endif
 
@@ -420,15 +447,26 @@ std::size_t CopyLaidOutLines(std::string_view d, std::size_t start, std::size_t 
     detail::BlockNumbers number(blocks + 1);
     int maxAxes = 3;
     std::size_t j = 0;
-    for (; j < n; ++j, o += kBlockLineLength) {
-        char k = '0';
-        int axes;
 #if defined(__SSE2__)
-        axes = wide ? CanonicalAxesWide(o, k) : CanonicalAxesPlain(o, k);
+    if (wide) {
+        // Runs of lines with the same axis count.
+        bool broken = false;
+        while (j < n && !broken) {
+            unsigned char* l = o + j * kBlockLineLength;
+            const int axes = AxesBySigns(l);
+            const std::size_t run = axes == 3   ? PatchRunWide<3>(l, n - j, number, broken)
+                                    : axes == 4 ? PatchRunWide<4>(l, n - j, number, broken)
+                                                : PatchRunWide<5>(l, n - j, number, broken);
+            if (run != 0) maxAxes = std::max(maxAxes, axes);
+            j += run;
+        }
+    }
 #else
-        (void)wide;
-        axes = CanonicalAxesPlain(o, k);
+    (void)wide;
 #endif
+    for (o += j * kBlockLineLength; j < n && !wide; ++j, o += kBlockLineLength) {
+        char k = '0';
+        const int axes = CanonicalAxesPlain(o, k);
         if (axes == 0) break;
         maxAxes = std::max(maxAxes, axes);
         std::memcpy(o, number.Text(), col::kNumberWidth);
@@ -445,7 +483,7 @@ std::size_t CopyLaidOutLines(std::string_view d, std::size_t start, std::size_t 
 
 // The program text's own form, read tolerantly: only the order of the fields matters.
 std::optional<ProgramText> ReadSignedText(std::string_view d, std::size_t firstLf, bool shortcut,
-                                         ByteCheck* check) {
+                                          ByteCheck* check) {
     ProgramText result;
     // A text in the program's own form comes back at its own size.
     detail::LineSink out(d.size() + 2 * kHeaderLine.size() + kBlockLineLength);
@@ -589,4 +627,4 @@ std::optional<ProgramText> ReadProgramText(std::span<const std::uint8_t> data) {
     return ReadProgramText(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
-}  // namespace vektrum::core::formats
+}  // namespace vektrum::inline core::inline formats

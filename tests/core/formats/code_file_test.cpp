@@ -170,12 +170,15 @@ TEST(CodeFile, WideAndPlainFormsGiveTheSameText) {
         {"four_axes", AxisSet::Four, 1205, 9999, true},
         {"five_axes", AxisSet::Five, 1205, 9999, true},
         {"frames_without_end_mark", AxisSet::Five, 300, 9999, false},
+        {"lines_of_more_than_a_few_huge_pages", AxisSet::Five, 70000, 99999, true},
         {"zero_frame_inside_a_batch", AxisSet::Four, 300, 200, true},
         {"zero_frame_among_the_last", AxisSet::Three, 300, 298, true},
         {"one_frame", AxisSet::Four, 1, 9999, true},
         {"low_nibble_above_9_in_a_frame", AxisSet::Five, 1205, 9999, true, 1 + 600 * 28 + 5, '\x3A'},
         {"high_nibble_above_9_in_a_frame", AxisSet::Three, 1205, 9999, true, 1 + 900 * 19 + 18, '\xA3'},
         {"nibble_above_9_after_a_zero_frame", AxisSet::Four, 300, 200, true, 1 + 250 * 24 + 3, '\x0F'},
+        {"nibble_above_9_past_a_frames_sixteenth_byte", AxisSet::Four, 1205, 9999, true, 1 + 700 * 24 + 21,
+         '\x5B'},
         {"nibble_above_9_in_the_last_frame", AxisSet::Four, 300, 9999, true, 1 + 299 * 24 + 1, '\xF0'},
     };
     std::uint32_t r = 7;

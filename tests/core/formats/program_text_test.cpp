@@ -1,9 +1,11 @@
 #include "core/formats/program_text.h"
-#include "core/formats/program_text_detail.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "core/formats/line_sink.h"
+#include "core/formats/program_text_detail.h"
 
 using namespace vektrum;
 
@@ -20,9 +22,11 @@ struct CheckCase {
 TEST(CheckDigit, WorkedExamples) {
     const CheckCase cases[] = {
         {"four_axes_y_negative", "1       +0012   -0003   +0100   +0000           20   205   0   0   K", '4'},
-        {"three_axes_end_mark_a", "1       -1234   +0000   +0567                   1    090   3   0   A", '9'},
+        {"three_axes_end_mark_a", "1       -1234   +0000   +0567                   1    090   3   0   A",
+         '9'},
         {"default_line", std::string(kDefaultBlockLine), '0'},
-        {"block_number_and_k_do_not_count", "99999999+0000   +0000   +0000   +0000   +0000   00   000   0   9   K", '0'},
+        {"block_number_and_k_do_not_count",
+         "99999999+0000   +0000   +0000   +0000   +0000   00   000   0   9   K", '0'},
         {"short_line", "1       +0001", '9'},
     };
     for (const auto& c : cases) EXPECT_EQ(CheckDigit(c.line), c.k) << c.name;
@@ -46,10 +50,13 @@ TEST(ReadProgramText, Cases) {
         {"own_form_five_axes", Header() + kFiveAxis, Header() + kFiveAxis, true, true},
         {"any_header_replaced", "Programm Nr. 7 (Stahl)\r\n" + kFourAxis, Header() + kFourAxis, true},
         {"first_line_is_a_block", kFourAxis, Header() + kFourAxis, true},
-        {"lower_case_end_marks", Header() + "1 +0012 -0003 +0100 +0000 20 205 0 4 k\r\n2 -1234 +0000 +0567 1 090 3 9 a\r\n",
-         Header() + kFourAxis + "2       -1234   +0000   +0567                   1    090   3   9   A\r\n", true},
+        {"lower_case_end_marks",
+         Header() + "1 +0012 -0003 +0100 +0000 20 205 0 4 k\r\n2 -1234 +0000 +0567 1 090 3 9 a\r\n",
+         Header() + kFourAxis + "2       -1234   +0000   +0567                   1    090   3   9   A\r\n",
+         true},
         {"wrong_k_and_numbers_corrected",
-         Header() + "7       +0012   -0003   +0100   +0000           20   205   0   7   K\r\n", Header() + kFourAxis, true},
+         Header() + "7       +0012   -0003   +0100   +0000           20   205   0   7   K\r\n",
+         Header() + kFourAxis, true},
         {"trailing_blank_line_fails", Header() + kFourAxis + "\r\n", ""},
         {"cyrillic_after_first_lf_fails", Header() + kFourAxis + "\xc0", ""},
         {"no_lf_fails", "1       +0012   -0003   +0100", ""},
@@ -89,6 +96,31 @@ TEST(ReadProgramText, EveryBlockLineIsSeventyCharacters) {
     for (std::size_t p = kHeaderLine.size(); p < r->text.size(); p += kBlockLineLength)
         EXPECT_EQ(r->text.substr(p + 68, 2), "\r\n");
     EXPECT_EQ(r->text.substr(r->text.size() - 70, 8), "50      ");
+}
+
+// Block numbers counted up one by one read as WriteBlockNumber writes each number, across
+// every kind of carry and past eight digits.
+TEST(BlockNumbers, CountUpAsWritten) {
+    const struct {
+        const char* name;
+        std::size_t first, count;
+    } rows[] = {
+        {"from_one", 1, 250},
+        {"across_a_thousand", 989, 30},
+        {"across_a_million", 999'990, 20},
+        {"eight_digits_to_nine", 99'999'990, 25},
+        {"past_eight_digits", 123'456'780, 130},
+    };
+    for (const auto& r : rows) {
+        detail::BlockNumbers number(r.first);
+        for (std::size_t v = r.first; v < r.first + r.count; ++v, number.Next()) {
+            char expected[col::kNumberWidth];
+            WriteBlockNumber(expected, v);
+            ASSERT_EQ(std::string_view(number.Text(), col::kNumberWidth),
+                      std::string_view(expected, col::kNumberWidth))
+                << r.name << ", number " << v;
+        }
+    }
 }
 
 // Lines in the program's own layout are read by a shortcut; lines that differ from it in
@@ -133,6 +165,16 @@ TEST(ReadProgramText, ShortcutAgreesWithTheScan) {
         {"letter_in_f", with(five, 54, 'K') + five},
         {"number_column_holds_a_mark", with(four, 2, 'A') + four},
         {"no_mark", with(four, 67, ' ') + four},
+        // Long runs of one axis count, and a line laid out otherwise inside a run; large
+        // enough that the output takes more than a few huge pages.
+        {"runs_of_one_axis_count",
+         [&] {
+             std::string t;
+             for (int i = 0; i < 90000; ++i)
+                 t += i == 52345 ? with(five, 45, '-') : i < 30000 ? five : i < 60001 ? three : four;
+             return t;
+         }()},
+        {"run_ends_in_a_line_of_other_signs", with(four, 32, ' ') + four + with(five, 40, '3') + five},
         {"block_numbers_carry",
          [&] {
              std::string t;
