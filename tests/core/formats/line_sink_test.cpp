@@ -21,8 +21,11 @@ TEST(BlockNumbers, CountLikeTheNumbersWrittenAnew) {
         {"one_digit_carry", 7},
         {"two_nines", 95},
         {"inner_carry", 1289},
+        {"across_a_thousand", 989},
+        {"across_a_million", 999990},
         {"many_nines_to_a_new_digit", 9999990},
         {"past_the_columns", 99999990},
+        {"past_eight_digits", 123456780},
     };
     for (const Row& row : rows) {
         detail::BlockNumbers counted(row.first);

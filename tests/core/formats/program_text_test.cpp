@@ -98,31 +98,6 @@ TEST(ReadProgramText, EveryBlockLineIsSeventyCharacters) {
     EXPECT_EQ(r->text.substr(r->text.size() - 70, 8), "50      ");
 }
 
-// Block numbers counted up one by one read as WriteBlockNumber writes each number, across
-// every kind of carry and past eight digits.
-TEST(BlockNumbers, CountUpAsWritten) {
-    const struct {
-        const char* name;
-        std::size_t first, count;
-    } rows[] = {
-        {"from_one", 1, 250},
-        {"across_a_thousand", 989, 30},
-        {"across_a_million", 999'990, 20},
-        {"eight_digits_to_nine", 99'999'990, 25},
-        {"past_eight_digits", 123'456'780, 130},
-    };
-    for (const auto& r : rows) {
-        detail::BlockNumbers number(r.first);
-        for (std::size_t v = r.first; v < r.first + r.count; ++v, number.Next()) {
-            char expected[col::kNumberWidth];
-            WriteBlockNumber(expected, v);
-            ASSERT_EQ(std::string_view(number.Text(), col::kNumberWidth),
-                      std::string_view(expected, col::kNumberWidth))
-                << r.name << ", number " << v;
-        }
-    }
-}
-
 // Lines in the program's own layout are read by a shortcut; lines that differ from it in
 // one column are scanned. Both must give what the scan gives.
 TEST(ReadProgramText, ShortcutAgreesWithTheScan) {
