@@ -59,7 +59,7 @@ void BM_HexListing_WholeText(benchmark::State& state) {
     const std::string& t = Program(Axes(state));
     for (auto _ : state) {
         const vektrum::HexListing h(t, Axes(state));
-        std::string s = h.text();
+        const vektrum::TextBuffer s = h.text();
         benchmark::DoNotOptimize(s.data());
     }
     vb::SetBytes(state, t.size());
@@ -76,7 +76,7 @@ void BM_DncCode_WholeText(benchmark::State& state) {
     for (auto _ : state) {
         const vektrum::DncCode c = vektrum::BuildDncCode(t, Axes(state), vektrum::AxisChoice(), nullptr);
         if (c.status != vektrum::DncStatus::Done) state.SkipWithError("the program fails the limit 2000");
-        std::string s = c.text();
+        const vektrum::TextBuffer s = c.text();
         records = c.recordCount();
         benchmark::DoNotOptimize(s.data());
     }

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
-#include <thread>
 
 #include "core/formats/code_file.h"
 #include "core/formats/pieces.h"
@@ -133,53 +132,15 @@ void FormatRecordLines(char* out, std::size_t first, std::size_t last, NextRecor
 
 // The listing text of `lines` lines cut into `pieces` pieces: writePiece(base, first, last)
 // writes lines [first, last) from base. Every line has the same length, so each piece knows
-// where its lines go. A string takes its size with a fill: this thread grows it a batch of
-// lines at a time and publishes how many lines it holds. The other threads write the first
-// pieces, each following the fill as soon as its lines are in the string; this thread writes
-// the last piece, every batch right after its fill, while the batch is still in the cache.
+// where its lines go, and writes them straight into its own range of the fresh buffer.
 template <class WritePiece>
-std::string ListingText(std::size_t lines, std::size_t pieces, WritePiece writePiece) {
-    constexpr std::size_t kBatch = 2048;
+TextBuffer ListingText(std::size_t lines, std::size_t pieces, WritePiece writePiece) {
     pieces = std::max<std::size_t>(pieces, 1);
-    std::string out;
-    listing::ReserveLarge(out, lines * kDncLineLength);
+    TextBuffer out = TextBuffer::ForOverwrite(lines * kDncLineLength);
     char* const base = out.data();
-    std::atomic<std::size_t> held{0};    // lines the string holds
-    std::atomic<bool> abandoned{false};  // the fill stopped short: the others stop too
     RunPieces(pieces, [&](std::size_t k) {
-        if (k == 0) {
-            const PieceRange own = PieceOf(lines, pieces, pieces - 1);
-            try {
-                for (std::size_t at = 0; at < lines;) {
-                    const std::size_t next = std::min(lines, at + kBatch);
-                    out.resize(next * kDncLineLength, ' ');
-                    held.store(next, std::memory_order_release);
-                    const std::size_t first = std::max(at, own.first);
-                    if (first < next) writePiece(base + first * kDncLineLength, first, next);
-                    at = next;
-                }
-            } catch (...) {
-                abandoned.store(true, std::memory_order_release);
-                throw;
-            }
-            return;
-        }
-        // The pages of the next piece mapped while the fill is still before it (those of the
-        // first piece the fill maps itself), then this piece's lines behind the fill.
-        const PieceRange next = PieceOf(lines, pieces, k);
-        listing::PrefaultPages(base + next.first * kDncLineLength, (next.last - next.first) * kDncLineLength);
-        const PieceRange r = PieceOf(lines, pieces, k - 1);
-        for (std::size_t at = r.first; at < r.last;) {
-            std::size_t ready = held.load(std::memory_order_acquire);
-            while (ready <= at) {
-                if (abandoned.load(std::memory_order_acquire)) return;
-                std::this_thread::yield();
-                ready = held.load(std::memory_order_acquire);
-            }
-            const std::size_t last = std::min(ready, r.last);
-            writePiece(base + at * kDncLineLength, at, last);
-            at = last;
-        }
+        const PieceRange r = PieceOf(lines, pieces, k);
+        if (r.first < r.last) writePiece(base + r.first * kDncLineLength, r.first, r.last);
     });
     return out;
 }
@@ -605,9 +566,9 @@ std::size_t DncBlockCode::DoAppendLine(std::size_t i, std::string& out) const {
     return kDncLineLength;
 }
 
-std::string DncBlockCode::DoText() const { return TextInPieces(PiecesFor(records_ * kDncLineLength)); }
+TextBuffer DncBlockCode::DoText() const { return TextInPieces(PiecesFor(records_ * kDncLineLength)); }
 
-std::string DncBlockCode::TextInPieces(std::size_t pieces) const {
+TextBuffer DncBlockCode::TextInPieces(std::size_t pieces) const {
     return ListingText(records_, pieces, [&](char* out, std::size_t first, std::size_t last) {
         if (first == last) return;
         const std::size_t b = BlockOfRecord(first);
@@ -647,9 +608,9 @@ std::size_t DncCode::DoAppendLine(std::size_t i, std::string& out) const {
     return kDncLineLength;
 }
 
-std::string DncCode::DoText() const { return TextInPieces(PiecesFor(recordCount() * kDncLineLength)); }
+TextBuffer DncCode::DoText() const { return TextInPieces(PiecesFor(recordCount() * kDncLineLength)); }
 
-std::string DncCode::TextInPieces(std::size_t pieces) const {
+TextBuffer DncCode::TextInPieces(std::size_t pieces) const {
     return ListingText(recordCount(), pieces, [&](char* out, std::size_t first, std::size_t last) {
         FormatRecordLines(out, first, last, [rec = records.data() + first * kDncRecordSize]() mutable {
             return std::exchange(rec, rec + kDncRecordSize);

@@ -124,13 +124,13 @@ public:
     }
     // text() with the lines cut into `pieces` contiguous pieces (at least 1) whatever the
     // code's size and the machine's cores; for tests.
-    std::string TextInPieces(std::size_t pieces) const;
+    TextBuffer TextInPieces(std::size_t pieces) const;
 
 protected:
     std::size_t DoLineCount() const override { return recordCount(); }
     std::size_t DoAppendLine(std::size_t i, std::string& out) const override;
     std::size_t DoWidestLine() const override { return recordCount() ? kDncLineLength - 2 : 0; }
-    std::string DoText() const override;
+    TextBuffer DoText() const override;
 };
 
 // The DNC code of one run kept one record per block, the page's form of it: a block's records
@@ -158,13 +158,13 @@ public:
     // Records() with the blocks cut into `pieces` contiguous pieces (at least 1); for tests.
     DncRecords RecordsInPieces(std::size_t pieces) const;
     // text() with the lines cut into `pieces` contiguous pieces (at least 1); for tests.
-    std::string TextInPieces(std::size_t pieces) const;
+    TextBuffer TextInPieces(std::size_t pieces) const;
 
 protected:
     std::size_t DoLineCount() const override { return records_; }
     std::size_t DoAppendLine(std::size_t i, std::string& out) const override;
     std::size_t DoWidestLine() const override { return records_ ? kDncLineLength - 2 : 0; }
-    std::string DoText() const override;
+    TextBuffer DoText() const override;
 
 private:
     friend DncBlockCode BuildDncBlockCodeInPieces(std::string_view, AxisSet, AxisChoice, AxisQuestion*,
