@@ -461,14 +461,13 @@ void WritePiece(std::string_view text, const BlockLayout& layout, AxisSet axes, 
 
 }  // namespace
 
-DncBlockCode BuildDncBlockCode(std::string_view text, AxisSet axes, AxisChoice remembered,
-                               AxisQuestion* question) {
-    return BuildDncBlockCodeInPieces(text, axes, remembered, question, PiecesFor(text.size()));
+DncCode BuildDncCode(std::string_view text, AxisSet axes, AxisChoice remembered, AxisQuestion* question) {
+    return BuildDncCodeInPieces(text, axes, remembered, question, PiecesFor(text.size()));
 }
 
-DncBlockCode BuildDncBlockCodeInPieces(std::string_view text, AxisSet axes, AxisChoice remembered,
-                                       AxisQuestion* question, std::size_t pieceCount) {
-    DncBlockCode r;
+DncCode BuildDncCodeInPieces(std::string_view text, AxisSet axes, AxisChoice remembered,
+                             AxisQuestion* question, std::size_t pieceCount) {
+    DncCode r;
     r.choice = remembered;
     if (text.empty()) {
         r.status = DncStatus::Unchanged;
@@ -515,14 +514,14 @@ DncBlockCode BuildDncBlockCodeInPieces(std::string_view text, AxisSet axes, Axis
     return r;
 }
 
-std::size_t DncBlockCode::FirstRecordOf(std::size_t b) const {
+std::size_t DncCode::FirstRecordOf(std::size_t b) const {
     if (b >= blockCount()) return records_;
     std::size_t r = chunkRecords_[b / kChunk];
     for (std::size_t x = b - b % kChunk; x < b; ++x) r += heads_[x * kDncRecordSize + 8] + 1u;
     return r;
 }
 
-std::size_t DncBlockCode::BlockOfRecord(std::size_t r) const {
+std::size_t DncCode::BlockOfRecord(std::size_t r) const {
     const auto c = static_cast<std::size_t>(std::upper_bound(chunkRecords_.begin(), chunkRecords_.end(), r) -
                                             chunkRecords_.begin()) -
                    1;
@@ -531,14 +530,16 @@ std::size_t DncBlockCode::BlockOfRecord(std::size_t r) const {
     return b;
 }
 
-void DncBlockCode::Record(std::size_t r, std::uint8_t* out) const {
+std::array<std::uint8_t, kDncRecordSize> DncCode::record(std::size_t r) const {
+    std::array<std::uint8_t, kDncRecordSize> out;
     const std::size_t b = BlockOfRecord(r);
-    FormRecord(heads_.data() + b * kDncRecordSize, static_cast<unsigned>(r - FirstRecordOf(b)), out);
+    FormRecord(heads_.data() + b * kDncRecordSize, static_cast<unsigned>(r - FirstRecordOf(b)), out.data());
+    return out;
 }
 
-DncRecords DncBlockCode::Records() const { return RecordsInPieces(PiecesFor(records_ * kDncRecordSize)); }
+DncRecords DncCode::Records() const { return RecordsInPieces(PiecesFor(records_ * kDncRecordSize)); }
 
-DncRecords DncBlockCode::RecordsInPieces(std::size_t pieces) const {
+DncRecords DncCode::RecordsInPieces(std::size_t pieces) const {
     DncRecords out;
     out.reserve(records_ * kDncRecordSize);
     listing::AdviseHugePages(out.data(), out.capacity());
@@ -557,18 +558,16 @@ DncRecords DncBlockCode::RecordsInPieces(std::size_t pieces) const {
     return out;
 }
 
-std::size_t DncBlockCode::DoAppendLine(std::size_t i, std::string& out) const {
-    std::uint8_t rec[kDncRecordSize];
-    Record(i, rec);
+std::size_t DncCode::DoAppendLine(std::size_t i, std::string& out) const {
     char buf[kDncLineLength];
-    FormatRecordLine(buf, i, rec);
+    FormatRecordLine(buf, i, record(i).data());
     out.append(buf, kDncLineLength);
     return kDncLineLength;
 }
 
-TextBuffer DncBlockCode::DoText() const { return TextInPieces(PiecesFor(records_ * kDncLineLength)); }
+TextBuffer DncCode::DoText() const { return TextInPieces(PiecesFor(records_ * kDncLineLength)); }
 
-TextBuffer DncBlockCode::TextInPieces(std::size_t pieces) const {
+TextBuffer DncCode::TextInPieces(std::size_t pieces) const {
     return ListingText(records_, pieces, [&](char* out, std::size_t first, std::size_t last) {
         if (first == last) return;
         const std::size_t b = BlockOfRecord(first);
@@ -582,38 +581,6 @@ TextBuffer DncBlockCode::TextInPieces(std::size_t pieces) const {
             }
             FormRecord(head, j++, rec);
             return static_cast<const std::uint8_t*>(rec);
-        });
-    });
-}
-
-DncCode BuildDncCode(std::string_view text, AxisSet axes, AxisChoice remembered, AxisQuestion* question) {
-    return BuildDncCodeInPieces(text, axes, remembered, question, PiecesFor(text.size()));
-}
-
-DncCode BuildDncCodeInPieces(std::string_view text, AxisSet axes, AxisChoice remembered,
-                             AxisQuestion* question, std::size_t pieces) {
-    const DncBlockCode b = BuildDncBlockCodeInPieces(text, axes, remembered, question, pieces);
-    DncCode r;
-    r.status = b.status;
-    r.choice = b.choice;
-    r.failure = b.failure;
-    r.records = b.RecordsInPieces(std::min(pieces, PiecesFor(b.recordCount() * kDncRecordSize)));
-    return r;
-}
-
-std::size_t DncCode::DoAppendLine(std::size_t i, std::string& out) const {
-    char buf[kDncLineLength];
-    FormatRecordLine(buf, i, records.data() + i * kDncRecordSize);
-    out.append(buf, kDncLineLength);
-    return kDncLineLength;
-}
-
-TextBuffer DncCode::DoText() const { return TextInPieces(PiecesFor(recordCount() * kDncLineLength)); }
-
-TextBuffer DncCode::TextInPieces(std::size_t pieces) const {
-    return ListingText(recordCount(), pieces, [&](char* out, std::size_t first, std::size_t last) {
-        FormatRecordLines(out, first, last, [rec = records.data() + first * kDncRecordSize]() mutable {
-            return std::exchange(rec, rec + kDncRecordSize);
         });
     });
 }
