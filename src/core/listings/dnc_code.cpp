@@ -8,6 +8,7 @@
 
 #include "core/formats/code_file.h"
 #include "core/formats/pieces.h"
+#include "core/formats/program_text_detail.h"
 #include "core/listings/listing_format.h"
 
 namespace vektrum::inline core::inline listings {
@@ -90,57 +91,31 @@ void FormatRecordLine(char* out, std::size_t i, const std::uint8_t* rec) {
     FormatLineCells(out, FormatLinePrefix(out, i), rec);
 }
 
-// Lines [first, last) written one after another from `out`, record i of line i given by
-// next() in turn (valid until the next call). Most lines differ little from the line before:
-// the counter's last digit and the offset's next-to-last hex digit go up by one unless they
-// carry, and the records of a block differ only in the repetition index. Such a line takes the
-// line before it and writes what changed.
-template <class NextRecord>
-void FormatRecordLines(char* out, std::size_t first, std::size_t last, NextRecord next) {
-    std::size_t start = 0;  // the first cell's column in the line before, 0 for none
-    std::uint8_t before[kDncRecordSize] = {};
-    for (std::size_t i = first; i < last; ++i, out += kDncLineLength) {
-        const std::uint8_t* rec = next();
-        const char* prev = out - kDncLineLength;
-        const bool sameCells = start != 0 && std::memcmp(rec, before, 8) == 0 &&
-                               std::memcmp(rec + 9, before + 9, kDncRecordSize - 9) == 0;
-        std::memcpy(before, rec, kDncRecordSize);
-        const auto counter = static_cast<std::uint16_t>(i + 1);
-        const unsigned decimal = counter % 10u, hex = static_cast<std::uint16_t>(counter - 1) & 15u;
-        if (start != 0 && decimal != 0 && hex != 0) {
-            if (sameCells) {
-                std::memcpy(out, prev, kDncLineLength);
-                std::memcpy(out + start + kIndexCell, listing::kHexPairs.pairs[rec[8]], 2);
-            } else {
-                std::memcpy(out, prev, 16);
-                FormatLineCells(out, start, rec);
-            }
-            out[6] = static_cast<char>('0' + decimal);
-            out[start - 4] = "0123456789ABCDEF"[hex];
-            continue;
-        }
-        const std::size_t at = FormatLinePrefix(out, i);
-        if (sameCells && at == start) {
-            std::memcpy(out + at, prev + at, kDncLineLength - at);
-            std::memcpy(out + at + kIndexCell, listing::kHexPairs.pairs[rec[8]], 2);
-        } else {
-            FormatLineCells(out, at, rec);
-        }
-        start = at;
-    }
-}
-
-// The listing text of `lines` lines cut into `pieces` pieces: writePiece(base, first, last)
-// writes lines [first, last) from base. Every line has the same length, so each piece knows
-// where its lines go, and writes them straight into its own range of the fresh buffer.
-template <class WritePiece>
-TextBuffer ListingText(std::size_t lines, std::size_t pieces, WritePiece writePiece) {
+// The listing text of `lines` lines cut into `pieces` pieces. Every line has the same length,
+// so each piece knows where its lines go. startPiece(first) gives the writer of a piece that
+// starts at line `first`: called as write(out, a, b), it writes lines [a, b) from out, each
+// call taking on where the one before stopped. Each piece forms its lines a batch at a time in
+// a small buffer that stays in the cache and copies them into its own range of the fresh
+// output (listing::CopyOut).
+template <class StartPiece>
+TextBuffer ListingText(std::size_t lines, std::size_t pieces, StartPiece startPiece) {
+    constexpr std::size_t kBatch = 64;  // lines: 67 cache lines
     pieces = std::max<std::size_t>(pieces, 1);
     TextBuffer out = TextBuffer::ForOverwrite(lines * kDncLineLength);
     char* const base = out.data();
+    const bool stream = detail::WideCompares();
     RunPieces(pieces, [&](std::size_t k) {
         const PieceRange r = PieceOf(lines, pieces, k);
-        if (r.first < r.last) writePiece(base + r.first * kDncLineLength, r.first, r.last);
+        if (r.first == r.last) return;
+        auto write = startPiece(r.first);
+        char batch[kBatch * kDncLineLength];
+        for (std::size_t at = r.first; at < r.last;) {
+            const std::size_t next = std::min(r.last, at + kBatch);
+            write(batch, at, next);
+            listing::CopyOut(base + at * kDncLineLength, batch, (next - at) * kDncLineLength, stream);
+            at = next;
+        }
+        listing::EndCopies(stream);
     });
     return out;
 }
@@ -305,6 +280,100 @@ bool WriteHead(const std::uint8_t* f, std::size_t ordinal, bool last, std::uint8
         (f[kEnd] == kEndA ? kFlagEndA : 0) | ((s2 & 1) ? 0x08 : 0) | (s1 & 7) | (last ? kFlagLast : 0);
     PutHead(v, m, f1, freq, flags, ordinal, f[kP], head);
     return true;
+}
+
+// Where the cell of record byte 13 (the flags) starts, from the first cell.
+constexpr std::size_t kFlagCell = 13 * 3 + 1;
+
+// Columns 0-7 of line i: the record counter (i + 1, kept in 16 bits) in seven decimal digits
+// and a blank.
+inline void PutCounter(char* out, std::size_t i) {
+    const unsigned counter = static_cast<std::uint16_t>(i + 1);
+    const unsigned hi = counter / 100, lo = counter % 100;  // hi below 656
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint16_t h, l;
+        std::memcpy(&h, listing::kTwoDigits.pairs[hi % 100], 2);
+        std::memcpy(&l, listing::kTwoDigits.pairs[lo], 2);
+        const std::uint64_t w = 0x3030u | std::uint64_t{'0' + hi / 100} << 16 | std::uint64_t{h} << 24 |
+                                std::uint64_t{l} << 40 | std::uint64_t{' '} << 56;
+        std::memcpy(out, &w, 8);
+    } else {
+        out[0] = '0';
+        out[1] = '0';
+        out[2] = static_cast<char>('0' + hi / 100);
+        std::memcpy(out + 3, listing::kTwoDigits.pairs[hi % 100], 2);
+        std::memcpy(out + 5, listing::kTwoDigits.pairs[lo], 2);
+        out[7] = ' ';
+    }
+}
+
+// The offset digits of line i, from column 9: (i mod 65536) * 16 in hex, four digits or, from
+// 0x10000 on, five. The blanks around them stand in the line already.
+inline void PutOffset(char* out, std::size_t i) {
+    const unsigned c = i & 0xFFFF;  // the offset without its last digit, which is 0
+    char digits[5];
+    std::memcpy(digits, listing::kHexPairs.pairs[c >> 8], 2);
+    std::memcpy(digits + 2, listing::kHexPairs.pairs[c & 0xFF], 2);
+    digits[4] = '0';
+    if (c >= 0x1000)
+        std::memcpy(out + 9, digits, 5);
+    else
+        std::memcpy(out + 9, digits + 1, 4);
+}
+
+// The line of the head `head` written to `pattern` with the first cell at column `start` (15,
+// or 16 with a five-digit offset) and zeros for the counter and offset, the end flag left out.
+void FormPattern(char* pattern, const std::uint8_t* head, std::size_t start) {
+    static constexpr char kPrefixes[2][17] = {"0000000  0000  ", "0000000  00000  "};
+    std::memcpy(pattern, kPrefixes[start - 15], 16);
+    std::uint8_t rec[kDncRecordSize];
+    std::memcpy(rec, head, kDncRecordSize);
+    rec[13] = static_cast<std::uint8_t>(rec[13] & ~kFlagLast);
+    FormatLineCells(pattern, start, rec);
+}
+
+// The column of the first cell of line i: one further right where the offset takes five digits.
+inline std::size_t FirstCellColumn(std::size_t i) { return (i & 0xFFFF) >= 0x1000 ? 16 : 15; }
+
+// Lines [first, last) of a code kept by block written one after another from `out`; the first
+// of them lists record j of the block whose head is `head`, the others follow block by block.
+// On return `head` and `j` stand at the record of line `last`. The lines of a block differ
+// only in their counter, their offset and the repetition index (and the end flag on the
+// code's very last record): each block's line is formed once as a pattern, and each of its
+// lines is the pattern with those columns written. The pattern of the next block is formed
+// before the lines of this one are written, so that its bytes stand in the cache by the time
+// they are copied (a copy right behind the many small stores that form it would wait for them).
+void FormatCodeLines(char* out, std::size_t first, std::size_t last, const std::uint8_t*& head, unsigned& j) {
+    char patterns[2][kDncLineLength];
+    int cur = 0;
+    std::size_t start = FirstCellColumn(first);
+    FormPattern(patterns[cur], head, start);
+    for (std::size_t i = first; i < last; cur ^= 1) {
+        const unsigned p = head[8];
+        const std::size_t end = std::min<std::size_t>(last, i + (p + 1 - j));  // this block's lines
+        std::size_t nextStart = 0;
+        if (end < last) {
+            nextStart = FirstCellColumn(end);
+            FormPattern(patterns[cur ^ 1], head + kDncRecordSize, nextStart);
+        }
+        const char* pattern = patterns[cur];
+        const bool endFlag = (head[13] & kFlagLast) != 0;
+        for (; i < end; ++j, ++i, out += kDncLineLength) {
+            if (const std::size_t at = FirstCellColumn(i); at != start)
+                FormPattern(patterns[cur], head, start = at);
+            std::memcpy(out, pattern, kDncLineLength);
+            PutCounter(out, i);
+            PutOffset(out, i);
+            std::memcpy(out + start + kIndexCell, listing::kHexPairs.pairs[j], 2);
+            if (endFlag && j == p)
+                std::memcpy(out + start + kFlagCell, listing::kHexPairs.pairs[head[13]], 2);
+        }
+        if (j > p) {
+            head += kDncRecordSize;
+            j = 0;
+        }
+        start = nextStart;
+    }
 }
 
 }  // namespace
@@ -568,20 +637,11 @@ std::size_t DncCode::DoAppendLine(std::size_t i, std::string& out) const {
 TextBuffer DncCode::DoText() const { return TextInPieces(PiecesFor(records_ * kDncLineLength)); }
 
 TextBuffer DncCode::TextInPieces(std::size_t pieces) const {
-    return ListingText(records_, pieces, [&](char* out, std::size_t first, std::size_t last) {
-        if (first == last) return;
+    return ListingText(records_, pieces, [&](std::size_t first) {
         const std::size_t b = BlockOfRecord(first);
-        const std::uint8_t* head = heads_.data() + b * kDncRecordSize;
-        auto j = static_cast<unsigned>(first - FirstRecordOf(b));
-        std::uint8_t rec[kDncRecordSize];
-        FormatRecordLines(out, first, last, [&] {
-            if (j > head[8]) {
-                head += kDncRecordSize;
-                j = 0;
-            }
-            FormRecord(head, j++, rec);
-            return static_cast<const std::uint8_t*>(rec);
-        });
+        return
+            [head = heads_.data() + b * kDncRecordSize, j = static_cast<unsigned>(first - FirstRecordOf(b))](
+                char* out, std::size_t a, std::size_t z) mutable { FormatCodeLines(out, a, z, head, j); };
     });
 }
 
