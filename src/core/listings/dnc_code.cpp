@@ -14,7 +14,7 @@
 namespace vektrum::inline core::inline listings {
 namespace {
 
-// Blocks are taken in chunks of kChunk for finding a record's block: the code kept by block
+// Blocks are taken in chunks of kChunk for finding a record's block: the code
 // knows the first record of every chunk.
 constexpr std::size_t kChunk = 32;
 
@@ -335,7 +335,7 @@ void FormPattern(char* pattern, const std::uint8_t* head, std::size_t start) {
 // The column of the first cell of line i: one further right where the offset takes five digits.
 inline std::size_t FirstCellColumn(std::size_t i) { return (i & 0xFFFF) >= 0x1000 ? 16 : 15; }
 
-// Lines [first, last) of a code kept by block written one after another from `out`; the first
+// Lines [first, last) of the code written one after another from `out`; the first
 // of them lists record j of the block whose head is `head`, the others follow block by block.
 // On return `head` and `j` stand at the record of line `last`. The lines of a block differ
 // only in their counter, their offset and the repetition index (and the end flag on the
