@@ -8,7 +8,6 @@
 
 #include "core/formats/code_file.h"
 #include "core/formats/pieces.h"
-#include "core/formats/program_text_detail.h"
 #include "core/listings/listing_format.h"
 
 namespace vektrum::inline core::inline listings {
@@ -91,31 +90,17 @@ void FormatRecordLine(char* out, std::size_t i, const std::uint8_t* rec) {
     FormatLineCells(out, FormatLinePrefix(out, i), rec);
 }
 
-// The listing text of `lines` lines cut into `pieces` pieces. Every line has the same length,
-// so each piece knows where its lines go. startPiece(first) gives the writer of a piece that
-// starts at line `first`: called as write(out, a, b), it writes lines [a, b) from out, each
-// call taking on where the one before stopped. Each piece forms its lines a batch at a time in
-// a small buffer that stays in the cache and copies them into its own range of the fresh
-// output (listing::CopyOut).
-template <class StartPiece>
-TextBuffer ListingText(std::size_t lines, std::size_t pieces, StartPiece startPiece) {
-    constexpr std::size_t kBatch = 64;  // lines: 67 cache lines
+// The listing text of `lines` lines cut into `pieces` pieces: writePiece(out, first, last)
+// writes lines [first, last) from out. Every line has the same length, so each piece knows
+// where its lines go, and writes them straight into its own range of the fresh output.
+template <class WritePiece>
+TextBuffer ListingText(std::size_t lines, std::size_t pieces, WritePiece writePiece) {
     pieces = std::max<std::size_t>(pieces, 1);
     TextBuffer out = TextBuffer::ForOverwrite(lines * kDncLineLength);
     char* const base = out.data();
-    const bool stream = detail::WideCompares();
     RunPieces(pieces, [&](std::size_t k) {
         const PieceRange r = PieceOf(lines, pieces, k);
-        if (r.first == r.last) return;
-        auto write = startPiece(r.first);
-        char batch[kBatch * kDncLineLength];
-        for (std::size_t at = r.first; at < r.last;) {
-            const std::size_t next = std::min(r.last, at + kBatch);
-            write(batch, at, next);
-            listing::CopyOut(base + at * kDncLineLength, batch, (next - at) * kDncLineLength, stream);
-            at = next;
-        }
-        listing::EndCopies(stream);
+        if (r.first < r.last) writePiece(base + r.first * kDncLineLength, r.first, r.last);
     });
     return out;
 }
@@ -335,20 +320,20 @@ void FormPattern(char* pattern, const std::uint8_t* head, std::size_t start) {
 // The column of the first cell of line i: one further right where the offset takes five digits.
 inline std::size_t FirstCellColumn(std::size_t i) { return (i & 0xFFFF) >= 0x1000 ? 16 : 15; }
 
-// Lines [first, last) of the code written one after another from `out`; the first
-// of them lists record j of the block whose head is `head`, the others follow block by block.
-// On return `head` and `j` stand at the record of line `last`. The lines of a block differ
-// only in their counter, their offset and the repetition index (and the end flag on the
-// code's very last record): each block's line is formed once as a pattern, and each of its
-// lines is the pattern with those columns written. The pattern of the next block is formed
-// before the lines of this one are written, so that its bytes stand in the cache by the time
-// they are copied (a copy right behind the many small stores that form it would wait for them).
-void FormatCodeLines(char* out, std::size_t first, std::size_t last, const std::uint8_t*& head, unsigned& j) {
+// Lines [first, last) of the code written one after another from `out`; the first of them
+// lists record j of the block whose head is `head`, the others follow block by block. The
+// lines of a block differ only in their counter, their offset and the repetition index (and
+// the end flag on the code's very last record): each block's line is formed once as a
+// pattern, and each of its lines is the pattern with those columns written. The pattern of the
+// next block is formed before the lines of this one are written, so that its bytes stand in
+// the cache by the time they are copied (a copy right behind the many small stores that form
+// it would wait for them).
+void FormatCodeLines(char* out, std::size_t first, std::size_t last, const std::uint8_t* head, unsigned j) {
     char patterns[2][kDncLineLength];
     int cur = 0;
     std::size_t start = FirstCellColumn(first);
     FormPattern(patterns[cur], head, start);
-    for (std::size_t i = first; i < last; cur ^= 1) {
+    for (std::size_t i = first; i < last; head += kDncRecordSize, j = 0, cur ^= 1) {
         const unsigned p = head[8];
         const std::size_t end = std::min<std::size_t>(last, i + (p + 1 - j));  // this block's lines
         std::size_t nextStart = 0;
@@ -367,10 +352,6 @@ void FormatCodeLines(char* out, std::size_t first, std::size_t last, const std::
             std::memcpy(out + start + kIndexCell, listing::kHexPairs.pairs[j], 2);
             if (endFlag && j == p)
                 std::memcpy(out + start + kFlagCell, listing::kHexPairs.pairs[head[13]], 2);
-        }
-        if (j > p) {
-            head += kDncRecordSize;
-            j = 0;
         }
         start = nextStart;
     }
@@ -637,11 +618,10 @@ std::size_t DncCode::DoAppendLine(std::size_t i, std::string& out) const {
 TextBuffer DncCode::DoText() const { return TextInPieces(PiecesFor(records_ * kDncLineLength)); }
 
 TextBuffer DncCode::TextInPieces(std::size_t pieces) const {
-    return ListingText(records_, pieces, [&](std::size_t first) {
+    return ListingText(records_, pieces, [&](char* out, std::size_t first, std::size_t last) {
         const std::size_t b = BlockOfRecord(first);
-        return
-            [head = heads_.data() + b * kDncRecordSize, j = static_cast<unsigned>(first - FirstRecordOf(b))](
-                char* out, std::size_t a, std::size_t z) mutable { FormatCodeLines(out, a, z, head, j); };
+        FormatCodeLines(out, first, last, heads_.data() + b * kDncRecordSize,
+                        static_cast<unsigned>(first - FirstRecordOf(b)));
     });
 }
 

@@ -9,7 +9,6 @@
 
 #include "core/formats/code_file.h"
 #include "core/formats/pieces.h"
-#include "core/formats/program_text_detail.h"
 #include "core/listings/listing_format.h"
 
 namespace vektrum::inline core::inline listings {
@@ -396,17 +395,15 @@ TextBuffer HexListing::DoText() const {
         for (std::size_t k = 0; k < pieces; ++k) starts[k + 1] += starts[k];
     }
     // Each piece writes its own range of the fresh output, a batch of lines at a time: the
-    // lines formed in a small buffer that stays in the cache (blanked, then every character
-    // that is not a blank stored over it) and copied out (listing::CopyOut).
+    // batch blanked, then every character that is not a blank stored over it while the batch
+    // is still in the cache.
     constexpr std::size_t kBatch = 64;
     TextBuffer out = TextBuffer::ForOverwrite(starts[pieces]);
     char* const base = out.data();
     std::memcpy(base, kLeadLine.data(), kLeadLine.size());
-    const bool stream = detail::WideCompares();
     RunPieces(pieces, [&](std::size_t k) {
         const PieceRange r = PieceOf(blocks_, pieces, k);
         char* o = base + starts[k];
-        char batch[kBatch * kLineScratch];
         for (std::size_t b = r.first; b < r.last;) {
             const std::size_t next = std::min(r.last, b + kBatch);
             std::size_t bytes = 0;
@@ -416,13 +413,10 @@ TextBuffer HexListing::DoText() const {
                 for (std::size_t x = b; x < next; ++x)
                     bytes += BlockLineLength(numbers_[x], FrameOffset(x, axes_), axes_);
             }
-            std::memset(batch, ' ', bytes);
-            WriteBlockLines(batch, numbers_.get(), image_.get(), b, next, axes_);
-            listing::CopyOut(o, batch, bytes, stream);
-            o += bytes;
+            std::memset(o, ' ', bytes);
+            o = WriteBlockLines(o, numbers_.get(), image_.get(), b, next, axes_);
             b = next;
         }
-        listing::EndCopies(stream);
     });
     return out;
 }

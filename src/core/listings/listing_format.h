@@ -2,16 +2,10 @@
 // fields written straight into a character buffer (the printf formats "%7.7u", "%4.4X", "%2.2X").
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "core/formats/line_sink.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace vektrum::inline core::inline listings::listing {
 
@@ -90,40 +84,4 @@ inline std::size_t PutHex(char* out, std::uint64_t v, std::size_t minDigits) {
     return n;
 }
 
-// Copies n bytes of lines formed in a small buffer into a large fresh output. With `stream`
-// (SSE2 only; detail::WideCompares() gives it) the output is written past the cache, so that
-// its fresh lines are not read from memory first only to be overwritten; EndCopies must
-// follow the last copy of a thread before another thread reads what it wrote.
-inline void CopyOut(char* out, const char* from, std::size_t n, [[maybe_unused]] bool stream) {
-#if defined(__SSE2__)
-    if (stream) {
-        const std::size_t lead = std::min(n, (16 - reinterpret_cast<std::uintptr_t>(out) % 16) % 16);
-        std::memcpy(out, from, lead);
-        out += lead;
-        from += lead;
-        n -= lead;
-        for (; n >= 64; n -= 64, out += 64, from += 64) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out), a);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + 16), b);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + 32), c);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + 48), d);
-        }
-        for (; n >= 16; n -= 16, out += 16, from += 16)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
-    }
-#endif
-    std::memcpy(out, from, n);
-}
-
-inline void EndCopies([[maybe_unused]] bool stream) {
-#if defined(__SSE2__)
-    if (stream) _mm_sfence();
-#endif
-}
-
-}  // namespace vektrum::inline core::inline listings::listing
+}  // namespace vektrum::core::listings::listing

@@ -10,7 +10,6 @@
 #include "block_lines.h"
 #include "core/formats/code_file.h"
 #include "core/formats/pieces.h"
-#include "core/formats/program_text_detail.h"
 
 using namespace vektrum;
 using test::BlockFields;
@@ -486,13 +485,8 @@ TEST(DncCode, WholeTextIsItsLines) {
     std::string lines;
     for (std::size_t i = 0; i < d.lineCount(); ++i) d.AppendLine(i, lines);
     EXPECT_TRUE(d.text() == lines);
-    // Written past the cache (SSE2) and plainly.
-    for (const bool wide : {true, false}) {
-        detail::SetWideCompares(wide);
-        for (std::size_t pieces : {1, 2, 3, 7})
-            EXPECT_TRUE(d.TextInPieces(pieces) == lines) << pieces << " pieces, wide " << wide;
-    }
-    detail::SetWideCompares(true);
+    for (std::size_t pieces : {1, 2, 3, 7})
+        EXPECT_TRUE(d.TextInPieces(pieces) == lines) << pieces << " pieces";
 }
 
 // A program large enough to be cut on a machine with several cores gives the same code on one

@@ -8,7 +8,6 @@
 #include "block_lines.h"
 #include "core/formats/code_file.h"
 #include "core/formats/pieces.h"
-#include "core/formats/program_text_detail.h"
 
 using namespace vektrum;
 
@@ -173,10 +172,6 @@ TEST(HexListing, PiecesAndOneThreadListTheSame) {
             << c.name;
         EXPECT_TRUE(std::ranges::equal(one.codeImage(), pieces.codeImage())) << c.name;
         EXPECT_EQ(pieces.text(), oneText) << c.name;
-        // Copied out plainly as well as past the cache (SSE2).
-        detail::SetWideCompares(false);
-        EXPECT_TRUE(pieces.text() == oneText) << c.name << ", plain copies";
-        detail::SetWideCompares(true);
         // The whole text, written in bulk, against the lines formatted one by one.
         EXPECT_EQ(oneText, Joined(pieces)) << c.name;
     }
