@@ -59,7 +59,7 @@ void BM_HexListing_WholeText(benchmark::State& state) {
     const std::string& t = Program(Axes(state));
     for (auto _ : state) {
         const vektrum::HexListing h(t, Axes(state));
-        std::string s = h.text();
+        const vektrum::TextBuffer s = h.text();
         benchmark::DoNotOptimize(s.data());
     }
     vb::SetBytes(state, t.size());
@@ -76,7 +76,7 @@ void BM_DncCode_WholeText(benchmark::State& state) {
     for (auto _ : state) {
         const vektrum::DncCode c = vektrum::BuildDncCode(t, Axes(state), vektrum::AxisChoice(), nullptr);
         if (c.status != vektrum::DncStatus::Done) state.SkipWithError("the program fails the limit 2000");
-        std::string s = c.text();
+        const vektrum::TextBuffer s = c.text();
         records = c.recordCount();
         benchmark::DoNotOptimize(s.data());
     }
@@ -84,38 +84,41 @@ void BM_DncCode_WholeText(benchmark::State& state) {
     state.counters["records"] = static_cast<double>(records);
 }
 
-// The records alone, without the listing text.
+// The code and all its records, without the listing text.
 void BM_DncCode_Records(benchmark::State& state) {
     const std::string& t = Program(Axes(state));
     for (auto _ : state) {
         const vektrum::DncCode c = vektrum::BuildDncCode(t, Axes(state), vektrum::AxisChoice(), nullptr);
-        benchmark::DoNotOptimize(c.records.data());
+        const vektrum::DncRecords records = c.Records();
+        benchmark::DoNotOptimize(records.data());
     }
     vb::SetBytes(state, t.size());
 }
 
-// The code kept by block, as the DNC page builds it before it lists the visible lines.
+// The code alone, as the DNC page builds it before it lists the visible lines: one record per
+// block, no other record and no line formed.
 void BM_DncCode_ByBlock(benchmark::State& state) {
     const std::string& t = Program(Axes(state));
     for (auto _ : state) {
-        const vektrum::DncBlockCode c =
-            vektrum::BuildDncBlockCode(t, Axes(state), vektrum::AxisChoice(), nullptr);
+        const vektrum::DncCode c = vektrum::BuildDncCode(t, Axes(state), vektrum::AxisChoice(), nullptr);
         if (c.status != vektrum::DncStatus::Done) state.SkipWithError("the program fails the limit 2000");
         benchmark::DoNotOptimize(c.recordCount());
     }
     vb::SetBytes(state, t.size());
 }
 
+// One line on demand.
 void BM_DncCode_Lines50(benchmark::State& state) {
     const vektrum::DncCode c =
         vektrum::BuildDncCode(Program(Axes(state)), Axes(state), vektrum::AxisChoice(), nullptr);
     ListLinesAnywhere(state, c);
 }
 
-// One line on demand from the code kept by block.
+// The same as BM_DncCode_Lines50 since the code keeps one record per block; its name stays for
+// the scripts that read it.
 void BM_DncCode_ByBlockLines50(benchmark::State& state) {
-    const vektrum::DncBlockCode c =
-        vektrum::BuildDncBlockCode(Program(Axes(state)), Axes(state), vektrum::AxisChoice(), nullptr);
+    const vektrum::DncCode c =
+        vektrum::BuildDncCode(Program(Axes(state)), Axes(state), vektrum::AxisChoice(), nullptr);
     ListLinesAnywhere(state, c);
 }
 

@@ -82,10 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (a != 0) q.answer = static_cast<Axis>(a);
     const DncCode dnc = BuildDncCode(text, axes, remembered, &q);
     CheckLines(dnc);
-    Check(dnc.records.size() % kDncRecordSize == 0);
+    const DncRecords records = dnc.Records();
+    Check(records.size() == dnc.recordCount() * kDncRecordSize);
     for (std::size_t i = 0; i < dnc.lineCount(); ++i) Check(dnc.line(i).size() == kDncLineLength);
     if (text.empty()) {
-        Check(dnc.status == DncStatus::Unchanged && dnc.records.empty() && q.asked == 0);
+        Check(dnc.status == DncStatus::Unchanged && records.empty() && q.asked == 0);
         return 0;
     }
     Check(dnc.choice.axisCount() == static_cast<int>(axes));
@@ -112,22 +113,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ToFourAxisFrame(frame, axes, dnc.choice, frame4);
         if (!AppendDncRecords(frame4, i + 1, i + 1 == layout.count, frames)) failed = i + 1;
     }
-    Check(std::equal(dnc.records.begin(), dnc.records.end(), frames.begin(), frames.end()));
+    Check(std::equal(records.begin(), records.end(), frames.begin(), frames.end()));
     Check(failed == (dnc.failure ? std::optional(dnc.failure->block) : std::nullopt));
     const DncCode pieces = BuildDncCodeInPieces(text, axes, dnc.choice, nullptr, 3);
-    Check(pieces.records == dnc.records && pieces.status == dnc.status);
-    // The code kept by block: the same records, stop and lines, in one piece and in three.
-    const DncBlockCode byBlock = BuildDncBlockCodeInPieces(text, axes, dnc.choice, nullptr, 3);
-    const DncRecords blockRecords = byBlock.RecordsInPieces(3);
-    Check(std::equal(blockRecords.begin(), blockRecords.end(), dnc.records.begin(), dnc.records.end()));
-    Check(byBlock.status == dnc.status && byBlock.failure.has_value() == dnc.failure.has_value());
-    Check(byBlock.lineCount() == dnc.lineCount() && byBlock.TextInPieces(3) == dnc.text());
-    for (std::size_t i = 0; i < dnc.lineCount(); ++i) Check(byBlock.line(i) == dnc.line(i));
-    // Only the last record of a complete code carries the end flag.
+    Check(pieces.RecordsInPieces(3) == records && pieces.status == dnc.status);
+    Check(pieces.failure.has_value() == dnc.failure.has_value());
+    Check(pieces.lineCount() == dnc.lineCount() && pieces.TextInPieces(3) == dnc.text());
+    // Every record on its own is the record in the whole code; only the last record of a
+    // complete code carries the end flag.
     for (std::size_t i = 0; i < dnc.recordCount(); ++i) {
+        const auto rec = dnc.record(i);
+        Check(std::equal(rec.begin(), rec.end(),
+                         records.begin() + static_cast<std::ptrdiff_t>(i * kDncRecordSize)));
         const bool last = !dnc.failure && i + 1 == dnc.recordCount();
-        Check(((dnc.record(i)[13] & 0x20) != 0) == last);
-        Check((dnc.record(i)[13] & 0x10) == 0);
+        Check(((rec[13] & 0x20) != 0) == last);
+        Check((rec[13] & 0x10) == 0);
     }
     return 0;
 }

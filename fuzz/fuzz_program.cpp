@@ -56,18 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(dnc.failure && dnc.failure->block == product->block);
     }
 
-    // The code kept by block finds each record's block and each block's records: a block's
-    // first record is the one with repetition index 0.
-    const DncBlockCode byBlock = BuildDncBlockCode(text, axes, AxisChoice(), nullptr);
-    Check(byBlock.recordCount() == dnc.recordCount());
+    // The code finds each record's block and each block's records: a block's first record is
+    // the one with repetition index 0.
+    const DncRecords records = dnc.Records();
     std::size_t b = 0;
     for (std::size_t r = 0; r < dnc.recordCount(); ++r) {
-        if (r > 0 && dnc.record(r)[8] == 0) ++b;
-        Check(byBlock.BlockOfRecord(r) == b);
-        const std::size_t first = byBlock.FirstRecordOf(b);
-        Check(first <= r && r < first + byBlock.RecordCountOf(b));
+        if (r > 0 && records[r * kDncRecordSize + 8] == 0) ++b;
+        Check(dnc.BlockOfRecord(r) == b);
+        const std::size_t first = dnc.FirstRecordOf(b);
+        Check(first <= r && r < first + dnc.RecordCountOf(b));
     }
-    Check(byBlock.blockCount() == (dnc.recordCount() == 0 ? 0 : b + 1));
+    Check(dnc.blockCount() == (dnc.recordCount() == 0 ? 0 : b + 1));
     for (std::size_t off = 0; off <= text.size(); off += 37) {
         if (const auto block = BlockAtOffset(text, off)) {
             Check(*block < layout.count);

@@ -136,10 +136,14 @@ bool AxesOption(const Args& a, const OpenedFile& f, AxisSet& axes) {
         axes = DefaultAxisSet(f);
         return true;
     }
-    if (*v == "3") axes = AxisSet::Three;
-    else if (*v == "4") axes = AxisSet::Four;
-    else if (*v == "5") axes = AxisSet::Five;
-    else return false;
+    if (*v == "3")
+        axes = AxisSet::Three;
+    else if (*v == "4")
+        axes = AxisSet::Four;
+    else if (*v == "5")
+        axes = AxisSet::Five;
+    else
+        return false;
     return true;
 }
 
@@ -163,8 +167,10 @@ int WriteOutput(Io& io, const std::optional<std::string>& path, std::string_view
     return WriteFile(io, *path, bytes);
 }
 
-int ConvertWithAxes(const std::vector<std::string>& args, Io& io,
-                    std::string (*convert)(std::string_view text, AxisSet axes)) {
+namespace {
+
+template <class Convert>
+int ConvertWithAxesBy(const std::vector<std::string>& args, Io& io, Convert convert) {
     int status = kExitOk;
     auto a = ParseFileCommand(args, io, {"-o", "--axes"}, status);
     if (!a) return status;
@@ -173,6 +179,18 @@ int ConvertWithAxes(const std::vector<std::string>& args, Io& io,
     AxisSet axes{};
     AxesOption(*a, *f, axes);
     return WriteOutput(io, a->Value("-o"), convert(f->text, axes));
+}
+
+}  // namespace
+
+int ConvertWithAxes(const std::vector<std::string>& args, Io& io,
+                    std::string (*convert)(std::string_view text, AxisSet axes)) {
+    return ConvertWithAxesBy(args, io, convert);
+}
+
+int ConvertWithAxes(const std::vector<std::string>& args, Io& io,
+                    TextBuffer (*convert)(std::string_view text, AxisSet axes)) {
+    return ConvertWithAxesBy(args, io, convert);
 }
 
 }  // namespace vektrum::cli

@@ -2,15 +2,16 @@
 // does, and writing the output.
 #pragma once
 
-#include "cli/cli.h"
-#include "core/formats/open_file.h"
-
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "cli/cli.h"
+#include "core/formats/open_file.h"
+#include "core/formats/text_buffer.h"
 
 namespace vektrum::cli {
 
@@ -22,7 +23,7 @@ extern const char* const kUsage;
 
 struct Args {
     std::map<std::string, std::string> values;  // "--axes" -> "4"
-    std::set<std::string> flags;               // "--yes"
+    std::set<std::string> flags;                // "--yes"
     std::vector<std::string> positional;
 
     std::optional<std::string> Value(const std::string& name) const;
@@ -61,6 +62,8 @@ int WriteFile(Io& io, const std::string& path, std::string_view bytes);
 // program text with that axis set.
 int ConvertWithAxes(const std::vector<std::string>& args, Io& io,
                     std::string (*convert)(std::string_view text, AxisSet axes));
+int ConvertWithAxes(const std::vector<std::string>& args, Io& io,
+                    TextBuffer (*convert)(std::string_view text, AxisSet axes));
 
 int CmdText(const std::vector<std::string>& args, Io& io);
 int CmdCode(const std::vector<std::string>& args, Io& io);

@@ -1,9 +1,9 @@
 // vektrum-cli hex | dnc
+#include <ostream>
+
 #include "cli/cli_common.h"
 #include "core/listings/dnc_code.h"
 #include "core/listings/hex_listing.h"
-
-#include <ostream>
 
 namespace vektrum::cli {
 namespace {
@@ -33,7 +33,8 @@ std::string ForTerminal(std::string msg) {
 }  // namespace
 
 int CmdHex(const std::vector<std::string>& args, Io& io) {
-    return ConvertWithAxes(args, io, [](std::string_view text, AxisSet axes) { return HexListing(text, axes).text(); });
+    return ConvertWithAxes(args, io,
+                           [](std::string_view text, AxisSet axes) { return HexListing(text, axes).text(); });
 }
 
 int CmdDnc(const std::vector<std::string>& args, Io& io) {
@@ -61,7 +62,7 @@ int CmdDnc(const std::vector<std::string>& args, Io& io) {
         return kExitFailure;
     }
     if (auto path = a->Value("--records")) {
-        const auto& r = code.records;
+        const DncRecords r = code.Records();
         if (WriteFile(io, *path, std::string_view(reinterpret_cast<const char*>(r.data()), r.size())) !=
             kExitOk)
             return kExitFailure;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/formats/text_buffer.h"
+
 namespace vektrum::inline core::inline formats {
 
 class LineSource {
@@ -28,17 +30,17 @@ public:
     // The widest line in characters, its line end not counted.
     std::size_t widestLine() const { return DoWidestLine(); }
     // The whole text: every line in order.
-    std::string text() const { return DoText(); }
+    TextBuffer text() const { return DoText(); }
 
 protected:
     virtual std::size_t DoLineCount() const = 0;
     // Only called with i < lineCount().
     virtual std::size_t DoAppendLine(std::size_t i, std::string& out) const = 0;
     virtual std::size_t DoWidestLine() const = 0;
-    virtual std::string DoText() const {
+    virtual TextBuffer DoText() const {
         std::string out;
         for (std::size_t i = 0, n = lineCount(); i < n; ++i) DoAppendLine(i, out);
-        return out;
+        return TextBuffer(out);
     }
 };
 
@@ -49,4 +51,4 @@ constexpr std::string_view WithoutLineEnd(std::string_view line) {
     return line;
 }
 
-}  // namespace vektrum::core::formats
+}  // namespace vektrum::inline core::inline formats

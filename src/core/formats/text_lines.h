@@ -35,7 +35,7 @@ protected:
     std::size_t DoLineCount() const override { return starts_.size(); }
     std::size_t DoAppendLine(std::size_t i, std::string& out) const override;
     std::size_t DoWidestLine() const override { return widest_; }
-    std::string DoText() const override { return std::string(text_); }
+    TextBuffer DoText() const override { return TextBuffer(text_); }
 
 private:
     std::size_t LineEnd(std::size_t i) const {  // end of line i with its line end
@@ -47,4 +47,4 @@ private:
     std::size_t widest_ = 0;
 };
 
-}  // namespace vektrum::core::formats
+}  // namespace vektrum::inline core::inline formats

@@ -1,5 +1,5 @@
 // Which block a place in the program text or a line of the code listing belongs to, and back:
-// the links between the pages (the DNC code kept by block knows its own: DncBlockCode). Blocks
+// the links between the pages (the DNC code knows its own: DncCode). Blocks
 // are counted from 0 here, in the 70-character steps after the header's LF that the code image
 // and the DNC code walk.
 #pragma once

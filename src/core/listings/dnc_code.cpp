@@ -5,7 +5,6 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
-#include <thread>
 
 #include "core/formats/code_file.h"
 #include "core/formats/pieces.h"
@@ -14,7 +13,7 @@
 namespace vektrum::inline core::inline listings {
 namespace {
 
-// Blocks are taken in chunks of kChunk for finding a record's block: the code kept by block
+// Blocks are taken in chunks of kChunk for finding a record's block: the code
 // knows the first record of every chunk.
 constexpr std::size_t kChunk = 32;
 
@@ -91,95 +90,17 @@ void FormatRecordLine(char* out, std::size_t i, const std::uint8_t* rec) {
     FormatLineCells(out, FormatLinePrefix(out, i), rec);
 }
 
-// Lines [first, last) written one after another from `out`, record i of line i given by
-// next() in turn (valid until the next call). Most lines differ little from the line before:
-// the counter's last digit and the offset's next-to-last hex digit go up by one unless they
-// carry, and the records of a block differ only in the repetition index. Such a line takes the
-// line before it and writes what changed.
-template <class NextRecord>
-void FormatRecordLines(char* out, std::size_t first, std::size_t last, NextRecord next) {
-    std::size_t start = 0;  // the first cell's column in the line before, 0 for none
-    std::uint8_t before[kDncRecordSize] = {};
-    for (std::size_t i = first; i < last; ++i, out += kDncLineLength) {
-        const std::uint8_t* rec = next();
-        const char* prev = out - kDncLineLength;
-        const bool sameCells = start != 0 && std::memcmp(rec, before, 8) == 0 &&
-                               std::memcmp(rec + 9, before + 9, kDncRecordSize - 9) == 0;
-        std::memcpy(before, rec, kDncRecordSize);
-        const auto counter = static_cast<std::uint16_t>(i + 1);
-        const unsigned decimal = counter % 10u, hex = static_cast<std::uint16_t>(counter - 1) & 15u;
-        if (start != 0 && decimal != 0 && hex != 0) {
-            if (sameCells) {
-                std::memcpy(out, prev, kDncLineLength);
-                std::memcpy(out + start + kIndexCell, listing::kHexPairs.pairs[rec[8]], 2);
-            } else {
-                std::memcpy(out, prev, 16);
-                FormatLineCells(out, start, rec);
-            }
-            out[6] = static_cast<char>('0' + decimal);
-            out[start - 4] = "0123456789ABCDEF"[hex];
-            continue;
-        }
-        const std::size_t at = FormatLinePrefix(out, i);
-        if (sameCells && at == start) {
-            std::memcpy(out + at, prev + at, kDncLineLength - at);
-            std::memcpy(out + at + kIndexCell, listing::kHexPairs.pairs[rec[8]], 2);
-        } else {
-            FormatLineCells(out, at, rec);
-        }
-        start = at;
-    }
-}
-
-// The listing text of `lines` lines cut into `pieces` pieces: writePiece(base, first, last)
-// writes lines [first, last) from base. Every line has the same length, so each piece knows
-// where its lines go. A string takes its size with a fill: this thread grows it a batch of
-// lines at a time and publishes how many lines it holds. The other threads write the first
-// pieces, each following the fill as soon as its lines are in the string; this thread writes
-// the last piece, every batch right after its fill, while the batch is still in the cache.
+// The listing text of `lines` lines cut into `pieces` pieces: writePiece(out, first, last)
+// writes lines [first, last) from out. Every line has the same length, so each piece knows
+// where its lines go, and writes them straight into its own range of the fresh output.
 template <class WritePiece>
-std::string ListingText(std::size_t lines, std::size_t pieces, WritePiece writePiece) {
-    constexpr std::size_t kBatch = 2048;
+TextBuffer ListingText(std::size_t lines, std::size_t pieces, WritePiece writePiece) {
     pieces = std::max<std::size_t>(pieces, 1);
-    std::string out;
-    listing::ReserveLarge(out, lines * kDncLineLength);
+    TextBuffer out = TextBuffer::ForOverwrite(lines * kDncLineLength);
     char* const base = out.data();
-    std::atomic<std::size_t> held{0};    // lines the string holds
-    std::atomic<bool> abandoned{false};  // the fill stopped short: the others stop too
     RunPieces(pieces, [&](std::size_t k) {
-        if (k == 0) {
-            const PieceRange own = PieceOf(lines, pieces, pieces - 1);
-            try {
-                for (std::size_t at = 0; at < lines;) {
-                    const std::size_t next = std::min(lines, at + kBatch);
-                    out.resize(next * kDncLineLength, ' ');
-                    held.store(next, std::memory_order_release);
-                    const std::size_t first = std::max(at, own.first);
-                    if (first < next) writePiece(base + first * kDncLineLength, first, next);
-                    at = next;
-                }
-            } catch (...) {
-                abandoned.store(true, std::memory_order_release);
-                throw;
-            }
-            return;
-        }
-        // The pages of the next piece mapped while the fill is still before it (those of the
-        // first piece the fill maps itself), then this piece's lines behind the fill.
-        const PieceRange next = PieceOf(lines, pieces, k);
-        listing::PrefaultPages(base + next.first * kDncLineLength, (next.last - next.first) * kDncLineLength);
-        const PieceRange r = PieceOf(lines, pieces, k - 1);
-        for (std::size_t at = r.first; at < r.last;) {
-            std::size_t ready = held.load(std::memory_order_acquire);
-            while (ready <= at) {
-                if (abandoned.load(std::memory_order_acquire)) return;
-                std::this_thread::yield();
-                ready = held.load(std::memory_order_acquire);
-            }
-            const std::size_t last = std::min(ready, r.last);
-            writePiece(base + at * kDncLineLength, at, last);
-            at = last;
-        }
+        const PieceRange r = PieceOf(lines, pieces, k);
+        if (r.first < r.last) writePiece(base + r.first * kDncLineLength, r.first, r.last);
     });
     return out;
 }
@@ -346,6 +267,96 @@ bool WriteHead(const std::uint8_t* f, std::size_t ordinal, bool last, std::uint8
     return true;
 }
 
+// Where the cell of record byte 13 (the flags) starts, from the first cell.
+constexpr std::size_t kFlagCell = 13 * 3 + 1;
+
+// Columns 0-7 of line i: the record counter (i + 1, kept in 16 bits) in seven decimal digits
+// and a blank.
+inline void PutCounter(char* out, std::size_t i) {
+    const unsigned counter = static_cast<std::uint16_t>(i + 1);
+    const unsigned hi = counter / 100, lo = counter % 100;  // hi below 656
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint16_t h, l;
+        std::memcpy(&h, listing::kTwoDigits.pairs[hi % 100], 2);
+        std::memcpy(&l, listing::kTwoDigits.pairs[lo], 2);
+        const std::uint64_t w = 0x3030u | std::uint64_t{'0' + hi / 100} << 16 | std::uint64_t{h} << 24 |
+                                std::uint64_t{l} << 40 | std::uint64_t{' '} << 56;
+        std::memcpy(out, &w, 8);
+    } else {
+        out[0] = '0';
+        out[1] = '0';
+        out[2] = static_cast<char>('0' + hi / 100);
+        std::memcpy(out + 3, listing::kTwoDigits.pairs[hi % 100], 2);
+        std::memcpy(out + 5, listing::kTwoDigits.pairs[lo], 2);
+        out[7] = ' ';
+    }
+}
+
+// The offset digits of line i, from column 9: (i mod 65536) * 16 in hex, four digits or, from
+// 0x10000 on, five. The blanks around them stand in the line already.
+inline void PutOffset(char* out, std::size_t i) {
+    const unsigned c = i & 0xFFFF;  // the offset without its last digit, which is 0
+    char digits[5];
+    std::memcpy(digits, listing::kHexPairs.pairs[c >> 8], 2);
+    std::memcpy(digits + 2, listing::kHexPairs.pairs[c & 0xFF], 2);
+    digits[4] = '0';
+    if (c >= 0x1000)
+        std::memcpy(out + 9, digits, 5);
+    else
+        std::memcpy(out + 9, digits + 1, 4);
+}
+
+// The line of the head `head` written to `pattern` with the first cell at column `start` (15,
+// or 16 with a five-digit offset) and zeros for the counter and offset, the end flag left out.
+void FormPattern(char* pattern, const std::uint8_t* head, std::size_t start) {
+    static constexpr char kPrefixes[2][17] = {"0000000  0000  ", "0000000  00000  "};
+    std::memcpy(pattern, kPrefixes[start - 15], 16);
+    std::uint8_t rec[kDncRecordSize];
+    std::memcpy(rec, head, kDncRecordSize);
+    rec[13] = static_cast<std::uint8_t>(rec[13] & ~kFlagLast);
+    FormatLineCells(pattern, start, rec);
+}
+
+// The column of the first cell of line i: one further right where the offset takes five digits.
+inline std::size_t FirstCellColumn(std::size_t i) { return (i & 0xFFFF) >= 0x1000 ? 16 : 15; }
+
+// Lines [first, last) of the code written one after another from `out`; the first of them
+// lists record j of the block whose head is `head`, the others follow block by block. The
+// lines of a block differ only in their counter, their offset and the repetition index (and
+// the end flag on the code's very last record): each block's line is formed once as a
+// pattern, and each of its lines is the pattern with those columns written. The pattern of the
+// next block is formed before the lines of this one are written, so that its bytes stand in
+// the cache by the time they are copied (a copy right behind the many small stores that form
+// it would wait for them).
+void FormatCodeLines(char* out, std::size_t first, std::size_t last, const std::uint8_t* head, unsigned j) {
+    char patterns[2][kDncLineLength];
+    int cur = 0;
+    std::size_t start = FirstCellColumn(first);
+    FormPattern(patterns[cur], head, start);
+    for (std::size_t i = first; i < last; head += kDncRecordSize, j = 0, cur ^= 1) {
+        const unsigned p = head[8];
+        const std::size_t end = std::min<std::size_t>(last, i + (p + 1 - j));  // this block's lines
+        std::size_t nextStart = 0;
+        if (end < last) {
+            nextStart = FirstCellColumn(end);
+            FormPattern(patterns[cur ^ 1], head + kDncRecordSize, nextStart);
+        }
+        const char* pattern = patterns[cur];
+        const bool endFlag = (head[13] & kFlagLast) != 0;
+        for (; i < end; ++j, ++i, out += kDncLineLength) {
+            if (const std::size_t at = FirstCellColumn(i); at != start)
+                FormPattern(patterns[cur], head, start = at);
+            std::memcpy(out, pattern, kDncLineLength);
+            PutCounter(out, i);
+            PutOffset(out, i);
+            std::memcpy(out + start + kIndexCell, listing::kHexPairs.pairs[j], 2);
+            if (endFlag && j == p)
+                std::memcpy(out + start + kFlagCell, listing::kHexPairs.pairs[head[13]], 2);
+        }
+        start = nextStart;
+    }
+}
+
 }  // namespace
 
 bool AppendDncRecords(const std::uint8_t* f, std::size_t ordinal, bool last, std::vector<std::uint8_t>& out) {
@@ -500,14 +511,13 @@ void WritePiece(std::string_view text, const BlockLayout& layout, AxisSet axes, 
 
 }  // namespace
 
-DncBlockCode BuildDncBlockCode(std::string_view text, AxisSet axes, AxisChoice remembered,
-                               AxisQuestion* question) {
-    return BuildDncBlockCodeInPieces(text, axes, remembered, question, PiecesFor(text.size()));
+DncCode BuildDncCode(std::string_view text, AxisSet axes, AxisChoice remembered, AxisQuestion* question) {
+    return BuildDncCodeInPieces(text, axes, remembered, question, PiecesFor(text.size()));
 }
 
-DncBlockCode BuildDncBlockCodeInPieces(std::string_view text, AxisSet axes, AxisChoice remembered,
-                                       AxisQuestion* question, std::size_t pieceCount) {
-    DncBlockCode r;
+DncCode BuildDncCodeInPieces(std::string_view text, AxisSet axes, AxisChoice remembered,
+                             AxisQuestion* question, std::size_t pieceCount) {
+    DncCode r;
     r.choice = remembered;
     if (text.empty()) {
         r.status = DncStatus::Unchanged;
@@ -554,14 +564,14 @@ DncBlockCode BuildDncBlockCodeInPieces(std::string_view text, AxisSet axes, Axis
     return r;
 }
 
-std::size_t DncBlockCode::FirstRecordOf(std::size_t b) const {
+std::size_t DncCode::FirstRecordOf(std::size_t b) const {
     if (b >= blockCount()) return records_;
     std::size_t r = chunkRecords_[b / kChunk];
     for (std::size_t x = b - b % kChunk; x < b; ++x) r += heads_[x * kDncRecordSize + 8] + 1u;
     return r;
 }
 
-std::size_t DncBlockCode::BlockOfRecord(std::size_t r) const {
+std::size_t DncCode::BlockOfRecord(std::size_t r) const {
     const auto c = static_cast<std::size_t>(std::upper_bound(chunkRecords_.begin(), chunkRecords_.end(), r) -
                                             chunkRecords_.begin()) -
                    1;
@@ -570,14 +580,16 @@ std::size_t DncBlockCode::BlockOfRecord(std::size_t r) const {
     return b;
 }
 
-void DncBlockCode::Record(std::size_t r, std::uint8_t* out) const {
+std::array<std::uint8_t, kDncRecordSize> DncCode::record(std::size_t r) const {
+    std::array<std::uint8_t, kDncRecordSize> out;
     const std::size_t b = BlockOfRecord(r);
-    FormRecord(heads_.data() + b * kDncRecordSize, static_cast<unsigned>(r - FirstRecordOf(b)), out);
+    FormRecord(heads_.data() + b * kDncRecordSize, static_cast<unsigned>(r - FirstRecordOf(b)), out.data());
+    return out;
 }
 
-DncRecords DncBlockCode::Records() const { return RecordsInPieces(PiecesFor(records_ * kDncRecordSize)); }
+DncRecords DncCode::Records() const { return RecordsInPieces(PiecesFor(records_ * kDncRecordSize)); }
 
-DncRecords DncBlockCode::RecordsInPieces(std::size_t pieces) const {
+DncRecords DncCode::RecordsInPieces(std::size_t pieces) const {
     DncRecords out;
     out.reserve(records_ * kDncRecordSize);
     listing::AdviseHugePages(out.data(), out.capacity());
@@ -596,64 +608,20 @@ DncRecords DncBlockCode::RecordsInPieces(std::size_t pieces) const {
     return out;
 }
 
-std::size_t DncBlockCode::DoAppendLine(std::size_t i, std::string& out) const {
-    std::uint8_t rec[kDncRecordSize];
-    Record(i, rec);
-    char buf[kDncLineLength];
-    FormatRecordLine(buf, i, rec);
-    out.append(buf, kDncLineLength);
-    return kDncLineLength;
-}
-
-std::string DncBlockCode::DoText() const { return TextInPieces(PiecesFor(records_ * kDncLineLength)); }
-
-std::string DncBlockCode::TextInPieces(std::size_t pieces) const {
-    return ListingText(records_, pieces, [&](char* out, std::size_t first, std::size_t last) {
-        if (first == last) return;
-        const std::size_t b = BlockOfRecord(first);
-        const std::uint8_t* head = heads_.data() + b * kDncRecordSize;
-        auto j = static_cast<unsigned>(first - FirstRecordOf(b));
-        std::uint8_t rec[kDncRecordSize];
-        FormatRecordLines(out, first, last, [&] {
-            if (j > head[8]) {
-                head += kDncRecordSize;
-                j = 0;
-            }
-            FormRecord(head, j++, rec);
-            return static_cast<const std::uint8_t*>(rec);
-        });
-    });
-}
-
-DncCode BuildDncCode(std::string_view text, AxisSet axes, AxisChoice remembered, AxisQuestion* question) {
-    return BuildDncCodeInPieces(text, axes, remembered, question, PiecesFor(text.size()));
-}
-
-DncCode BuildDncCodeInPieces(std::string_view text, AxisSet axes, AxisChoice remembered,
-                             AxisQuestion* question, std::size_t pieces) {
-    const DncBlockCode b = BuildDncBlockCodeInPieces(text, axes, remembered, question, pieces);
-    DncCode r;
-    r.status = b.status;
-    r.choice = b.choice;
-    r.failure = b.failure;
-    r.records = b.RecordsInPieces(std::min(pieces, PiecesFor(b.recordCount() * kDncRecordSize)));
-    return r;
-}
-
 std::size_t DncCode::DoAppendLine(std::size_t i, std::string& out) const {
     char buf[kDncLineLength];
-    FormatRecordLine(buf, i, records.data() + i * kDncRecordSize);
+    FormatRecordLine(buf, i, record(i).data());
     out.append(buf, kDncLineLength);
     return kDncLineLength;
 }
 
-std::string DncCode::DoText() const { return TextInPieces(PiecesFor(recordCount() * kDncLineLength)); }
+TextBuffer DncCode::DoText() const { return TextInPieces(PiecesFor(records_ * kDncLineLength)); }
 
-std::string DncCode::TextInPieces(std::size_t pieces) const {
-    return ListingText(recordCount(), pieces, [&](char* out, std::size_t first, std::size_t last) {
-        FormatRecordLines(out, first, last, [rec = records.data() + first * kDncRecordSize]() mutable {
-            return std::exchange(rec, rec + kDncRecordSize);
-        });
+TextBuffer DncCode::TextInPieces(std::size_t pieces) const {
+    return ListingText(records_, pieces, [&](char* out, std::size_t first, std::size_t last) {
+        const std::size_t b = BlockOfRecord(first);
+        FormatCodeLines(out, first, last, heads_.data() + b * kDncRecordSize,
+                        static_cast<unsigned>(first - FirstRecordOf(b)));
     });
 }
 

@@ -7,11 +7,11 @@
 // the answer as its AxisChoice and passes it to the next run.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -111,33 +111,12 @@ using DncRecords = std::vector<std::uint8_t, detail::UninitializedAllocator<std:
 // The DNC code of one run and its listing. Line i lists record i:
 // "%7.7u  %4.4X  " (record counter i + 1 and the record's offset (counter - 1) * 16, both kept in
 // 16 bits) + 16 cells "%2.2X " with one more blank after the eighth, padded to 65, CR LF.
+//
+// The code is kept one record per block: a block's records differ only in their repetition
+// index (byte 8) and the end flag of the code's very last record, so the first record of every
+// block listed, with the block's p in byte 8, holds them all. Records and lines are formed
+// when asked: one at a time, all records (Records) or the whole listing (text).
 class DncCode final : public LineSource {
-public:
-    DncStatus status = DncStatus::Done;
-    AxisChoice choice;                  // the choice the run used (store it as the remembered one)
-    DncRecords records;                 // the DNC code: 16 bytes per record, contiguous
-    std::optional<DncFailure> failure;  // set with DncStatus::ProductLimit
-
-    std::size_t recordCount() const { return records.size() / kDncRecordSize; }
-    std::span<const std::uint8_t> record(std::size_t i) const {
-        return {records.data() + i * kDncRecordSize, kDncRecordSize};
-    }
-    // text() with the lines cut into `pieces` contiguous pieces (at least 1) whatever the
-    // code's size and the machine's cores; for tests.
-    std::string TextInPieces(std::size_t pieces) const;
-
-protected:
-    std::size_t DoLineCount() const override { return recordCount(); }
-    std::size_t DoAppendLine(std::size_t i, std::string& out) const override;
-    std::size_t DoWidestLine() const override { return recordCount() ? kDncLineLength - 2 : 0; }
-    std::string DoText() const override;
-};
-
-// The DNC code of one run kept one record per block, the page's form of it: a block's records
-// differ only in their repetition index (byte 8) and the end flag of the code's very last
-// record, so the first record of every block listed, with the block's p in byte 8, holds them
-// all. Line i lists record i exactly as DncCode does; a range of lines is formed when asked.
-class DncBlockCode final : public LineSource {
 public:
     DncStatus status = DncStatus::Done;
     AxisChoice choice;                  // the choice the run used (store it as the remembered one)
@@ -151,43 +130,35 @@ public:
     std::size_t FirstRecordOf(std::size_t b) const;
     // The block that record r belongs to (r < recordCount()).
     std::size_t BlockOfRecord(std::size_t r) const;
-    // Record r (r < recordCount()) into `out` (16 bytes).
-    void Record(std::size_t r, std::uint8_t* out) const;
-    // Every record in order: DncCode::records of the same run.
+    // Record r (r < recordCount()).
+    std::array<std::uint8_t, kDncRecordSize> record(std::size_t r) const;
+    // Every record in order, 16 bytes each: the DNC code as it is saved.
     DncRecords Records() const;
     // Records() with the blocks cut into `pieces` contiguous pieces (at least 1); for tests.
     DncRecords RecordsInPieces(std::size_t pieces) const;
-    // text() with the lines cut into `pieces` contiguous pieces (at least 1); for tests.
-    std::string TextInPieces(std::size_t pieces) const;
+    // text() with the lines cut into `pieces` contiguous pieces (at least 1) whatever the
+    // code's size and the machine's cores; for tests.
+    TextBuffer TextInPieces(std::size_t pieces) const;
 
 protected:
     std::size_t DoLineCount() const override { return records_; }
     std::size_t DoAppendLine(std::size_t i, std::string& out) const override;
     std::size_t DoWidestLine() const override { return records_ ? kDncLineLength - 2 : 0; }
-    std::string DoText() const override;
+    TextBuffer DoText() const override;
 
 private:
-    friend DncBlockCode BuildDncBlockCodeInPieces(std::string_view, AxisSet, AxisChoice, AxisQuestion*,
-                                                  std::size_t);
+    friend DncCode BuildDncCodeInPieces(std::string_view, AxisSet, AxisChoice, AxisQuestion*, std::size_t);
     DncRecords heads_;                       // the first record of every block, p in byte 8
     std::vector<std::size_t> chunkRecords_;  // the first record of every chunk of 32 blocks
     std::size_t records_ = 0;
 };
 
-// The code of BuildDncCode in its form by block (the same run: the same question, status,
-// failure and lines), with one pass over the text and no records formed.
-DncBlockCode BuildDncBlockCode(std::string_view text, AxisSet axes, AxisChoice remembered,
-                               AxisQuestion* question);
-
-// BuildDncBlockCode with the blocks cut into `pieces` contiguous pieces (at least 1); for tests.
-DncBlockCode BuildDncBlockCodeInPieces(std::string_view text, AxisSet axes, AxisChoice remembered,
-                                       AxisQuestion* question, std::size_t pieces);
-
 // Runs the DNC code generation on a program text: forms the code image with the frame layout
 // of `axes` (the panel's A and B), resolves the axis choice (ResolveAxisChoice; the question
 // is asked even when the text has no block lines, but not for an empty text), brings every
-// frame to four axes, checks the limit 2000 and makes p + 1 records per block. A large text is
-// converted in pieces on several threads (core/formats/pieces.h) with the same result.
+// frame to four axes, checks the limit 2000 and keeps the first record of every block (p + 1
+// records each), in one pass over the text. A large text is converted in pieces on several
+// threads (core/formats/pieces.h) with the same result.
 DncCode BuildDncCode(std::string_view text, AxisSet axes, AxisChoice remembered, AxisQuestion* question);
 
 // BuildDncCode with the blocks cut into `pieces` contiguous pieces (at least 1) whatever the

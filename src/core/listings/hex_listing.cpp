@@ -374,15 +374,15 @@ std::size_t HexListing::DoWidestLine() const {
     return widest;
 }
 
-std::string HexListing::DoText() const {
-    std::string out;
-    if (!hasLead_) return out;
+TextBuffer HexListing::DoText() const {
+    if (!hasLead_) return {};
     // Where each piece's lines start: every line is 112 bytes unless five axes and a large
     // offset make some longer.
     const std::size_t pieces = PiecesFor(blocks_ * (kHexBlockLineWidth + 2));
     std::vector<std::size_t> starts(pieces + 1, kLeadLine.size());
     const std::size_t fixed = kHexBlockLineWidth + 2;
-    if (AllLinesFixed(blocks_, axes_)) {
+    const bool allFixed = AllLinesFixed(blocks_, axes_);
+    if (allFixed) {
         for (std::size_t k = 0; k < pieces; ++k) starts[k + 1] += PieceOf(blocks_, pieces, k).last * fixed;
     } else {
         RunPieces(pieces, [&](std::size_t k) {
@@ -394,27 +394,29 @@ std::string HexListing::DoText() const {
         });
         for (std::size_t k = 0; k < pieces; ++k) starts[k + 1] += starts[k];
     }
-    // A string takes its size with one fill, here with blanks, on this thread. Meanwhile the
-    // other pieces have the system map the fresh pages ahead of the fill, so that it finds
-    // them mapped: the filling thread maps the first part itself (one part in pieces + 1, as
-    // it has the fill to do too) and the others share the rest. The pieces then write every
-    // character that is not a blank.
-    const std::size_t total = starts[pieces];
-    listing::ReserveLarge(out, total);
+    // Each piece writes its own range of the fresh output, a batch of lines at a time: the
+    // batch blanked, then every character that is not a blank stored over it while the batch
+    // is still in the cache.
+    constexpr std::size_t kBatch = 64;
+    TextBuffer out = TextBuffer::ForOverwrite(starts[pieces]);
     char* const base = out.data();
-    RunPieces(pieces, [&](std::size_t k) {
-        if (k == 0) {
-            out.resize(total, ' ');
-            return;
-        }
-        const std::size_t own = total / (pieces + 1);
-        const PieceRange r = PieceOf(total - own, pieces - 1, k - 1);
-        listing::PrefaultPages(base + own + r.first, r.last - r.first);
-    });
     std::memcpy(base, kLeadLine.data(), kLeadLine.size());
     RunPieces(pieces, [&](std::size_t k) {
         const PieceRange r = PieceOf(blocks_, pieces, k);
-        WriteBlockLines(base + starts[k], numbers_.get(), image_.get(), r.first, r.last, axes_);
+        char* o = base + starts[k];
+        for (std::size_t b = r.first; b < r.last;) {
+            const std::size_t next = std::min(r.last, b + kBatch);
+            std::size_t bytes = 0;
+            if (allFixed) {
+                bytes = (next - b) * fixed;
+            } else {
+                for (std::size_t x = b; x < next; ++x)
+                    bytes += BlockLineLength(numbers_[x], FrameOffset(x, axes_), axes_);
+            }
+            std::memset(o, ' ', bytes);
+            o = WriteBlockLines(o, numbers_.get(), image_.get(), b, next, axes_);
+            b = next;
+        }
     });
     return out;
 }

@@ -51,7 +51,7 @@ protected:
     std::size_t DoLineCount() const override { return hasLead_ ? 1 + blocks_ : 0; }
     std::size_t DoAppendLine(std::size_t i, std::string& out) const override;
     std::size_t DoWidestLine() const override;
-    std::string DoText() const override;
+    TextBuffer DoText() const override;
 
 private:
     AxisSet axes_ = AxisSet::Three;

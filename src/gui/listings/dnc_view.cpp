@@ -43,7 +43,7 @@ CDncView::CDncView(CVektrumDoc* doc, DocPanel* panel, Prompts& prompts, QWidget*
       doc_(doc),
       panel_(panel),
       prompts_(prompts),
-      code_(std::make_unique<DncBlockCode>()) {
+      code_(std::make_unique<DncCode>()) {
     SetSource(code_.get());
 }
 
@@ -56,7 +56,7 @@ void CDncView::BuildDncCode() {
     busy_ = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     DialogAxisQuestion question(prompts_, this);
-    auto code = std::make_unique<DncBlockCode>(BuildDncBlockCode(text, axes, choice_, &question));
+    auto code = std::make_unique<DncCode>(core::BuildDncCode(text, axes, choice_, &question));
     QApplication::restoreOverrideCursor();
     if (code->status == DncStatus::Unchanged) {
         busy_ = false;
@@ -75,8 +75,8 @@ void CDncView::BuildDncCode() {
     busy_ = false;
 }
 
-const DncBlockCode* CDncView::CompleteCode() const {
-    const DncBlockCode* code = Code();
+const DncCode* CDncView::CompleteCode() const {
+    const DncCode* code = Code();
     const AxisSet axes = panel_ ? panel_->Axes() : AxisSet::Three;
     if (!code || !built_ || *built_ != Key{doc_->Revision(), axes, choice_}) return nullptr;
     return code->status == DncStatus::Done ? code : nullptr;

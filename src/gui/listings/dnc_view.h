@@ -34,11 +34,11 @@ public:
     AxisChoice GetAxisChoice() const { return choice_; }
     void ClearAxisChoice() { choice_ = AxisChoice(); }
     bool IsBusy() const { return busy_; }
-    // The code last built (an empty code before the first build), kept by block.
-    const DncBlockCode* Code() const { return code_.get(); }
+    // The code last built (an empty code before the first build).
+    const DncCode* Code() const { return code_.get(); }
     // The code last built when it holds every block of the document's text as it is now,
     // with the axis set it has now; nullptr otherwise.
-    const DncBlockCode* CompleteCode() const;
+    const DncCode* CompleteCode() const;
 
     int BuildCount() const { return builds_; }
 
@@ -56,7 +56,7 @@ private:
     CVektrumDoc* doc_;
     DocPanel* panel_;
     Prompts& prompts_;
-    std::unique_ptr<const DncBlockCode> code_;
+    std::unique_ptr<const DncCode> code_;
     AxisChoice choice_;
     bool busy_ = false;
     std::optional<Key> built_;

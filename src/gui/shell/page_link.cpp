@@ -37,7 +37,7 @@ void PageLink::OnListingCaret(LineViewWidget* listing) {
     std::optional<std::size_t> block;
     if (listing == hex_) {
         block = BlockOfHexLine(line);
-    } else if (const DncBlockCode* code = dnc_->Code(); code && line < code->recordCount()) {
+    } else if (const DncCode* code = dnc_->Code(); code && line < code->recordCount()) {
         block = code->BlockOfRecord(line);
     }
     if (block && block != current_) MakeCurrent(*block);
@@ -51,7 +51,7 @@ void PageLink::MarkListings(bool scroll) {
     }
     hex_->SetMarkedLines(HexLineOfBlock(*current_), 1);
     // The DNC code lists no records for the blocks after the one it stopped at.
-    const DncBlockCode* code = dnc_->Code();
+    const DncCode* code = dnc_->Code();
     if (code && *current_ < code->blockCount())
         dnc_->SetMarkedLines(code->FirstRecordOf(*current_), code->RecordCountOf(*current_));
     else

@@ -226,7 +226,7 @@ void ProgramPanels::OnCheckEntry(QListWidgetItem* item) {
 void ProgramPanels::UpdateSaveDncState() { main_->UpdateCommandStates(); }
 
 bool ProgramPanels::SaveDncCode() {
-    const DncBlockCode* code = frame_ ? frame_->DncView()->CompleteCode() : nullptr;
+    const DncCode* code = frame_ ? frame_->DncView()->CompleteCode() : nullptr;
     if (!code) return false;
     Prompts& prompts = main_->UserPrompts();
     const QString path = prompts.AskSaveDncFile(main_);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -270,24 +271,31 @@ TEST(DncCode, ListingNumbersAndOffsets) {
     EXPECT_EQ(d.text(), all);
 
     // The counter is kept in 16 bits, and the offset with it: the line never grows past 65.
-    DncCode big;
-    big.records.assign(65537 * kDncRecordSize, 0xAB);
+    // 6554 blocks of ten records: 65540 lines.
+    std::string text(kHeaderLine);
+    for (unsigned n = 1; n <= 6554; ++n) {
+        std::string line = test::Block({.number = std::to_string(n), .x = "+0001", .a = "+0000", .p = "9"});
+        line[col::kSign2] = '0';
+        text += line;
+    }
+    const DncCode big = Four(text);
+    ASSERT_EQ(big.lineCount(), 65540u);
     const struct {
         std::size_t line;
         const char* start;
-        const char* tail;
-    } rows[] = {{4095, "0004096  FFF0  ", "AB  \r\n"},
-                {4096, "0004097  10000  ", "AB \r\n"},
-                {65534, "0065535  FFFE0  ", "AB \r\n"},
-                {65535, "0000000  FFFF0  ", "AB \r\n"},
-                {65536, "0000001  0000  ", "AB  \r\n"}};
+        const char* tail;  // after the last cell: a blank and the padding blank, or only a blank
+    } rows[] = {{4095, "0004096  FFF0  ", "  \r\n"},
+                {4096, "0004097  10000  ", " \r\n"},
+                {65534, "0065535  FFFE0  ", " \r\n"},
+                {65535, "0000000  FFFF0  ", " \r\n"},
+                {65536, "0000001  0000  ", "  \r\n"}};
     for (const auto& r : rows) {
         const std::string l = big.line(r.line);
         EXPECT_TRUE(l.starts_with(r.start)) << r.line << ": " << l;
-        EXPECT_TRUE(l.ends_with(r.tail)) << r.line << ": " << l;
+        EXPECT_TRUE(l.ends_with(Hex(big.record(r.line)).substr(45) + r.tail)) << r.line << ": " << l;
         EXPECT_EQ(l.size(), kDncLineLength) << r.line;
     }
-    EXPECT_EQ(big.line(65537), "");
+    EXPECT_EQ(big.line(65540), "");
 }
 
 // The code block by block through the frame functions, as a reference for the pieces.
@@ -310,12 +318,24 @@ Reference ReferenceCode(std::string_view text, AxisSet axes, AxisChoice choice) 
     return r;
 }
 
-// The listing of `records`, line by line.
+// The listing of `records` as the printf formats give it: "%7.7u  %4.4X  ", the 16 cells
+// "%2.2X " with one more blank after the eighth, padded to 65, CR LF.
 std::string ReferenceText(const std::vector<std::uint8_t>& records) {
-    DncCode c;
-    c.records.assign(records.begin(), records.end());
     std::string t;
-    for (std::size_t i = 0; i < c.lineCount(); ++i) c.AppendLine(i, t);
+    char buf[80];
+    for (std::size_t i = 0; i < records.size() / kDncRecordSize; ++i) {
+        const auto counter = static_cast<std::uint16_t>(i + 1);
+        std::string line(
+            buf, static_cast<std::size_t>(std::snprintf(buf, sizeof buf, "%7.7u  %4.4X  ", counter,
+                                                        static_cast<std::uint16_t>(counter - 1) * 16u)));
+        for (std::size_t b = 0; b < kDncRecordSize; ++b) {
+            std::snprintf(buf, sizeof buf, "%2.2X ", records[i * kDncRecordSize + b]);
+            line += buf;
+            if (b == 7) line += ' ';
+        }
+        line.resize(std::max<std::size_t>(line.size(), kDncLineLength - 2), ' ');
+        t += line + "\r\n";
+    }
     return t;
 }
 
@@ -399,31 +419,21 @@ TEST(DncCode, PiecesGiveTheReferenceCode) {
         const std::string refText = ReferenceText(ref.records);
         for (std::size_t pieces : {1, 2, 3, 7}) {
             const DncCode d = BuildDncCodeInPieces(text, c.axes, c.choice, nullptr, pieces);
-            EXPECT_TRUE(
-                std::equal(d.records.begin(), d.records.end(), ref.records.begin(), ref.records.end()))
+            const DncRecords records = d.RecordsInPieces(pieces);
+            EXPECT_TRUE(std::equal(records.begin(), records.end(), ref.records.begin(), ref.records.end()))
                 << c.name << " in " << pieces << " pieces";
             EXPECT_EQ(d.status, ref.failure ? DncStatus::ProductLimit : DncStatus::Done) << c.name << pieces;
             EXPECT_EQ(d.failure ? std::optional(d.failure->block) : std::nullopt, ref.failure)
                 << c.name << pieces;
-
-            // The code kept by block: the same records, stop and lines.
-            const DncBlockCode b = BuildDncBlockCodeInPieces(text, c.axes, c.choice, nullptr, pieces);
-            const DncRecords records = b.RecordsInPieces(pieces);
-            EXPECT_TRUE(std::equal(records.begin(), records.end(), ref.records.begin(), ref.records.end()))
-                << c.name << " by block in " << pieces << " pieces";
-            EXPECT_EQ(b.status, d.status) << c.name << pieces;
-            EXPECT_EQ(b.failure ? std::optional(b.failure->block) : std::nullopt, ref.failure)
-                << c.name << pieces;
-            EXPECT_EQ(b.blockCount(), ref.failure ? *ref.failure - 1 : LayoutOf(text).count) << c.name;
-            EXPECT_TRUE(b.TextInPieces(pieces) == refText)
-                << c.name << " by block in " << pieces << " pieces";
+            EXPECT_EQ(d.blockCount(), ref.failure ? *ref.failure - 1 : LayoutOf(text).count) << c.name;
+            EXPECT_TRUE(d.TextInPieces(pieces) == refText) << c.name << " in " << pieces << " pieces";
         }
     }
 }
 
-// Every line of the code kept by block, each formed on its own, and the blocks and first
-// records of the records, against the records of the same run.
-TEST(DncCode, BlockCodeLinesOneByOne) {
+// Every line and record of the code, each formed on its own, and the block of every record and
+// the first record of every block, against the reference records.
+TEST(DncCode, LinesAndRecordsOneByOne) {
     const struct {
         const char* name;
         std::size_t blocks;
@@ -440,25 +450,34 @@ TEST(DncCode, BlockCodeLinesOneByOne) {
         text[text.size() - kBlockLineLength + col::kP] = '3';  // the end flag on the last of four
         text.resize(text.size() - c.cut);
         const DncCode d = Four(text);
-        const DncBlockCode b = BuildDncBlockCode(text, AxisSet::Four, AxisChoice(), nullptr);
-        ASSERT_EQ(b.lineCount(), d.lineCount()) << c.name;
-        ASSERT_EQ(b.widestLine(), d.widestLine()) << c.name;
+        const Reference ref = ReferenceCode(text, AxisSet::Four, AxisChoice::FourAxes());
+        const std::string refText = ReferenceText(ref.records);
+        ASSERT_EQ(d.lineCount(), ref.records.size() / kDncRecordSize) << c.name;
+        ASSERT_EQ(d.widestLine(), kDncLineLength - 2) << c.name;
         std::size_t block = 0;
         for (std::size_t i = 0; i < d.lineCount(); ++i) {
-            if (i > 0 && d.record(i)[8] == 0) ++block;
-            ASSERT_EQ(b.line(i), d.line(i)) << c.name << " line " << i;
-            ASSERT_EQ(b.BlockOfRecord(i), block) << c.name << " record " << i;
-            if (d.record(i)[8] == 0) {
-                ASSERT_EQ(b.FirstRecordOf(block), i) << c.name << " block " << block;
+            const std::uint8_t* rec = ref.records.data() + i * kDncRecordSize;
+            if (i > 0 && rec[8] == 0) ++block;
+            ASSERT_EQ(d.line(i), refText.substr(i * kDncLineLength, kDncLineLength))
+                << c.name << " line " << i;
+            ASSERT_TRUE(std::ranges::equal(d.record(i), std::span(rec, kDncRecordSize)))
+                << c.name << " record " << i;
+            ASSERT_EQ(d.BlockOfRecord(i), block) << c.name << " record " << i;
+            if (rec[8] == 0) {
+                ASSERT_EQ(d.FirstRecordOf(block), i) << c.name << " block " << block;
+                std::size_t n = 1;  // the records up to the next block's first
+                while (i + n < d.lineCount() && rec[n * kDncRecordSize + 8] != 0) ++n;
+                ASSERT_EQ(d.RecordCountOf(block), n) << c.name << " block " << block;
             }
         }
-        EXPECT_EQ(b.FirstRecordOf(b.blockCount()), d.recordCount()) << c.name;
-        EXPECT_EQ(b.line(d.lineCount()), "") << c.name;
+        EXPECT_EQ(d.FirstRecordOf(d.blockCount()), d.recordCount()) << c.name;
+        EXPECT_EQ(d.line(d.lineCount()), "") << c.name;
     }
 }
 
 // The listing of a large code: the whole text is its lines one after another, across the
-// five-digit offsets from line 4097 and the counter's wrap at 65536.
+// five-digit offsets from line 4097 and the counter's wrap at 65536, however it is cut: a
+// piece may start inside a block's records and at any counter.
 TEST(DncCode, WholeTextIsItsLines) {
     std::string text = Generated(40'000, true, 11);
     MakeFail(text, 39'000);
@@ -467,13 +486,8 @@ TEST(DncCode, WholeTextIsItsLines) {
     std::string lines;
     for (std::size_t i = 0; i < d.lineCount(); ++i) d.AppendLine(i, lines);
     EXPECT_TRUE(d.text() == lines);
-    // Cut anywhere: a piece may start inside a block's records and at any counter.
-    const DncBlockCode b = BuildDncBlockCode(text, AxisSet::Five, AxisChoice::Remove(Axis::Y), nullptr);
-    EXPECT_TRUE(b.text() == lines);
-    for (std::size_t pieces : {1, 2, 3, 7}) {
+    for (std::size_t pieces : {1, 2, 3, 7})
         EXPECT_TRUE(d.TextInPieces(pieces) == lines) << pieces << " pieces";
-        EXPECT_TRUE(b.TextInPieces(pieces) == lines) << pieces << " pieces, by block";
-    }
 }
 
 // A program large enough to be cut on a machine with several cores gives the same code on one
@@ -486,12 +500,14 @@ TEST(DncCode, OneThreadAndSeveralAgree) {
     const DncCode one = BuildDncCode(text, AxisSet::Four, AxisChoice(), nullptr);
     detail::SetMaxPieces(0);
     const DncCode several = BuildDncCode(text, AxisSet::Four, AxisChoice(), nullptr);
-    EXPECT_TRUE(one.records == several.records);
+    EXPECT_TRUE(one.Records() == several.Records());
+    EXPECT_TRUE(one.text() == several.text());
     ASSERT_TRUE(one.failure && several.failure);
     EXPECT_EQ(one.failure->block, 1'001u);
     EXPECT_EQ(several.failure->block, 1'001u);
     const Reference ref = ReferenceCode(text, AxisSet::Four, AxisChoice::FourAxes());
-    EXPECT_TRUE(std::equal(one.records.begin(), one.records.end(), ref.records.begin(), ref.records.end()));
+    const DncRecords records = one.Records();
+    EXPECT_TRUE(std::equal(records.begin(), records.end(), ref.records.begin(), ref.records.end()));
 }
 
 }  // namespace

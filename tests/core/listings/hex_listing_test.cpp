@@ -164,7 +164,7 @@ TEST(HexListing, PiecesAndOneThreadListTheSame) {
     for (const auto& c : cases) {
         detail::SetMaxPieces(1);
         const HexListing one(text, c.axes);
-        const std::string oneText = one.text();
+        const TextBuffer oneText = one.text();
         detail::SetMaxPieces(0);
         const HexListing pieces(text, c.axes);
         EXPECT_EQ(std::string(pieces.codeImage().begin(), pieces.codeImage().end()),
@@ -254,7 +254,8 @@ TEST(HexListing, WideLinesKeepEveryCell) {
     EXPECT_EQ(line.substr(line.size() - 6), "  11\r\n");
     // An ordinary line of the same listing keeps the fixed width.
     EXPECT_EQ(h.line(2).size(), 112u);
-    EXPECT_EQ(h.text().substr(h.text().size() - line.size()), line);
+    const TextBuffer all = h.text();
+    EXPECT_EQ(all.view().substr(all.size() - line.size()), line);
     EXPECT_EQ(h.widestLine(), 111u);  // the view's scroll range reaches the last cell
     // The eight-digit number on the first block instead: the widest line is the last one.
     text.replace(kHeader.size(), 8, "99999999");
@@ -275,7 +276,8 @@ TEST(HexListing, OffsetsOfSevenHexDigits) {
     for (std::size_t i = 0; i < kBlocks; ++i) text += kThreeAxisA;
     text.replace(text.size() - kBlockLineLength, 8, "99999999");
     const HexListing h(text, AxisSet::Five);
-    const std::string all = h.text();
+    const TextBuffer whole = h.text();
+    const std::string_view all = whole;
     EXPECT_EQ(h.line(599'187).size(), 112u);
     EXPECT_EQ(h.line(599'188).substr(0, 18), "0000001  1000015  ");
     EXPECT_EQ(h.line(599'188).size(), 113u);

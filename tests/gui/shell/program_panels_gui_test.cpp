@@ -234,7 +234,7 @@ TEST_F(ProgramPanelsTest, DncCodeIsSavedOnlyWhileComplete) {
     const QString path = dir.filePath("code.bin");
     prompts.dncPaths.push_back(path);
     main->OnCommand(cmd::kSaveDncCode);
-    const DncBlockCode* code = f->DncView()->Code();
+    const DncCode* code = f->DncView()->Code();
     ASSERT_NE(code, nullptr);
     const DncRecords records = code->Records();
     EXPECT_EQ(ReadFile(path), std::string(records.begin(), records.end()));
