@@ -89,25 +89,23 @@ struct UninitializedAllocator : std::allocator<T> {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 };
-// Reserves room for `n` bytes in all (reserving touches no memory) and advises huge pages.
+// Reserves room for `n` bytes in all, advises huge pages and maps the small pages at the
+// room's ends (the huge pages between them come with their first touch).
 inline void ReserveLarge(std::string& s, std::size_t n) {
     if (n <= s.capacity()) return;
     s.reserve(n);
     AdviseHugePages(s.data(), s.capacity());
+    MapRoomEnds(s.data() + s.size(), s.capacity() - s.size());
 }
 
 // Collects whole block lines into a text.
 class LineSink {
 public:
     // `expected` is a guess of the final size; the text grows past it when needed.
-    explicit LineSink(std::size_t expected) {
-        ReserveLarge(text_, expected);
-        MapRoom();
-    }
+    explicit LineSink(std::size_t expected) { ReserveLarge(text_, expected); }
     // Appends to `text` (taken over; given back by Take).
     LineSink(std::string&& text, std::size_t expected) : text_(std::move(text)) {
         ReserveLarge(text_, text_.size() + expected);
-        MapRoom();
     }
 
     void Append(std::string_view s) { text_.append(s); }
@@ -117,7 +115,6 @@ public:
     std::string Take() { return std::move(text_); }
 
 private:
-    void MapRoom() { MapRoomEnds(text_.data() + text_.size(), text_.capacity() - text_.size()); }
     std::string text_;
 };
 

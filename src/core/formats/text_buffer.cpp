@@ -1,6 +1,7 @@
 #include "core/formats/text_buffer.h"
 
 #include <cstring>
+#include <new>
 #include <ostream>
 
 #include "core/formats/line_sink.h"
@@ -11,12 +12,33 @@ TextBuffer::TextBuffer(std::string_view bytes) : TextBuffer(ForOverwrite(bytes.s
     if (!bytes.empty()) std::memcpy(bytes_.get(), bytes.data(), bytes.size());
 }
 
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+}  // namespace
+
+void detail::FreeTextBytes::operator()(char* p) const noexcept {
+    if (huge)
+        ::operator delete[](p, std::align_val_t{kHugePage});
+    else
+        delete[] p;
+}
+
 TextBuffer TextBuffer::ForOverwrite(std::size_t size) {
     TextBuffer t;
     if (size == 0) return t;
-    t.bytes_ = std::make_unique_for_overwrite<char[]>(size);
+    if (size >= 2 * kHugePage) {
+        const std::size_t room = (size + kHugePage - 1) / kHugePage * kHugePage;
+        t.bytes_ = std::unique_ptr<char[], detail::FreeTextBytes>(
+            static_cast<char*>(::operator new[](room, std::align_val_t{kHugePage})),
+            detail::FreeTextBytes{true});
+        detail::AdviseHugePages(t.bytes_.get(), room);
+    } else {
+        t.bytes_ =
+            std::unique_ptr<char[], detail::FreeTextBytes>(new char[size], detail::FreeTextBytes{false});
+    }
     t.size_ = size;
-    detail::AdviseHugePages(t.bytes_.get(), size);
     return t;
 }
 

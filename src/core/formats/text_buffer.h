@@ -11,6 +11,15 @@
 
 namespace vektrum::inline core::inline formats {
 
+namespace detail {
+// Large buffers start on a huge page and take whole huge pages, so that no part of them is
+// left to small pages (each a fault of its own); small ones come from the heap.
+struct FreeTextBytes {
+    bool huge = false;
+    void operator()(char* p) const noexcept;
+};
+}  // namespace detail
+
 class TextBuffer {
 public:
     TextBuffer() = default;
@@ -36,7 +45,7 @@ public:
     friend std::ostream& operator<<(std::ostream& os, const TextBuffer& t);
 
 private:
-    std::unique_ptr<char[]> bytes_;
+    std::unique_ptr<char[], detail::FreeTextBytes> bytes_;
     std::size_t size_ = 0;
 };
 
