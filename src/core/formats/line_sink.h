@@ -22,16 +22,18 @@
 
 namespace vektrum::inline core::inline formats::detail {
 
+// The size of a huge page where the system offers them.
+inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
 // Asks the system to back a large, freshly reserved buffer with huge pages: faulting a
 // hundred megabytes in 4 KiB pages costs more than writing them. Only a hint; nothing
 // changes when the system declines.
 inline void AdviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t n) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-    if (n < 2 * kHuge) return;
+    if (n < 2 * kHugePage) return;
     const auto a = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t first = (a + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t last = (a + n) & ~(kHuge - 1);
+    const std::uintptr_t first = (a + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (a + n) & ~(kHugePage - 1);
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #endif
 }
@@ -58,11 +60,10 @@ inline void PrefaultPages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t
 // more than the huge pages together; asked for at once the system maps them much faster. The
 // huge pages come with their first touch, one fault each. Only a hint, like PrefaultPages.
 inline void MapRoomEnds(void* p, std::size_t n) {
-    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-    if (n < 2 * kHuge) return;
+    if (n < 2 * kHugePage) return;
     const auto a = reinterpret_cast<std::uintptr_t>(p);
-    const std::size_t hugeFrom = ((a + kHuge - 1) & ~(kHuge - 1)) - a;
-    const std::size_t hugeTo = ((a + n) & ~(kHuge - 1)) - a;
+    const std::size_t hugeFrom = ((a + kHugePage - 1) & ~(kHugePage - 1)) - a;
+    const std::size_t hugeTo = ((a + n) & ~(kHugePage - 1)) - a;
     PrefaultPages(p, hugeFrom);
     PrefaultPages(static_cast<char*>(p) + hugeTo, n - hugeTo);
 }

@@ -12,11 +12,7 @@ TextBuffer::TextBuffer(std::string_view bytes) : TextBuffer(ForOverwrite(bytes.s
     if (!bytes.empty()) std::memcpy(bytes_.get(), bytes.data(), bytes.size());
 }
 
-namespace {
-
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-}  // namespace
+using detail::kHugePage;
 
 void detail::FreeTextBytes::operator()(char* p) const noexcept {
     if (huge)
