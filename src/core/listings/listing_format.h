@@ -23,8 +23,6 @@ struct HexPairs {
 inline constexpr HexPairs kHexPairs{};
 
 using detail::AdviseHugePages;
-using detail::PrefaultPages;
-using detail::ReserveLarge;
 
 // Two decimal digits for 0..99.
 struct TwoDigits {
