@@ -148,8 +148,8 @@ std::uint32_t Load32(const void* p) {
 using detail::Store64;
 using detail::Word;
 
-constexpr std::size_t kFrameReadAhead = 32;  // what WideBlockLine reads from a frame
-constexpr std::size_t kLineWriteAhead = 72;  // and writes from a line's start
+constexpr std::size_t kFrameReadAhead = 32;  // what a frame's test and WideBlockLine read from it
+constexpr std::size_t kLineWriteAhead = 72;  // what WideBlockLine writes from a line's start
 
 #if defined(__SSE2__)
 // Two axes' columns as they stand in a line before their digits are added: the sign ('-' where
@@ -198,7 +198,8 @@ void WideAxes(char* line, const std::uint8_t* f, unsigned signs) {
 #endif
 
 // Writes the block line of one code frame at `line` (which may take 72 bytes) and returns its
-// length: what AppendBlockLineN appends, formed in words.
+// length: what AppendBlockLineN appends, formed in words. `sum` is the sum of the frame's
+// values (FrameTest::Sum), which gives k.
 template <int N>
 std::size_t WideBlockLine(char* line, const char* number, const std::uint8_t* f, unsigned sum) {
     constexpr AxisSet axes = static_cast<AxisSet>(N);

@@ -1,7 +1,7 @@
 // Which block a place in the program text or a line of the code listing belongs to, and back:
-// the links between the pages (the DNC code knows its own: DncCode). Blocks
-// are counted from 0 here, in the 70-character steps after the header's LF that the code image
-// and the DNC code walk.
+// the links between the pages (the DNC code knows its own: DncCode). Blocks are counted from 0
+// here, in the 70-character steps after the header's LF that the code image and the DNC code
+// walk.
 #pragma once
 
 #include <cstddef>

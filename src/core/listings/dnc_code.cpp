@@ -13,8 +13,8 @@
 namespace vektrum::inline core::inline listings {
 namespace {
 
-// Blocks are taken in chunks of kChunk for finding a record's block: the code
-// knows the first record of every chunk.
+// Blocks are taken in chunks of kChunk for finding a record's block: the code knows the first
+// record of every chunk.
 constexpr std::size_t kChunk = 32;
 
 // Cells of the four-axis frame.
