@@ -82,4 +82,4 @@ inline std::size_t PutHex(char* out, std::uint64_t v, std::size_t minDigits) {
     return n;
 }
 
-}  // namespace vektrum::core::listings::listing
+}  // namespace vektrum::inline core::inline listings::listing

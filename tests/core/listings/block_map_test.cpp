@@ -37,8 +37,8 @@ TEST(BlockMap, TextOffsetsAndCodeListingLines) {
 
 TEST(BlockMap, DncRecordsOfEachBlock) {
     // p = 0, 2, 1: records 0 | 1 2 3 | 4 5.
-    const DncCode code = BuildDncCode(Program({{.p = "0"}, {.p = "2"}, {.p = "1"}}), AxisSet::Four,
-                                                AxisChoice(), nullptr);
+    const DncCode code =
+        BuildDncCode(Program({{.p = "0"}, {.p = "2"}, {.p = "1"}}), AxisSet::Four, AxisChoice(), nullptr);
     EXPECT_EQ(code.blockCount(), 3u);
     EXPECT_EQ(code.FirstRecordOf(1), 1u);
     EXPECT_EQ(code.RecordCountOf(1), 3u);
@@ -50,8 +50,8 @@ TEST(BlockMap, DncRecordsOfEachBlock) {
 }
 
 TEST(BlockMap, CodeStoppedAtTheLimitListsTheEarlierBlocksOnly) {
-    const DncCode code = BuildDncCode(Program({{.p = "1"}, {.x = "+0100", .f = "030"}, {}}),
-                                                AxisSet::Four, AxisChoice(), nullptr);
+    const DncCode code = BuildDncCode(Program({{.p = "1"}, {.x = "+0100", .f = "030"}, {}}), AxisSet::Four,
+                                      AxisChoice(), nullptr);
     ASSERT_EQ(code.status, DncStatus::ProductLimit);
     EXPECT_EQ(code.blockCount(), 1u);
     EXPECT_EQ(code.FirstRecordOf(0), 0u);
