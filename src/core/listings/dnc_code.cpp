@@ -49,28 +49,6 @@ struct HexCells {
 };
 constexpr HexCells kHexCells{};
 
-// The record counter and offset columns of line i; returns the column of the first cell (15,
-// or 16 with a five-digit offset).
-std::size_t FormatLinePrefix(char* out, std::size_t i) {
-    // The record counter (i + 1) is kept in 16 bits; the offset is (counter - 1) * 16 in the
-    // same arithmetic, so the two columns agree and the line never exceeds 65 characters.
-    const std::uint16_t counter = static_cast<std::uint16_t>(i + 1);
-    const std::uint32_t offset = static_cast<std::uint32_t>(static_cast<std::uint16_t>(counter - 1)) * 16u;
-    out[0] = '0';
-    out[1] = '0';
-    out[2] = static_cast<char>('0' + counter / 10000);
-    std::memcpy(out + 3, listing::kTwoDigits.pairs[counter / 100 % 100], 2);
-    std::memcpy(out + 5, listing::kTwoDigits.pairs[counter % 100], 2);
-    out[7] = ' ';
-    out[8] = ' ';
-    char* o = out + 9;
-    if (offset >= 0x10000) *o++ = "0123456789ABCDEF"[offset >> 16];
-    listing::PutHex4(o, offset & 0xFFFF);
-    o[4] = ' ';
-    o[5] = ' ';
-    return static_cast<std::size_t>(o + 6 - out);
-}
-
 // The 16 cells of a record from column `start` of the line, and the line's CR LF.
 void FormatLineCells(char* out, std::size_t start, const std::uint8_t* rec) {
     char* o = out + start;
@@ -84,11 +62,6 @@ void FormatLineCells(char* out, std::size_t start, const std::uint8_t* rec) {
 
 // Where the cell of record byte 8 (the repetition index) starts, from the first cell.
 constexpr std::size_t kIndexCell = 8 * 3 + 1;
-
-// One 65-character listing line plus CR LF.
-void FormatRecordLine(char* out, std::size_t i, const std::uint8_t* rec) {
-    FormatLineCells(out, FormatLinePrefix(out, i), rec);
-}
 
 // The listing text of `lines` lines cut into `pieces` pieces: writePiece(out, first, last)
 // writes lines [first, last) from out. Every line has the same length, so each piece knows
@@ -306,10 +279,13 @@ inline void PutOffset(char* out, std::size_t i) {
         std::memcpy(out + 9, digits + 1, 4);
 }
 
+// Columns 0 to 15 of a line with zeros for the counter and offset digits, with the first cell
+// at column 15 and at column 16.
+constexpr char kPrefixes[2][17] = {"0000000  0000  ", "0000000  00000  "};
+
 // The line of the head `head` written to `pattern` with the first cell at column `start` (15,
 // or 16 with a five-digit offset) and zeros for the counter and offset, the end flag left out.
 void FormPattern(char* pattern, const std::uint8_t* head, std::size_t start) {
-    static constexpr char kPrefixes[2][17] = {"0000000  0000  ", "0000000  00000  "};
     std::memcpy(pattern, kPrefixes[start - 15], 16);
     std::uint8_t rec[kDncRecordSize];
     std::memcpy(rec, head, kDncRecordSize);
@@ -319,6 +295,16 @@ void FormPattern(char* pattern, const std::uint8_t* head, std::size_t start) {
 
 // The column of the first cell of line i: one further right where the offset takes five digits.
 inline std::size_t FirstCellColumn(std::size_t i) { return (i & 0xFFFF) >= 0x1000 ? 16 : 15; }
+
+// Line i, listing record `rec`: one 65-character line plus CR LF. The counter and the offset
+// are kept in 16 bits alike, so the two columns agree and the line never exceeds 65 characters.
+void FormatRecordLine(char* out, std::size_t i, const std::uint8_t* rec) {
+    const std::size_t start = FirstCellColumn(i);
+    std::memcpy(out, kPrefixes[start - 15], 16);
+    PutCounter(out, i);
+    PutOffset(out, i);
+    FormatLineCells(out, start, rec);
+}
 
 // Lines [first, last) of the code written one after another from `out`; the first of them
 // lists record j of the block whose head is `head`, the others follow block by block. The

@@ -36,23 +36,12 @@ struct TwoDigits {
 };
 inline constexpr TwoDigits kTwoDigits{};
 
-inline void PutHexByte(char* out, std::uint8_t b) {
-    out[0] = kHexPairs.pairs[b][0];
-    out[1] = kHexPairs.pairs[b][1];
-}
-
 // Writes v (below 10^7) as exactly seven decimal digits.
 inline void PutDecimal7(char* out, std::uint32_t v) {
     for (int i = 6; i >= 0; --i) {
         out[i] = static_cast<char>('0' + v % 10);
         v /= 10;
     }
-}
-
-// Writes v (below 0x10000) as exactly four upper-case hex digits.
-inline void PutHex4(char* out, std::uint32_t v) {
-    PutHexByte(out, static_cast<std::uint8_t>(v >> 8));
-    PutHexByte(out + 2, static_cast<std::uint8_t>(v));
 }
 
 // Writes v in decimal with at least `minDigits` digits (leading zeros); returns the count.
