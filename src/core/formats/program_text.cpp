@@ -461,8 +461,6 @@ std::size_t CopyLaidOutLines(std::string_view d, std::size_t start, std::size_t 
             j += run;
         }
     }
-#else
-    (void)wide;
 #endif
     for (o += j * kBlockLineLength; j < n && !wide; ++j, o += kBlockLineLength) {
         char k = '0';
