@@ -135,11 +135,15 @@ public:
     }
 
 private:
+    static constexpr unsigned ShiftOf(std::size_t column) {
+        return 8 * static_cast<unsigned>(
+                       std::endian::native == std::endian::little ? column : col::kNumberWidth - 1 - column);
+    }
     // The trailing nines become zeros and the digit before them goes up, in the word; a number
     // of nines alone gains a digit and is written anew.
     void Carry() {
         constexpr bool kLittle = std::endian::native == std::endian::little;
-        constexpr unsigned kFirst = kLittle ? 0 : 8 * (col::kNumberWidth - 1);  // the first column's shift
+        constexpr unsigned kFirst = ShiftOf(0);
         std::uint64_t w = word_;
         for (unsigned s = shift_;; s = kLittle ? s - 8 : s + 8) {
             if (((w >> s) & 0xFF) != '9') {
@@ -150,10 +154,6 @@ private:
             if (s == kFirst) break;
         }
         Write();
-    }
-    static constexpr unsigned ShiftOf(std::size_t column) {
-        return 8 * static_cast<unsigned>(
-                       std::endian::native == std::endian::little ? column : col::kNumberWidth - 1 - column);
     }
     void Write() {
         char text[col::kNumberWidth];

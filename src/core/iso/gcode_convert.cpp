@@ -98,6 +98,13 @@ inline std::int64_t RoundHalfAway(double x) {
 
 double Mm(std::int64_t ticks) { return static_cast<double>(ticks) / kTicksPerMm; }
 
+// Ticks rounded to units: exactly where the units per mm are whole (`unitsInt`, else 0).
+inline std::int64_t UnitsOf(std::int64_t ticks, std::int64_t unitsInt, double unitsPerMm) {
+    // |ticks| <= 1e12 and whole units per mm <= 1e4: the product fits in 64 bits.
+    if (unitsInt) return DivRound64(ticks * unitsInt, kTicksPerMm);
+    return RoundHalfAway(Mm(ticks) * unitsPerMm);
+}
+
 // A word as written: "G54.1", "M-3".
 std::string CodeText(char letter, const GcodeNumber& n) {
     char buf[320];
@@ -266,11 +273,7 @@ private:
             return Refuse("число вне допустимого диапазона (±100000 мм)");
         return true;
     }
-    std::int64_t Units(std::int64_t ticks) const {
-        // |ticks| <= 1e12 and whole units per mm <= 1e4: the product fits in 64 bits.
-        if (unitsInt_) return DivRound64(ticks * unitsInt_, kTicksPerMm);
-        return RoundHalfAway(Mm(ticks) * params_.unitsPerMm);
-    }
+    std::int64_t Units(std::int64_t ticks) const { return UnitsOf(ticks, unitsInt_, params_.unitsPerMm); }
     std::int64_t UnitsOfMm(double mm) const { return RoundHalfAway(mm * params_.unitsPerMm); }
 
     bool Linear(const std::int64_t (&target)[3], double feed);
@@ -596,9 +599,6 @@ const char* Converter::MoveLines(const char* p, const char* const stop) {
     const bool inches = s_.inches, incremental = s_.incremental;
     const std::int64_t unitsInt = unitsInt_;
     const double unitsPerMm = params_.unitsPerMm, rapidFeed = params_.rapidFeed;
-    auto units = [&](std::int64_t ticks) {
-        return unitsInt ? DivRound64(ticks * unitsInt, kTicksPerMm) : RoundHalfAway(Mm(ticks) * unitsPerMm);
-    };
     std::int64_t pos[3] = {s_.pos[0], s_.pos[1], s_.pos[2]};
     std::int64_t rounded[3] = {units_[0], units_[1], units_[2]};
     int motion = s_.motion;
@@ -634,7 +634,7 @@ const char* Converter::MoveLines(const char* p, const char* const stop) {
                 std::int64_t d = 0;
                 if (l.axes & (1u << a)) {
                     pos[a] = target[a];
-                    const std::int64_t u = units(target[a]);
+                    const std::int64_t u = UnitsOf(target[a], unitsInt, unitsPerMm);
                     d = u - rounded[a];
                     rounded[a] = u;
                 }

@@ -20,14 +20,6 @@ constexpr double kMaxBlockFrequency = 20;
 
 constexpr double kRangeScale[9] = {1, 0, 10, 0, 100, 0, 0, 0, 1000};
 
-// The durations of every range and two-digit value: kRangeScale[range] / value.
-constexpr std::array<std::array<double, 100>, 9> kDurations = [] {
-    std::array<std::array<double, 100>, 9> t{};
-    for (int range = 0; range < 9; ++range)
-        for (int v = 1; v < 100; ++v) t[range][v] = kRangeScale[range] / v;
-    return t;
-}();
-
 // The check digit of every digit sum a frame can have (22 digits of at most 9).
 constexpr std::array<std::uint8_t, 22 * 9 + 1> kCheckDigits = [] {
     std::array<std::uint8_t, 22 * 9 + 1> t{};
@@ -114,11 +106,7 @@ inline void PutBlockLine(char* line, const char* number, const LineBody& body) {
 
 }  // namespace
 
-double FrequencyDigits::Duration() const {
-    const int v = Value();
-    if (v > 0 && v < 100) return kDurations[range][v];
-    return kRangeScale[range] / v;
-}
+double FrequencyDigits::Duration() const { return kRangeScale[range] / Value(); }
 
 namespace {
 
