@@ -160,10 +160,7 @@ bool RecordReadBack::PassPiecesOf(const Record& source) {
 }
 
 void RecordSink::TakePieces(const Record& source, std::span<const PieceRun> runs) {
-    for (const PieceRun& run : runs) {
-        const Record piece = MovePiece(source, run.magnitudes);
-        for (std::uint32_t i = 0; i < run.count; ++i) Take(piece);
-    }
+    ForEachPiece(source, runs, [this](const Record& piece) { Take(piece); });
 }
 
 bool RecordReadBack::Next(const Record& written, Record& read) {

@@ -133,6 +133,16 @@ struct PieceRun {
     std::uint32_t count = 0;
 };
 
+// Calls take(piece) for every piece of `runs` in order: MovePiece(source, run.magnitudes),
+// run.count times, for each run.
+template <class Take>
+void ForEachPiece(const Record& source, std::span<const PieceRun> runs, Take take) {
+    for (const PieceRun& run : runs) {
+        const Record piece = MovePiece(source, run.magnitudes);
+        for (std::uint32_t i = 0; i < run.count; ++i) take(piece);
+    }
+}
+
 // Takes the records of a stage one by one, as the next stage reads them.
 class RecordSink {
 public:
@@ -160,10 +170,7 @@ public:
         if (!text_ && next_ && readBack_.PassPiecesOf(source)) {
             next_->TakePieces(source, runs);
         } else {
-            for (const PieceRun& run : runs) {
-                const Record piece = MovePiece(source, run.magnitudes);
-                for (std::uint32_t i = 0; i < run.count; ++i) Put(piece);
-            }
+            ForEachPiece(source, runs, [this](const Record& piece) { Put(piece); });
         }
     }
     // An empty line: a record with no word but the modal G.
