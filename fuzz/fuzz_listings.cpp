@@ -2,9 +2,10 @@
 // remembered axis choice and the answer to the axis question; the rest is the program text.
 // Besides memory safety it holds the listings to their own rules: the whole text is the
 // concatenation of the lines, the widest line is the widest of them, line lengths are what the
-// formats give, the DNC code has p + 1 records per converted block and keeps the records before
-// a failing block, and the code cut into pieces is the code made block by block through the
-// frame functions. The program text's own line index follows the same rules.
+// formats give, the code listing's cells are the bytes the code file writer writes, the DNC code has p + 1
+// records per converted block and keeps the records before a failing block, and the code cut into pieces is
+// the code made block by block through the frame functions. The program text's own line index follows the
+// same rules.
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -57,6 +58,25 @@ void CheckLines(const LineSource& l) {
     }
 }
 
+// The bytes a code listing shows, read back from its cells: the lead line's "10", then the
+// cells after each block line's number and offset.
+std::string CellBytes(const LineSource& l) {
+    std::string bytes;
+    for (std::size_t i = 0; i < l.lineCount(); ++i) {
+        const std::string line = l.line(i);
+        std::size_t field = 0;
+        for (std::size_t p = 0; p < line.size();) {
+            p = line.find_first_not_of(" \r\n", p);
+            if (p == std::string::npos) break;
+            const std::size_t q = std::min(line.find_first_of(" \r\n", p), line.size());
+            if (field++ >= 1 && q - p == 2)
+                bytes += static_cast<char>(std::strtol(line.substr(p, 2).c_str(), nullptr, 16));
+            p = q;
+        }
+    }
+    return bytes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -71,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const HexListing hex(text, axes);
     CheckLines(hex);
-    Check(std::string(hex.codeImage().begin(), hex.codeImage().end()) == WriteCodeFile(text, axes));
+    Check(CellBytes(hex) == WriteCodeFile(text, axes));
     for (std::size_t i = 1; i < hex.lineCount(); ++i) Check(hex.line(i).size() >= kHexBlockLineWidth + 2);
 
     // Remembered choices: none, or any stored byte (only valid ones are kept).

@@ -174,59 +174,6 @@ void PutCells(char* cells, const std::uint8_t* frame, std::index_sequence<I...>)
     (std::memcpy(cells + cl.pos[I], listing::kHexPairs.pairs[frame[I]], 2), ...);
 }
 
-// Writes the lines of blocks [first, last) from `out` on, over blanks; returns the end of the
-// last line.
-template <int N>
-char* WriteBlockLinesN(char* out, const std::uint32_t* numbers, const std::uint8_t* image, std::size_t first,
-                       std::size_t last) {
-    constexpr AxisSet axes = static_cast<AxisSet>(N);
-    constexpr CellLayout cl = MakeCellLayout(axes);
-    constexpr std::size_t len = FrameLength(axes);
-    std::size_t offset = FrameOffset(first, axes);
-    std::size_t w = HexWidth(offset);
-    std::size_t wider = w < 16 ? std::size_t{1} << (4 * w) : SIZE_MAX;  // the first offset one digit wider
-    char* o = out;
-    for (std::size_t b = first; b < last; ++b, offset += len) {
-        if (offset >= wider) {
-            ++w;
-            wider = w < 16 ? std::size_t{1} << (4 * w) : SIZE_MAX;
-        }
-        const std::uint32_t number = numbers[b];
-        std::size_t n;
-        if (number < 10'000'000) {
-            PutDecimal7Pairs(o, number);
-            n = 7;
-        } else {
-            n = listing::PutDecimal(o, number, 7);
-        }
-        if (w <= 8)
-            PutHexBlankPadded(o + n + 2, static_cast<std::uint32_t>(offset), w);
-        else
-            listing::PutHex(o + n + 2, offset, w);
-        char* cells = o + n + 2 + w + 2;
-        const std::uint8_t* frame = image + offset;
-        PutCells<N>(cells, frame, std::make_index_sequence<len>());
-        n = PaddedWidth(n + 2 + w + 2 + cl.width);
-        o[n] = '\r';
-        o[n + 1] = '\n';
-        o += n + 2;
-    }
-    return o;
-}
-
-char* WriteBlockLines(char* out, const std::uint32_t* numbers, const std::uint8_t* image, std::size_t first,
-                      std::size_t last, AxisSet axes) {
-    switch (axes) {
-        case AxisSet::Three:
-            return WriteBlockLinesN<3>(out, numbers, image, first, last);
-        case AxisSet::Four:
-            return WriteBlockLinesN<4>(out, numbers, image, first, last);
-        case AxisSet::Five:
-            return WriteBlockLinesN<5>(out, numbers, image, first, last);
-    }
-    return out;
-}
-
 // The block number in the columns [p, end): leading blanks skipped, then the digits up to the
 // first character that is not one.
 std::uint32_t NumberScanned(const char* p, const char* end) {
@@ -260,45 +207,71 @@ inline std::uint32_t NumberColumns(const char* p) {
     return NumberScanned(p, p + col::kNumberWidth);
 }
 
-// Forms the frames and reads the numbers of blocks [first, last) into their places.
-template <int N>
-void ReadBlocksN(std::string_view text, const BlockLayout& layout, std::size_t first, std::size_t last,
-                 std::uint8_t* image, std::uint32_t* numbers) {
-    constexpr AxisSet axes = static_cast<AxisSet>(N);
-    constexpr std::size_t len = FrameLength(axes);
-    // The steps that hold a whole line, then at most one cut short by the end of the text.
-    const std::size_t whole = std::min(last, (text.size() - layout.first) / kBlockLineLength);
-    std::uint8_t* o = image + FrameOffset(first, axes);
-    std::size_t b = first;
-    for (; b < whole; ++b, o += len) {
-        const char* line = text.data() + layout.BlockStart(b);
-        FormLineFrame<axes>(line, o);
-        numbers[b] = NumberColumns(line);
+// The frame and the block number of block step `b` of `text` laid out as `layout`: steps below
+// `whole` hold a whole line; the one after them may be cut short by the end of the text.
+template <AxisSet A>
+inline std::uint32_t ReadStep(std::string_view text, const BlockLayout& layout, std::size_t whole,
+                              std::size_t b, std::uint8_t* frame) {
+    const std::size_t start = layout.BlockStart(b);
+    if (b < whole) [[likely]] {
+        FormLineFrame<A>(text.data() + start, frame);
+        return NumberColumns(text.data() + start);
     }
-    for (; b < last; ++b) {
-        o += FormFrame(text, layout.BlockStart(b), axes, o);
-        numbers[b] = ReadBlockNumber(text, layout.BlockStart(b));
-    }
+    FormFrame(text, start, A, frame);
+    return ReadBlockNumber(text, start);
 }
 
-void ReadBlocks(std::string_view text, const BlockLayout& layout, std::size_t first, std::size_t last,
-                std::uint8_t* image, std::uint32_t* numbers, AxisSet axes) {
+// Writes the lines of blocks [first, last) from `out` on, over blanks, each from its step of
+// the text; returns the end of the last line.
+template <int N>
+char* WriteBlockLinesN(char* out, std::string_view text, const BlockLayout& layout, std::size_t whole,
+                       std::size_t first, std::size_t last) {
+    constexpr AxisSet axes = static_cast<AxisSet>(N);
+    constexpr CellLayout cl = MakeCellLayout(axes);
+    constexpr std::size_t len = FrameLength(axes);
+    std::size_t offset = FrameOffset(first, axes);
+    std::size_t w = HexWidth(offset);
+    std::size_t wider = w < 16 ? std::size_t{1} << (4 * w) : SIZE_MAX;  // the first offset one digit wider
+    char* o = out;
+    std::uint8_t frame[kMaxFrameLength];
+    for (std::size_t b = first; b < last; ++b, offset += len) {
+        if (offset >= wider) {
+            ++w;
+            wider = w < 16 ? std::size_t{1} << (4 * w) : SIZE_MAX;
+        }
+        const std::uint32_t number = ReadStep<axes>(text, layout, whole, b, frame);
+        std::size_t n;
+        if (number < 10'000'000) {
+            PutDecimal7Pairs(o, number);
+            n = 7;
+        } else {
+            n = listing::PutDecimal(o, number, 7);
+        }
+        if (w <= 8)
+            PutHexBlankPadded(o + n + 2, static_cast<std::uint32_t>(offset), w);
+        else
+            listing::PutHex(o + n + 2, offset, w);
+        char* cells = o + n + 2 + w + 2;
+        PutCells<N>(cells, frame, std::make_index_sequence<len>());
+        n = PaddedWidth(n + 2 + w + 2 + cl.width);
+        o[n] = '\r';
+        o[n + 1] = '\n';
+        o += n + 2;
+    }
+    return o;
+}
+
+char* WriteBlockLines(char* out, std::string_view text, const BlockLayout& layout, std::size_t whole,
+                      std::size_t first, std::size_t last, AxisSet axes) {
     switch (axes) {
         case AxisSet::Three:
-            return ReadBlocksN<3>(text, layout, first, last, image, numbers);
+            return WriteBlockLinesN<3>(out, text, layout, whole, first, last);
         case AxisSet::Four:
-            return ReadBlocksN<4>(text, layout, first, last, image, numbers);
+            return WriteBlockLinesN<4>(out, text, layout, whole, first, last);
         case AxisSet::Five:
-            return ReadBlocksN<5>(text, layout, first, last, image, numbers);
+            return WriteBlockLinesN<5>(out, text, layout, whole, first, last);
     }
-}
-
-// An array filled by whoever writes it, with huge pages advised.
-template <class T>
-std::unique_ptr<T[]> FreshArray(std::size_t n) {
-    auto a = std::make_unique_for_overwrite<T[]>(n);
-    listing::AdviseHugePages(a.get(), n * sizeof(T));
-    return a;
+    return out;
 }
 
 }  // namespace
@@ -309,40 +282,17 @@ std::uint32_t ReadBlockNumber(std::string_view text, std::size_t start) {
     return NumberScanned(text.data() + start, text.data() + text.size());
 }
 
-HexListing::HexListing(std::string_view text, AxisSet axes) { Rebuild(text, axes); }
-
 void HexListing::Rebuild(std::string_view text, AxisSet axes) {
+    text_ = text;
     axes_ = axes;
-    hasLead_ = false;
-    blocks_ = imageSize_ = 0;
-    const BlockLayout layout = LayoutOf(text);
-    if (!layout.hasLead) return;
-    const std::size_t imageSize = 1 + layout.count * FrameLength(axes);
-    // Room for a few more blocks than now, so that the edits that follow fit. The old arrays
-    // go before the new ones come, so that a listing never needs room for both.
-    const auto withRoom = [](std::size_t n) { return n + n / 64 + 64; };
-    if (imageSize > imageRoom_ || !image_) {
-        image_.reset();
-        imageRoom_ = 0;
-        image_ = FreshArray<std::uint8_t>(withRoom(imageSize));
-        imageRoom_ = withRoom(imageSize);
-    }
-    if (layout.count > numbersRoom_ || !numbers_) {
-        numbers_.reset();
-        numbersRoom_ = 0;
-        numbers_ = FreshArray<std::uint32_t>(withRoom(layout.count));
-        numbersRoom_ = withRoom(layout.count);
-    }
-    hasLead_ = true;
-    blocks_ = layout.count;
-    imageSize_ = imageSize;
-    image_[0] = kLeadByte;
-    // Each piece forms the frames and reads the numbers of its own blocks.
-    const std::size_t pieces = PiecesFor(text.size());
-    RunPieces(pieces, [&](std::size_t k) {
-        const PieceRange r = PieceOf(blocks_, pieces, k);
-        ReadBlocks(text, layout, r.first, r.last, image_.get(), numbers_.get(), axes);
-    });
+    layout_ = LayoutOf(text);
+    wholeSteps_ =
+        layout_.hasLead ? std::min(layout_.count, (text.size() - layout_.first) / kBlockLineLength) : 0;
+}
+
+std::uint32_t HexListing::NumberOf(std::size_t block) const {
+    const std::size_t start = layout_.BlockStart(block);
+    return block < wholeSteps_ ? NumberColumns(text_.data() + start) : ReadBlockNumber(text_, start);
 }
 
 std::size_t HexListing::DoAppendLine(std::size_t i, std::string& out) const {
@@ -351,45 +301,62 @@ std::size_t HexListing::DoAppendLine(std::size_t i, std::string& out) const {
         return kLeadLine.size();
     }
     const std::size_t block = i - 1;
-    const std::size_t offset = FrameOffset(block, axes_);
+    std::uint8_t frame[kMaxFrameLength];
+    std::uint32_t number = 0;
+    switch (axes_) {
+        case AxisSet::Three:
+            number = ReadStep<AxisSet::Three>(text_, layout_, wholeSteps_, block, frame);
+            break;
+        case AxisSet::Four:
+            number = ReadStep<AxisSet::Four>(text_, layout_, wholeSteps_, block, frame);
+            break;
+        case AxisSet::Five:
+            number = ReadStep<AxisSet::Five>(text_, layout_, wholeSteps_, block, frame);
+            break;
+    }
     char buf[kLineScratch];
-    const std::size_t n = FormatBlockLine(buf, numbers_[block], offset, image_.get() + offset, axes_);
+    const std::size_t n = FormatBlockLine(buf, number, FrameOffset(block, axes_), frame, axes_);
     out.append(buf, n);
     return n;
 }
 
 std::size_t HexListing::DoWidestLine() const {
-    if (blocks_ == 0) return hasLead_ ? kHexLeadLineLength - 2 : 0;
+    const std::size_t blocks = layout_.count;
+    if (blocks == 0) return layout_.hasLead ? kHexLeadLineLength - 2 : 0;
     // A line grows with its frame offset and the width of its block number (seven or eight
     // digits): the widest line is the last one of either width.
-    if (AllLinesFixed(blocks_, axes_)) return kHexBlockLineWidth;
+    if (AllLinesFixed(blocks, axes_)) return kHexBlockLineWidth;
     std::size_t widest = 0;
     bool seen[2] = {false, false};
-    for (std::size_t b = blocks_; b-- > 0 && !(seen[0] && seen[1]);) {
-        const bool eight = numbers_[b] >= 10'000'000;
+    for (std::size_t b = blocks; b-- > 0 && !(seen[0] && seen[1]);) {
+        const std::uint32_t number = NumberOf(b);
+        const bool eight = number >= 10'000'000;
         if (seen[eight]) continue;
         seen[eight] = true;
-        widest = std::max(widest, BlockLineLength(numbers_[b], FrameOffset(b, axes_), axes_) - 2);
+        widest = std::max(widest, BlockLineLength(number, FrameOffset(b, axes_), axes_) - 2);
     }
     return widest;
 }
 
 TextBuffer HexListing::DoText() const {
-    if (!hasLead_) return {};
+    if (!layout_.hasLead) return {};
+    const std::size_t blocks = layout_.count;
     // Where each piece's lines start: every line is 112 bytes unless five axes and a large
     // offset make some longer.
-    const std::size_t pieces = PiecesFor(blocks_ * (kHexBlockLineWidth + 2));
+    const std::size_t pieces = PiecesFor(blocks * (kHexBlockLineWidth + 2));
     std::vector<std::size_t> starts(pieces + 1, kLeadLine.size());
     const std::size_t fixed = kHexBlockLineWidth + 2;
-    const bool allFixed = AllLinesFixed(blocks_, axes_);
+    const bool allFixed = AllLinesFixed(blocks, axes_);
+    const auto lineLength = [&](std::size_t b) {
+        return BlockLineLength(NumberOf(b), FrameOffset(b, axes_), axes_);
+    };
     if (allFixed) {
-        for (std::size_t k = 0; k < pieces; ++k) starts[k + 1] += PieceOf(blocks_, pieces, k).last * fixed;
+        for (std::size_t k = 0; k < pieces; ++k) starts[k + 1] += PieceOf(blocks, pieces, k).last * fixed;
     } else {
         RunPieces(pieces, [&](std::size_t k) {
-            const PieceRange r = PieceOf(blocks_, pieces, k);
+            const PieceRange r = PieceOf(blocks, pieces, k);
             std::size_t n = 0;
-            for (std::size_t b = r.first; b < r.last; ++b)
-                n += BlockLineLength(numbers_[b], FrameOffset(b, axes_), axes_);
+            for (std::size_t b = r.first; b < r.last; ++b) n += lineLength(b);
             starts[k + 1] = n;
         });
         for (std::size_t k = 0; k < pieces; ++k) starts[k + 1] += starts[k];
@@ -402,7 +369,7 @@ TextBuffer HexListing::DoText() const {
     char* const base = out.data();
     std::memcpy(base, kLeadLine.data(), kLeadLine.size());
     RunPieces(pieces, [&](std::size_t k) {
-        const PieceRange r = PieceOf(blocks_, pieces, k);
+        const PieceRange r = PieceOf(blocks, pieces, k);
         char* o = base + starts[k];
         for (std::size_t b = r.first; b < r.last;) {
             const std::size_t next = std::min(r.last, b + kBatch);
@@ -410,11 +377,10 @@ TextBuffer HexListing::DoText() const {
             if (allFixed) {
                 bytes = (next - b) * fixed;
             } else {
-                for (std::size_t x = b; x < next; ++x)
-                    bytes += BlockLineLength(numbers_[x], FrameOffset(x, axes_), axes_);
+                for (std::size_t x = b; x < next; ++x) bytes += lineLength(x);
             }
             std::memset(o, ' ', bytes);
-            o = WriteBlockLines(o, numbers_.get(), image_.get(), b, next, axes_);
+            o = WriteBlockLines(o, text_, layout_, wholeSteps_, b, next, axes_);
             b = next;
         }
     });

@@ -8,18 +8,19 @@
 //                A line that would be longer (five axes with an offset of six or more hex
 //                digits) loses only its trailing blank, never a cell.
 //
-// The listing keeps its own copy of the code image and the block numbers, so it does not
-// refer to the text it was built from; lines are formatted when asked for. A large text is
-// read, and its whole listing written, in contiguous pieces on several threads.
+// The listing refers to the text it lists and forms each line from the text's block step when
+// the line is asked for, so that building it costs nothing and a page shows at once however
+// large the program. The text must stay alive and unchanged while the listing is used: after
+// a change, Rebuild it over the text as it is now. The whole listing of a large text is
+// written in contiguous pieces on several threads.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 
+#include "core/formats/code_file.h"
 #include "core/formats/line_source.h"
 #include "core/formats/program_text.h"
 
@@ -31,37 +32,33 @@ inline constexpr std::size_t kHexBlockLineWidth = 110;  // characters before CR 
 class HexListing final : public LineSource {
 public:
     HexListing() = default;  // the listing of an empty text: no lines
-    // Builds the listing of `text` with the frame layout of `axes` (the panel's A and B).
-    // A text without LF has no lines. An empty text also has none: the view keeps what it
-    // showed before in that case (check text.empty() before replacing the listing).
-    HexListing(std::string_view text, AxisSet axes);
-    // The listing of `text` formed again in this listing's own arrays when they are large
-    // enough, so that the listing after an edit touches no fresh memory; the same lines as a
-    // listing built anew.
+    // The listing of `text` with the frame layout of `axes` (the panel's A and B). A text
+    // without LF has no lines. An empty text also has none: the view keeps what it showed
+    // before in that case (check text.empty() before replacing the listing).
+    HexListing(std::string_view text, AxisSet axes) { Rebuild(text, axes); }
+    // A temporary text would be gone before the first line is asked for.
+    HexListing(std::string&&, AxisSet) = delete;
+    // The listing of `text` from now on (after the text it listed changed, or another one).
     void Rebuild(std::string_view text, AxisSet axes);
 
     AxisSet axes() const { return axes_; }
-    bool hasLead() const { return hasLead_; }  // the text had an LF
-    std::size_t blockCount() const { return blocks_; }
-    // The code image: lead byte 0x10 and one frame per block (what WriteCodeFile writes).
-    std::span<const std::uint8_t> codeImage() const { return {image_.get(), imageSize_}; }
+    bool hasLead() const { return layout_.hasLead; }  // the text had an LF
+    std::size_t blockCount() const { return layout_.count; }
 
 protected:
     // 0 without LF, otherwise 1 (the lead line) + blockCount().
-    std::size_t DoLineCount() const override { return hasLead_ ? 1 + blocks_ : 0; }
+    std::size_t DoLineCount() const override { return layout_.hasLead ? 1 + layout_.count : 0; }
     std::size_t DoAppendLine(std::size_t i, std::string& out) const override;
     std::size_t DoWidestLine() const override;
     TextBuffer DoText() const override;
 
 private:
+    std::uint32_t NumberOf(std::size_t block) const;
+
+    std::string_view text_;
     AxisSet axes_ = AxisSet::Three;
-    bool hasLead_ = false;
-    std::size_t blocks_ = 0;
-    std::size_t imageSize_ = 0;
-    std::size_t imageRoom_ = 0, numbersRoom_ = 0;  // what the arrays can hold
-    // Written once by the pieces that form them, never filled first.
-    std::unique_ptr<std::uint8_t[]> image_;     // lead byte + frames
-    std::unique_ptr<std::uint32_t[]> numbers_;  // block number read from columns 0-7 of each block
+    BlockLayout layout_;
+    std::size_t wholeSteps_ = 0;  // block steps that hold a whole 70-character line
 };
 
 // The block number at the start of a block step: the first 8 characters (fewer at the end of

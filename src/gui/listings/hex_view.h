@@ -1,6 +1,7 @@
-// CHexView: the "ДЛК-9" page, the code listing of the document's text. The listing is built
-// when the page is shown and what it shows (text revision, axis set) has changed since it was
-// built; its lines are formatted when they are painted.
+// CHexView: the "ДЛК-9" page, the code listing of the document's text. The listing reads the
+// text itself and forms its lines when they are painted, so building it costs nothing; it is
+// built when the page is shown and what it shows (text revision, axis set) has changed since,
+// and follows every change of the text at once so that it never reads a text that is gone.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,8 @@ public:
     int BuildCount() const { return builds_; }
 
 private:
+    void FollowText();
+
     struct Key {
         std::uint64_t revision;
         AxisSet axes;

@@ -29,6 +29,28 @@ std::string Joined(const HexListing& h) {
     return all;
 }
 
+// The bytes the listing shows, read back from its cells: the lead line's "10", then each
+// block line's cells after its number and offset. What the code file writer writes.
+std::string CellBytes(std::string_view listing) {
+    std::string bytes;
+    std::size_t at = 0;
+    while (at < listing.size()) {
+        const std::size_t end = listing.find('\n', at);
+        const std::string_view line = listing.substr(at, end - at);
+        at = end == std::string_view::npos ? listing.size() : end + 1;
+        std::size_t field = 0;
+        for (std::size_t p = 0; p < line.size();) {
+            p = line.find_first_not_of(" \r", p);
+            if (p == std::string_view::npos) break;
+            const std::size_t q = std::min(line.find_first_of(" \r", p), line.size());
+            if (field++ >= 1 && q - p == 2)  // the number and the offset come first
+                bytes += static_cast<char>(std::stoi(std::string(line.substr(p, 2)), nullptr, 16));
+            p = q;
+        }
+    }
+    return bytes;
+}
+
 TEST(HexListing, BlockLineLayoutForEachAxisSet) {
     const std::string text = kHeader + kThreeAxisA;
     const struct {
@@ -78,7 +100,7 @@ TEST(HexListing, OffsetsAndBlockNumbers) {
         EXPECT_EQ(h.line(2).size(), 112u) << c.name;
         // The listing shows exactly the bytes the code file writer writes.
         const std::string file = WriteCodeFile(text, c.axes);
-        EXPECT_EQ(std::string(h.codeImage().begin(), h.codeImage().end()), file) << c.name;
+        EXPECT_EQ(CellBytes(h.text()), file) << c.name;
         EXPECT_EQ(h.text(), Joined(h)) << c.name;
     }
 }
@@ -167,10 +189,7 @@ TEST(HexListing, PiecesAndOneThreadListTheSame) {
         const TextBuffer oneText = one.text();
         detail::SetMaxPieces(0);
         const HexListing pieces(text, c.axes);
-        EXPECT_EQ(std::string(pieces.codeImage().begin(), pieces.codeImage().end()),
-                  WriteCodeFile(text, c.axes))
-            << c.name;
-        EXPECT_TRUE(std::ranges::equal(one.codeImage(), pieces.codeImage())) << c.name;
+        EXPECT_EQ(CellBytes(oneText), WriteCodeFile(text, c.axes)) << c.name;
         EXPECT_EQ(pieces.text(), oneText) << c.name;
         // The whole text, written in bulk, against the lines formatted one by one.
         EXPECT_EQ(oneText, Joined(pieces)) << c.name;
@@ -179,7 +198,8 @@ TEST(HexListing, PiecesAndOneThreadListTheSame) {
 
 TEST(HexListing, FinalIncompleteLineListedInFull) {
     // The text stops inside the X digits: missing cells are 00 and the end cell 10.
-    const HexListing h(kHeader + "2       +0012", AxisSet::Three);
+    const std::string text = kHeader + "2       +0012";
+    const HexListing h(text, AxisSet::Three);
     ASSERT_EQ(h.lineCount(), 2u);
     EXPECT_EQ(h.line(1),
               Padded("0000002  0001  00 00 01 02  00 00 00 00  00 00 00 00  00   00 00 00  00  00  10 "));
@@ -230,7 +250,6 @@ TEST(HexListing, RebuildListsWhatANewListingLists) {
         EXPECT_EQ(h.lineCount(), fresh.lineCount()) << s.name;
         EXPECT_EQ(h.text(), fresh.text()) << s.name;
         EXPECT_EQ(h.widestLine(), fresh.widestLine()) << s.name;
-        EXPECT_TRUE(std::ranges::equal(h.codeImage(), fresh.codeImage())) << s.name;
     }
     HexListing moved = std::move(h);
     h.Rebuild(many, AxisSet::Four);  // a listing moved from forms its lines anew

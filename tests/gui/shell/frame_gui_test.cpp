@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <cstring>
 
 #include "core/formats/code_file.h"
 #include "core/listings/hex_listing.h"
@@ -352,6 +353,49 @@ TEST_F(FrameTest, ListingsRebuildOnlyWhenWhatTheyShowChanged) {
     f->SetActivePage(cmd::kPageHex);
     EXPECT_EQ(hex->BuildCount(), 2);
     EXPECT_EQ(hex->Source()->line(1), HexListing(f->GetDocument()->Text(), AxisSet::Four).line(1));
+}
+
+// The code listing reads the document's text when its lines are asked for: after edits that
+// move the text elsewhere in memory, in front or not, it lists the text as it is now, and an
+// emptied text leaves it nothing to list.
+TEST_F(FrameTest, CodeListingReadsTheTextAsItIsNow) {
+    CChildFrame* f = NewDoc();
+    CHexView* hex = f->HexView();
+    CVektrumDoc* doc = f->GetDocument();
+    const std::string block = Block({.a = "+0000", .signs = "00"});
+    doc->EditText([&](std::string& t) {
+        t += block;
+        return true;
+    });
+    f->SetActivePage(cmd::kPageHex);
+    ASSERT_EQ(hex->Source()->lineCount(), 2u);
+    auto grow = [&](const char* number) {
+        doc->EditText([&](std::string& t) {
+            std::string more = block;
+            more.replace(0, 8, std::string(number).append(8 - std::strlen(number), ' '));
+            t.reserve(t.capacity() * 4);  // the text's bytes move
+            for (int i = 0; i < 500; ++i) t += more;
+            return true;
+        });
+    };
+    f->SetActivePage(cmd::kPageText);
+    grow("77");
+    // Not in front: already reading the new text.
+    EXPECT_EQ(hex->Source()->line(2), HexListing(doc->Text(), AxisSet::Four).line(2));
+    f->SetActivePage(cmd::kPageHex);
+    hex->viewport()->repaint();
+    EXPECT_EQ(hex->Source()->lineCount(), 502u);
+    EXPECT_EQ(hex->Source()->text(), HexListing(doc->Text(), AxisSet::Four).text());
+    grow("88");  // in front
+    hex->viewport()->repaint();
+    EXPECT_EQ(hex->Source()->text(), HexListing(doc->Text(), AxisSet::Four).text());
+    EXPECT_EQ(hex->Source()->line(1001).substr(0, 7), "0000088");
+    doc->EditText([](std::string& t) {
+        std::string().swap(t);
+        return true;
+    });
+    hex->viewport()->repaint();
+    EXPECT_EQ(hex->Source()->lineCount(), 0u);
 }
 
 TEST_F(FrameTest, NewDocumentCommandAndRecentFiles) {
