@@ -30,6 +30,7 @@ ToolpathView::ToolpathView(QWidget* parent) : QWidget(parent) {
 
 void ToolpathView::SetPath(std::shared_ptr<const Toolpath> path, bool fit) {
     path_ = std::move(path);
+    drawn_.reset();  // a new path may come at the old one's address
     if (current_ && (!path_ || *current_ >= path_->blockCount())) current_.reset();
     if (fit) FitAll();
     update();
@@ -99,11 +100,12 @@ std::optional<std::size_t> ToolpathView::NearestBlock(QPointF pixel) const {
     return bestBlock;
 }
 
-void ToolpathView::paintEvent(QPaintEvent*) {
-    if (fitPending_) FitAll();
-    QPainter p(this);
-    lastStrokes_ = 0;
-    if (!path_) return;
+// The axes and the path into the picture, on a transparent ground.
+void ToolpathView::DrawPath(const DrawnKey& key) {
+    picture_ = QImage(key.size * key.pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    picture_.setDevicePixelRatio(key.pixelRatio);
+    picture_.fill(Qt::transparent);
+    QPainter p(&picture_);
     const double w = width(), h = height();
 
     // Axes through the origin.
@@ -167,6 +169,23 @@ void ToolpathView::paintEvent(QPaintEvent*) {
     p.setPen(QPen(QColor(20, 60, 160), 1));
     p.drawLines(strokes.data(), static_cast<int>(strokes.size()));
     lastStrokes_ = strokes.size();
+}
+
+void ToolpathView::paintEvent(QPaintEvent*) {
+    if (fitPending_) FitAll();
+    QPainter p(this);
+    if (!path_) {
+        lastStrokes_ = 0;
+        return;
+    }
+    // The path is drawn again only when it, the plane, the zoom, the position or the size
+    // changed: a new current block (every edit and caret move) costs one copy of the picture.
+    const DrawnKey key{plane_, scale_, centerU_, centerV_, size(), devicePixelRatioF()};
+    if (drawn_ != key) {
+        DrawPath(key);
+        drawn_ = key;
+    }
+    p.drawImage(QPointF(0, 0), picture_);
 
     // The start and the current block.
     p.setPen(Qt::NoPen);
@@ -223,4 +242,4 @@ void ToolpathView::resizeEvent(QResizeEvent* e) {
     if (fitPending_) FitAll();
 }
 
-}  // namespace vektrum::gui::toolpath
+}  // namespace vektrum::inline gui::inline toolpath

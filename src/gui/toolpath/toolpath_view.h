@@ -1,11 +1,14 @@
 // ToolpathView: the path of the running position in one plane. The wheel zooms around the
 // pointer, dragging pans, a click picks the nearest block; the current block is drawn
 // highlighted. Where the path is dense, each pixel column it stays in is drawn as one
-// vertical stroke between its extremes instead of every segment, so a redraw is one cheap
-// pass over the points.
+// vertical stroke between its extremes instead of every segment, so drawing it is one cheap
+// pass over the points; the drawn path is kept as a picture until the path or the view's
+// zoom, position or size changes, and the current block is drawn over it.
 #pragma once
 
+#include <QImage>
 #include <QPointF>
+#include <QSize>
 #include <QWidget>
 #include <cstddef>
 #include <memory>
@@ -39,7 +42,7 @@ public:
     QPointF ToPixel(PlanePoint p) const;
     std::optional<std::size_t> NearestBlock(QPointF pixel) const;
 
-    // Strokes drawn by the last paint (for tests and the benchmark).
+    // Strokes of the path as last drawn (for tests and the benchmark).
     std::size_t LastStrokeCount() const { return lastStrokes_; }
 
 signals:
@@ -54,6 +57,16 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // What the kept picture of the path was drawn for, besides the path itself.
+    struct DrawnKey {
+        Plane plane;
+        double scale, centerU, centerV;
+        QSize size;
+        qreal pixelRatio;
+        bool operator==(const DrawnKey&) const = default;
+    };
+    void DrawPath(const DrawnKey& key);
+
     std::shared_ptr<const Toolpath> path_;
     Plane plane_ = Plane::XY;
     std::optional<std::size_t> current_;
@@ -63,6 +76,8 @@ private:
     QPointF pressAt_, lastDrag_;
     bool dragging_ = false, pressed_ = false;
     std::size_t lastStrokes_ = 0;
+    std::optional<DrawnKey> drawn_;
+    QImage picture_;
 };
 
-}  // namespace vektrum::gui::toolpath
+}  // namespace vektrum::inline gui::inline toolpath

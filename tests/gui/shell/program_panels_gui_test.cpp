@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
 
+#include "core/document/toolpath.h"
 #include "core/listings/dnc_code.h"
 #include "gui/document/vektrum_view.h"
 #include "gui/listings/dnc_view.h"
@@ -210,6 +212,42 @@ TEST_F(ProgramPanelsTest, ToolpathPanelFollowsTheProgramAndPicksBlocks) {
     });
     QApplication::processEvents();
     EXPECT_EQ(view->Path()->blockCount(), 4u);
+}
+
+// The plot keeps its drawn path between paints: what it shows after a new current block, a
+// zoom and an edit that keeps the path's bounds is what a plot drawn afresh shows.
+TEST_F(ProgramPanelsTest, ToolpathShowsWhatAFreshPlotShows) {
+    CChildFrame* f = OpenProgram(ThreeBlocks());
+    ToolpathView* view = Path();
+    ASSERT_NE(view->Path(), nullptr);
+    auto fresh = [&](std::optional<std::size_t> block, double zoom) {
+        ToolpathView other;
+        other.resize(view->size());
+        other.SetPath(std::make_shared<const Toolpath>(f->GetDocument()->Text(), AxisSet::Four), true);
+        if (zoom != 1) other.ZoomAt(QPointF(30, 40), zoom);
+        other.SetCurrentBlock(block);
+        return other.grab().toImage();
+    };
+    view->SetCurrentBlock(0);
+    const QImage first = view->grab().toImage();
+    EXPECT_EQ(first, fresh(0, 1));
+    view->SetCurrentBlock(2);
+    EXPECT_EQ(view->grab().toImage(), fresh(2, 1));
+    EXPECT_NE(view->grab().toImage(), first);
+    view->ZoomAt(QPointF(30, 40), 1.25);
+    EXPECT_EQ(view->grab().toImage(), fresh(2, 1.25));
+    view->FitAll();
+    EXPECT_EQ(view->grab().toImage(), fresh(2, 1));
+    // A new segment inside the path's bounds: the zoom stays, the picture does not.
+    f->GetDocument()->EditText([](std::string& t) {
+        t += Block({.number = "4", .y = "-0050", .a = "+0000", .signs = "20", .f = "010"});
+        return true;
+    });
+    QApplication::processEvents();
+    ASSERT_EQ(view->Path()->blockCount(), 4u);
+    EXPECT_EQ(view->Path()->Point(4, Plane::XY).v, 100);
+    view->SetCurrentBlock(2);
+    EXPECT_EQ(view->grab().toImage(), fresh(2, 1));
 }
 
 TEST_F(ProgramPanelsTest, ToolpathToggleIsRemembered) {
