@@ -87,7 +87,9 @@ void UndoRedoInsert(benchmark::State& state, bool timeUndo) {
     std::string& t = Program();
     const std::string line = NewLine();
     vektrum::UndoStack undo;
-    undo.RunLineOp(t, Middle(), [&](std::string& s) { return vektrum::InsertLine(s, Middle(), line); });
+    undo.RunLineOp(t, Middle(), [&](std::string& s, vektrum::Numbering n) {
+        return vektrum::InsertLine(s, Middle(), line, n);
+    });
     for (auto _ : state) {
         if (!timeUndo) state.PauseTiming();
         benchmark::DoNotOptimize(undo.Undo(t));

@@ -137,26 +137,31 @@ void ForEachNumberedLine(std::string_view view, Visit visit,
 
 namespace {
 
-bool Renumber(std::string& text, std::optional<NumberingState> at) {
+// What a renumbering pass did: whether it wrote a byte, and whether it passed a line it leaves
+// alone (after a line too short to count).
+struct Renumbered {
     bool changed = false;
+    bool leftAlone = false;
+};
+
+Renumbered Renumber(std::string& text, std::optional<NumberingState> at) {
+    Renumbered r;
     char* data = text.data();
     ForEachNumberedLine(
         text,
         [&](std::size_t offset, const char* number) {
-            if (number && std::memcmp(data + offset, number, col::kNumberWidth) != 0) {
+            if (!number) {
+                r.leftAlone = true;
+            } else if (std::memcmp(data + offset, number, col::kNumberWidth) != 0) {
                 std::memcpy(data + offset, number, col::kNumberWidth);
-                changed = true;
+                r.changed = true;
             }
         },
         at);
-    return changed;
+    return r;
 }
 
-}  // namespace
-
-bool RenumberColumns(std::string& text) { return Renumber(text, std::nullopt); }
-
-bool RenumberColumnsFrom(std::string& text, std::size_t offset) {
+Renumbered RenumberFrom(std::string& text, std::size_t offset) {
     // The last LF before `offset` ends a block line whose number is the count so far, when the
     // line before that one is longer than 10 characters (as every line before it is).
     const std::string_view view(text);
@@ -170,6 +175,12 @@ bool RenumberColumnsFrom(std::string& text, std::size_t offset) {
     }
     return Renumber(text, std::nullopt);
 }
+
+}  // namespace
+
+bool RenumberColumns(std::string& text) { return Renumber(text, std::nullopt).changed; }
+
+bool RenumberColumnsFrom(std::string& text, std::size_t offset) { return RenumberFrom(text, offset).changed; }
 
 std::vector<NumberColumns> NumberingDifferences(std::string_view text) {
     std::vector<NumberColumns> out;
@@ -194,9 +205,17 @@ std::vector<NumberColumns> NumberingDifferences(std::string_view text) {
     return out;
 }
 
-LineEditResult RenumberLines(std::string& text, Caret caret) {
-    bool changed = RenumberColumns(text);
+namespace {
+
+// Renumbers the whole text, or from `from` on when the lines before it are numbered clean, and
+// cuts off a last line without line end.
+LineEditResult RenumberAndCut(std::string& text, Caret caret, std::optional<std::size_t> from) {
+    const Renumbered n = from ? RenumberFrom(text, *from) : Renumber(text, std::nullopt);
+    bool changed = n.changed;
     LineEditResult r;
+    // Every numbered line now stands as renumbering numbers it; clean unless a line was left
+    // alone (a cut-off last line may have been that one: then clean goes unclaimed).
+    r.clean = !n.leftAlone;
     // A last line without line end is dropped.
     const std::size_t last = text.empty() ? kNoPos : text.rfind('\n');
     const std::size_t keep = last == kNoPos ? 0 : last + 1;
@@ -210,15 +229,23 @@ LineEditResult RenumberLines(std::string& text, Caret caret) {
     return r;
 }
 
+}  // namespace
+
+LineEditResult RenumberLines(std::string& text, Caret caret) {
+    return RenumberAndCut(text, caret, std::nullopt);
+}
+
 namespace {
 
-// Replaces [from, from + count) with `with`, renumbers, and reports both.
+// Replaces [from, from + count) with `with`, renumbers, and reports both. The lines before
+// `from` stay as they are: in a text numbered clean, renumbering starts there.
 LineEditResult EditAndRenumber(std::string& text, std::size_t from, std::size_t count, std::string_view with,
-                               std::size_t caretAfter) {
+                               std::size_t caretAfter, Numbering before) {
     TextEdit edit{from, text.substr(from, count), std::string(with)};
     const bool same = edit.removed == edit.inserted;
     text.replace(from, count, with);
-    LineEditResult r = RenumberLines(text, Caret{caretAfter});
+    LineEditResult r = RenumberAndCut(text, Caret{caretAfter},
+                                      before.clean ? std::optional<std::size_t>(from) : std::nullopt);
     r.changed = r.changed || !same;
     r.edit = std::move(edit);
     return r;
@@ -226,12 +253,12 @@ LineEditResult EditAndRenumber(std::string& text, std::size_t from, std::size_t 
 
 }  // namespace
 
-LineEditResult InsertLine(std::string& text, Caret caret, std::string_view line) {
+LineEditResult InsertLine(std::string& text, Caret caret, std::string_view line, Numbering before) {
     const std::size_t at = InsertPosition(text, caret);
-    return EditAndRenumber(text, at, 0, line, at + line.size());
+    return EditAndRenumber(text, at, 0, line, at + line.size(), before);
 }
 
-LineEditResult ReplaceLine(std::string& text, Caret caret, std::string_view line) {
+LineEditResult ReplaceLine(std::string& text, Caret caret, std::string_view line, Numbering before) {
     const std::size_t start = TargetLineStart(text, caret);
     const std::size_t end = LineEndWithLf(text, start);
     // Columns before the target line's line end.
@@ -246,10 +273,10 @@ LineEditResult ReplaceLine(std::string& text, Caret caret, std::string_view line
         from = start;
         with = line;
     }
-    return EditAndRenumber(text, from, end - from, with, from + with.size());
+    return EditAndRenumber(text, from, end - from, with, from + with.size(), before);
 }
 
-LineEditResult DeleteLines(std::string& text, Caret from, Caret to) {
+LineEditResult DeleteLines(std::string& text, Caret from, Caret to, Numbering before) {
     if (to.offset < from.offset) std::swap(from, to);
     const std::size_t start = TargetLineStart(text, from);
     const std::size_t last = std::min(to.offset, text.size());
@@ -258,10 +285,12 @@ LineEditResult DeleteLines(std::string& text, Caret from, Caret to) {
         end = last;  // a selection ending at the start of a line leaves that line alone
     else
         end = std::max(start, LineEndWithLf(text, TargetLineStart(text, Caret{last})));
-    return EditAndRenumber(text, start, end - start, {}, start);
+    return EditAndRenumber(text, start, end - start, {}, start, before);
 }
 
-LineEditResult DeleteLine(std::string& text, Caret caret) { return DeleteLines(text, caret, caret); }
+LineEditResult DeleteLine(std::string& text, Caret caret, Numbering before) {
+    return DeleteLines(text, caret, caret, before);
+}
 
 std::string ExtractLine(std::string_view text, Caret caret) {
     if (!HasBlockLines(text)) return std::string(kDefaultBlockLine);

@@ -41,6 +41,17 @@ struct LineEditResult {
     bool changed = false;
     TextEdit edit;
     std::string dropped;
+    // The text after the operation is numbered clean (see Numbering), as its renumbering saw
+    // in passing; false claims nothing.
+    bool clean = false;
+};
+
+// What a line operation may take for granted about the text it is given: with `clean`, every
+// line renumbering numbers stands numbered as it numbers them and no line is left alone after
+// a line too short to count (NumberingDifferences finds nothing). Renumbering then starts at
+// the operation's replacement instead of the top of the text: the same text results.
+struct Numbering {
+    bool clean = false;
 };
 
 // The offset of the target line's start for extraction, replacement and deletion:
@@ -63,24 +74,24 @@ bool HasBlockLines(std::string_view text);
 
 // Inserts a whole block line (70 characters with CR LF, built by the panel) at
 // InsertPosition, then renumbers. The caret ends at the start of the line after the new one.
-LineEditResult InsertLine(std::string& text, Caret caret, std::string_view line);
+LineEditResult InsertLine(std::string& text, Caret caret, std::string_view line, Numbering before = {});
 
 // Replaces the target line's columns 8 onwards (through its LF) with the line's columns 8..69;
 // the old block number columns stay, then renumbering rewrites them. A target line that is
 // too short to have block number columns (the empty line after the header line alone or
 // after the last line end, or an empty line) is replaced by the whole new line, so a line of
 // the right length always results. The caret ends at the start of the following line.
-LineEditResult ReplaceLine(std::string& text, Caret caret, std::string_view line);
+LineEditResult ReplaceLine(std::string& text, Caret caret, std::string_view line, Numbering before = {});
 
 // Deletes every line from the target line of `from` through the target line of `to` (the
 // selection's start and end) with their line ends, in one piece, then renumbers. The caret
 // ends at the start of the line that took their place. With from == to it is DeleteLine.
-LineEditResult DeleteLines(std::string& text, Caret from, Caret to);
+LineEditResult DeleteLines(std::string& text, Caret from, Caret to, Numbering before = {});
 
 // Deletes the target line with its line end, then renumbers. With the header line alone
 // nothing is deleted. The caret ends at the start of the line that took the deleted line's
 // place.
-LineEditResult DeleteLine(std::string& text, Caret caret);
+LineEditResult DeleteLine(std::string& text, Caret caret, Numbering before = {});
 
 // The line the panel extracts into its fields: the target line without its line end (at
 // most 99 characters), or the default block line when the text has fewer than three lines

@@ -248,4 +248,4 @@ void FillFromLine(PanelState& s, std::string_view line) {
     s.Field(PanelField::K) = Columns(line, col::kK, 1);
 }
 
-}  // namespace vektrum::core::document
+}  // namespace vektrum::inline core::inline document

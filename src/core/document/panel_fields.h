@@ -61,8 +61,8 @@ struct FilteredText {
 };
 
 // Keeps digits and a "+" or "-" in the first position (of the text as removals leave it);
-// any other character is removed and the caret goes where it was. A text of more than 4 characters without a leading sign is
-// cut to its first 4 (caret 4). The text is read up to 9 characters.
+// any other character is removed and the caret goes where it was. A text of more than 4 characters without a
+// leading sign is cut to its first 4 (caret 4). The text is read up to 9 characters.
 FilteredText FilterCoordinate(std::string_view text, std::size_t caret);
 
 // The sign digits of the coordinate fields: X, Y, Z negative give 1, 2, 4 in the first
@@ -103,4 +103,4 @@ std::string BuildLine(const PanelState& s);
 // and k are taken as they stand in the line, also when they are wrong.
 void FillFromLine(PanelState& s, std::string_view line);
 
-}  // namespace vektrum::core::document
+}  // namespace vektrum::inline core::inline document

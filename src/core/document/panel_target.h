@@ -35,4 +35,4 @@ public:
     virtual void FocusTextView() = 0;
 };
 
-}  // namespace vektrum::core::document
+}  // namespace vektrum::inline core::inline document

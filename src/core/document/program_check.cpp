@@ -86,4 +86,4 @@ std::vector<ProgramProblem> CheckProgram(std::string_view text, AxisSet axes) {
     return out;
 }
 
-}  // namespace vektrum::core::document
+}  // namespace vektrum::inline core::inline document

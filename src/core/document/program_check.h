@@ -40,4 +40,4 @@ struct ProgramProblem {
 // One pass over the text; problems in block order, and within a block in the order above.
 std::vector<ProgramProblem> CheckProgram(std::string_view text, AxisSet axes);
 
-}  // namespace vektrum::core::document
+}  // namespace vektrum::inline core::inline document

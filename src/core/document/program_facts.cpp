@@ -58,4 +58,4 @@ ProgramFacts ComputeProgramFacts(std::string_view text, AxisSet axes) {
     return r;
 }
 
-}  // namespace vektrum::core::document
+}  // namespace vektrum::inline core::inline document

@@ -57,4 +57,4 @@ struct ProgramFacts {
 // One pass over the text.
 ProgramFacts ComputeProgramFacts(std::string_view text, AxisSet axes);
 
-}  // namespace vektrum::core::document
+}  // namespace vektrum::inline core::inline document

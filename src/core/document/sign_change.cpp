@@ -79,4 +79,4 @@ bool ChangeSigns(std::string& text, SignFlags flags, AxisSet panelAxes) {
     return changed;
 }
 
-}  // namespace vektrum::core::document
+}  // namespace vektrum::inline core::inline document

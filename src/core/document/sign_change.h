@@ -25,4 +25,4 @@ struct SignFlags {
 // Returns whether the text changed.
 bool ChangeSigns(std::string& text, SignFlags flags, AxisSet panelAxes);
 
-}  // namespace vektrum::core::document
+}  // namespace vektrum::inline core::inline document

@@ -74,4 +74,4 @@ std::string WriteToolpathSvg(const Toolpath& path, Plane plane) {
     return out;
 }
 
-}  // namespace vektrum::core::document
+}  // namespace vektrum::inline core::inline document

@@ -54,4 +54,4 @@ private:
 // axis pointing up (SVG's y is its negation).
 std::string WriteToolpathSvg(const Toolpath& path, Plane plane);
 
-}  // namespace vektrum::core::document
+}  // namespace vektrum::inline core::inline document

@@ -80,11 +80,19 @@ std::optional<LineSpan> UndoStep::Span(bool undo) const {
 }
 
 LineEditResult UndoStack::RunLineOp(std::string& text, Caret before,
-                                    const std::function<LineEditResult(std::string&)>& op) {
-    std::vector<NumberColumns> numbers = NumberingDifferences(text);
-    LineEditResult r = op(text);
-    if (!r.changed) return r;
+                                    const std::function<LineEditResult(std::string&, Numbering)>& op) {
+    // A text the stack left numbered clean has no differences to keep; any other is looked at.
+    std::vector<NumberColumns> numbers;
+    if (!clean_) numbers = NumberingDifferences(text);
+    const Numbering numbering{numbers.empty()};
+    LineEditResult r = op(text, numbering);
+    if (!r.changed) {
+        clean_ = numbering.clean;
+        return r;
+    }
+    clean_ = r.clean;
     UndoStep s;
+    s.cleanAfter = r.clean;
     s.before = before;
     s.after = r.caret;
     s.edit = std::move(r.edit);
@@ -101,6 +109,7 @@ LineEditResult UndoStack::RunLineOp(std::string& text, Caret before,
 bool UndoStack::RunWholeEdit(std::string& text, Caret caret, const std::function<bool(std::string&)>& edit) {
     std::string old = text;
     if (!edit(text) || text == old) return false;
+    clean_ = false;
     UndoStep s;
     s.before = s.after = caret;
     const std::size_t h0 = FirstLineEnd(old), h1 = FirstLineEnd(text);
@@ -132,6 +141,8 @@ std::optional<Caret> UndoStack::Undo(std::string& text) {
         for (const NumberColumns& n : s.numbers) std::memcpy(text.data() + n.offset, n.bytes, n.length);
     }
     ApplyRuns(text, s.runs, true);
+    // Back at the text before the step: clean when it had no differences to keep.
+    clean_ = s.renumbered && s.numbers.empty();
     return s.before;
 }
 
@@ -148,10 +159,12 @@ std::optional<Caret> UndoStack::Redo(std::string& text) {
             RenumberColumns(text);
     }
     text.resize(text.size() - s.dropped.size());
+    clean_ = s.renumbered && s.cleanAfter;
     return s.after;
 }
 
 void UndoStack::Clear() {
+    clean_ = false;
     steps_.clear();
     done_ = 0;
     saved_ = 0;

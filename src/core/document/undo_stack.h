@@ -41,6 +41,7 @@ struct UndoStep {
     TextEdit edit;                       // then this replacement
     bool renumbered = false;             // then renumbering of the number columns
     std::vector<NumberColumns> numbers;  // number columns renumbering cannot give back
+    bool cleanAfter = false;             // the text after the step is numbered clean
     std::string dropped;                 // and this last line, cut off at the end
 
     std::size_t Bytes() const;
@@ -55,9 +56,12 @@ public:
     explicit UndoStack(std::size_t limitBytes = kDefaultLimit) : limit_(limitBytes) {}
 
     // Runs a line operation (one replacement, then RenumberLines) on `text` and keeps it as a
-    // step when it changed the text.
+    // step when it changed the text. The operation is told whether the text is numbered clean
+    // (see Numbering): the stack knows it from the steps it ran, and looks only where it does
+    // not. So the text must change only through the stack between its calls, or be cleared
+    // with it (a text loaded anew).
     LineEditResult RunLineOp(std::string& text, Caret before,
-                             const std::function<LineEditResult(std::string&)>& op);
+                             const std::function<LineEditResult(std::string&, Numbering)>& op);
     // Runs an edit of the whole text that keeps the first line's end and cuts off at most a
     // last line without line end (the sign change); the caret stays where it is. True when
     // the text changed.
@@ -93,6 +97,7 @@ private:
     long long saved_ = 0;   // done_ at the saved state; -1 when it cannot come back
     std::size_t bytes_ = 0;
     std::size_t limit_;
+    bool clean_ = false;  // the text as the stack left it is known to be numbered clean
 };
 
-}  // namespace vektrum::core::document
+}  // namespace vektrum::inline core::inline document

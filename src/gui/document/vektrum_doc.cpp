@@ -91,7 +91,8 @@ bool CVektrumDoc::EditText(const std::function<bool(std::string&)>& edit, Caret 
     return true;
 }
 
-LineEditResult CVektrumDoc::EditLines(Caret before, const std::function<LineEditResult(std::string&)>& op) {
+LineEditResult CVektrumDoc::EditLines(Caret before,
+                                      const std::function<LineEditResult(std::string&, Numbering)>& op) {
     LineEditResult r = undo_.RunLineOp(text_, before, op);
     if (r.changed) Changed(undo_.NextUndo()->Span(false));
     return r;

@@ -64,7 +64,7 @@ public:
     // raised, the document counts as unsaved and textChanged() is emitted.
     bool EditText(const std::function<bool(std::string&)>& edit, Caret caret = {});
     // Runs a line operation as one undo step (see UndoStack::RunLineOp), then as EditText.
-    LineEditResult EditLines(Caret before, const std::function<LineEditResult(std::string&)>& op);
+    LineEditResult EditLines(Caret before, const std::function<LineEditResult(std::string&, Numbering)>& op);
 
     // Takes back the last change or makes the next undone one again; the caret to show,
     // nullopt when there was nothing to do. The revision rises as with every change, and the

@@ -43,7 +43,8 @@ template <class Op>
 void CVektrumView::RunLineOp(Op op) {
     const std::size_t firstVisible = FirstVisibleLine();
     const vektrum::Caret at{SelectionStartOffset()};
-    const LineEditResult r = doc_->EditLines(at, [&](std::string& text) { return op(text, at); });
+    const LineEditResult r =
+        doc_->EditLines(at, [&](std::string& text, vektrum::Numbering n) { return op(text, at, n); });
     SetCaretOffset(r.caret.offset);
     ScrollToLine(firstVisible);
     EnsureCaretVisible();
@@ -61,17 +62,23 @@ void CVektrumView::ShowStep(std::optional<vektrum::Caret> caret) {
 bool CVektrumView::HasBlockLines() const { return vektrum::HasBlockLines(doc_->Text()); }
 
 void CVektrumView::InsertLine(std::string_view line) {
-    RunLineOp([line](std::string& t, vektrum::Caret c) { return vektrum::InsertLine(t, c, line); });
+    RunLineOp([line](std::string& t, vektrum::Caret c, vektrum::Numbering n) {
+        return vektrum::InsertLine(t, c, line, n);
+    });
 }
 
 void CVektrumView::ReplaceLine(std::string_view line) {
-    RunLineOp([line](std::string& t, vektrum::Caret c) { return vektrum::ReplaceLine(t, c, line); });
+    RunLineOp([line](std::string& t, vektrum::Caret c, vektrum::Numbering n) {
+        return vektrum::ReplaceLine(t, c, line, n);
+    });
 }
 
 void CVektrumView::DeleteLine() {
     // Every line the selection touches goes, in one step.
     const vektrum::Caret end{Offset(SelectionEnd())};
-    RunLineOp([end](std::string& t, vektrum::Caret c) { return vektrum::DeleteLines(t, c, end); });
+    RunLineOp([end](std::string& t, vektrum::Caret c, vektrum::Numbering n) {
+        return vektrum::DeleteLines(t, c, end, n);
+    });
 }
 
 std::string CVektrumView::ExtractLine() const {
@@ -114,4 +121,4 @@ void CVektrumView::ChangeSigns() {
     ScrollToLine(firstVisible);
 }
 
-}  // namespace vektrum::gui::document
+}  // namespace vektrum::inline gui::inline document

@@ -29,20 +29,44 @@ const std::string kNumbered = kHeader + Block("1", "+0001") + Block("2", "-0002"
 
 using Op = std::function<void(UndoStack&, std::string&)>;
 
+// Runs a line operation as the stack asks, and holds it to the same operation on a copy told
+// nothing about the numbering: the same text; and what the stack and the operation claim
+// clean is.
+template <class F>
+LineEditResult Checked(std::string& text, Numbering numbering, F op) {
+    EXPECT_TRUE(!numbering.clean || NumberingDifferences(text).empty());
+    std::string plain = text;
+    op(plain, Numbering{});
+    LineEditResult r = op(text, numbering);
+    EXPECT_EQ(text, plain);
+    EXPECT_TRUE(!r.clean || NumberingDifferences(text).empty());
+    return r;
+}
+
 Op Insert(std::size_t caret, const char* x) {
     return [=](UndoStack& u, std::string& t) {
-        u.RunLineOp(t, Caret{caret}, [&](std::string& s) { return InsertLine(s, Caret{caret}, NewLine(x)); });
+        u.RunLineOp(t, Caret{caret}, [&](std::string& s, Numbering n) {
+            return Checked(s, n, [&](std::string& v, Numbering m) {
+                return InsertLine(v, Caret{caret}, NewLine(x), m);
+            });
+        });
     };
 }
 Op Replace(std::size_t caret, const char* x) {
     return [=](UndoStack& u, std::string& t) {
-        u.RunLineOp(t, Caret{caret},
-                    [&](std::string& s) { return ReplaceLine(s, Caret{caret}, NewLine(x)); });
+        u.RunLineOp(t, Caret{caret}, [&](std::string& s, Numbering n) {
+            return Checked(s, n, [&](std::string& v, Numbering m) {
+                return ReplaceLine(v, Caret{caret}, NewLine(x), m);
+            });
+        });
     };
 }
 Op Delete(std::size_t from, std::size_t to) {
     return [=](UndoStack& u, std::string& t) {
-        u.RunLineOp(t, Caret{from}, [&](std::string& s) { return DeleteLines(s, Caret{from}, Caret{to}); });
+        u.RunLineOp(t, Caret{from}, [&](std::string& s, Numbering n) {
+            return Checked(
+                s, n, [&](std::string& v, Numbering m) { return DeleteLines(v, Caret{from}, Caret{to}, m); });
+        });
     };
 }
 Op Signs() {
@@ -115,8 +139,9 @@ TEST(UndoStack, CaretGoesBackAndForthWithTheStep) {
     UndoStack undo;
     std::string text = kNumbered;
     const std::size_t line2 = kHeader.size() + 70;
-    const LineEditResult r = undo.RunLineOp(text, Caret{line2 + 12},
-                                            [&](std::string& s) { return DeleteLine(s, Caret{line2 + 12}); });
+    const LineEditResult r = undo.RunLineOp(text, Caret{line2 + 12}, [&](std::string& s, Numbering n) {
+        return DeleteLine(s, Caret{line2 + 12}, n);
+    });
     EXPECT_EQ(undo.Undo(text), Caret{line2 + 12});
     EXPECT_EQ(undo.Redo(text), r.caret);
 }
