@@ -182,6 +182,12 @@ int main(int argc, char** argv) {
     frame->SetActivePage(cmd::kPageText);
     const std::string line = frame->GetDocument()->Text().substr(kHeaderLine.size(), kBlockLineLength);
     text->SetCaret({blocks / 2, 0});
+    // The first edit after opening meets the text as it was read (its numbering not known
+    // yet); the best of the next three shows the edits after it.
+    const double firstInsert = Ms([&] {
+        text->InsertLine(line);
+        Paint(text->viewport());
+    });
     const double insert = BestMs(3, [&] {
         text->InsertLine(line);
         Paint(text->viewport());
@@ -261,6 +267,8 @@ int main(int argc, char** argv) {
                 showHex, showHex / plainPass);
     std::printf("  show DNC page              %8.1f ms  = %.2f x plain pass  (goal <= 100 ms, <= 3)\n",
                 showDnc, showDnc / plainPass);
+    std::printf("  first insert after open    %8.1f ms  = %.2f x plain pass  (goal <= 100 ms, <= 3)\n",
+                firstInsert, firstInsert / plainPass);
     std::printf("  insert line + renumber     %8.1f ms  = %.2f x plain pass  (goal <= 100 ms, <= 3)\n",
                 insert, insert / plainPass);
     std::printf("  copy 10,000 selected lines %8.1f ms  = %.2f x plain pass  (goal <= 100 ms, <= 3)\n", copy,

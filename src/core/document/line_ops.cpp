@@ -243,6 +243,7 @@ LineEditResult EditAndRenumber(std::string& text, std::size_t from, std::size_t 
                                std::size_t caretAfter, Numbering before) {
     TextEdit edit{from, text.substr(from, count), std::string(with)};
     const bool same = edit.removed == edit.inserted;
+    if (with.size() > count) detail::GrowLarge(text, with.size() - count);
     text.replace(from, count, with);
     LineEditResult r = RenumberAndCut(text, Caret{caretAfter},
                                       before.clean ? std::optional<std::size_t>(from) : std::nullopt);

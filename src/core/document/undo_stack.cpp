@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/formats/line_sink.h"
+
 namespace vektrum::inline core::inline document {
 namespace {
 
@@ -107,7 +109,11 @@ LineEditResult UndoStack::RunLineOp(std::string& text, Caret before,
 }
 
 bool UndoStack::RunWholeEdit(std::string& text, Caret caret, const std::function<bool(std::string&)>& edit) {
-    std::string old = text;
+    // The text as it was, to compare with: a copy into huge pages, as fresh small ones cost
+    // a fault every 4 KiB.
+    std::string old;
+    detail::ReserveLarge(old, text.size());
+    old.append(text);
     if (!edit(text) || text == old) return false;
     clean_ = false;
     UndoStep s;
@@ -130,6 +136,8 @@ bool UndoStack::RunWholeEdit(std::string& text, Caret caret, const std::function
 std::optional<Caret> UndoStack::Undo(std::string& text) {
     if (!CanUndo()) return std::nullopt;
     const UndoStep& s = steps_[--done_];
+    const std::size_t removed = s.edit.removed.size(), inserted = s.edit.inserted.size();
+    detail::GrowLarge(text, s.dropped.size() + (removed > inserted ? removed - inserted : 0));
     text += s.dropped;
     text.replace(s.edit.offset, s.edit.inserted.size(), s.edit.removed);
     if (s.renumbered) {
@@ -149,6 +157,8 @@ std::optional<Caret> UndoStack::Undo(std::string& text) {
 std::optional<Caret> UndoStack::Redo(std::string& text) {
     if (!CanRedo()) return std::nullopt;
     const UndoStep& s = steps_[done_++];
+    const std::size_t removed = s.edit.removed.size(), inserted = s.edit.inserted.size();
+    if (inserted > removed) detail::GrowLarge(text, inserted - removed);
     ApplyRuns(text, s.runs, false);
     text.replace(s.edit.offset, s.edit.removed.size(), s.edit.inserted);
     if (s.renumbered) {

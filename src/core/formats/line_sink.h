@@ -99,14 +99,27 @@ inline void ReserveLarge(std::string& s, std::size_t n) {
     MapRoomEnds(s.data() + s.size(), s.capacity() - s.size());
 }
 
-// Collects whole block lines into a text.
+// The room a program text keeps after its end for the edits that lengthen it: a text that
+// must move to grow costs a copy of all its bytes into fresh memory. About 1.5%, some 15,000
+// block lines for a million; untouched, it costs no memory.
+constexpr std::size_t EditRoom(std::size_t size) { return size / 64; }
+
+// Room for `extra` more bytes at the end of a text being edited: when it must move, it takes
+// a size and its edit room more, in huge pages.
+inline void GrowLarge(std::string& s, std::size_t extra) {
+    const std::size_t need = s.size() + extra;
+    if (need > s.capacity()) ReserveLarge(s, need + EditRoom(need));
+}
+
+// Collects whole block lines into a text, with its edit room after them.
 class LineSink {
 public:
     // `expected` is a guess of the final size; the text grows past it when needed.
-    explicit LineSink(std::size_t expected) { ReserveLarge(text_, expected); }
+    explicit LineSink(std::size_t expected) { ReserveLarge(text_, expected + EditRoom(expected)); }
     // Appends to `text` (taken over; given back by Take).
     LineSink(std::string&& text, std::size_t expected) : text_(std::move(text)) {
-        ReserveLarge(text_, text_.size() + expected);
+        const std::size_t size = text_.size() + expected;
+        ReserveLarge(text_, size + EditRoom(size));
     }
 
     void Append(std::string_view s) { text_.append(s); }

@@ -16,8 +16,7 @@ void TextLines::Rebuild(std::string_view text) {
     const std::size_t expected = text.size() / kBlockLineLength + 2;
     if (starts_.capacity() < expected) {
         starts_ = std::vector<std::size_t>();  // the old index goes before the new one is made
-        starts_.reserve(expected);
-        detail::AdviseHugePages(starts_.data(), starts_.capacity() * sizeof(std::size_t));
+        Reserve(expected);
     }
     starts_.push_back(0);
     const char* base = text.data();
@@ -40,10 +39,6 @@ void TextLines::Update(std::string_view text, std::size_t offset, std::size_t ol
     text_ = text;
     const std::size_t oldEnd = offset + oldLength;
     const std::size_t newEnd = offset + newLength;
-    // Starts after the change's first byte up to its old end stood on line ends inside it.
-    const auto from = std::upper_bound(starts_.begin(), starts_.end(), offset);
-    const auto to = std::upper_bound(from, starts_.end(), oldEnd);
-    for (auto it = to; it != starts_.end(); ++it) *it = *it - oldLength + newLength;
     std::vector<std::size_t> inside;
     const char* base = text.data();
     for (std::size_t p = offset; p < newEnd;) {
@@ -52,12 +47,30 @@ void TextLines::Update(std::string_view text, std::size_t offset, std::size_t ol
         p = static_cast<std::size_t>(static_cast<const char*>(lf) - base) + 1;
         inside.push_back(p);
     }
+    if (starts_.size() + inside.size() > starts_.capacity()) {
+        // Moved once into room for the lines that edits add, rather than at every doubling.
+        std::vector<std::size_t> old;
+        old.swap(starts_);
+        Reserve(old.size() + inside.size());
+        starts_.assign(old.begin(), old.end());
+    }
+    // Starts after the change's first byte up to its old end stood on line ends inside it.
+    const auto from = std::upper_bound(starts_.begin(), starts_.end(), offset);
+    const auto to = std::upper_bound(from, starts_.end(), oldEnd);
+    for (auto it = to; it != starts_.end(); ++it) *it = *it - oldLength + newLength;
     const auto at = starts_.erase(from, to);
     const auto first = starts_.insert(at, inside.begin(), inside.end());
     // The lines around the change may be wider now.
     const std::size_t i0 = static_cast<std::size_t>(first - starts_.begin()) - 1;
     for (std::size_t i = i0; i < std::min(starts_.size(), i0 + inside.size() + 2); ++i)
         widest_ = std::max(widest_, CharsEnd(i) - starts_[i]);
+}
+
+void TextLines::Reserve(std::size_t lines) {
+    // Room for the lines that edits add too, in huge pages: an index of a million lines
+    // moved into fresh small pages costs a fault every 512 lines.
+    starts_.reserve(lines + detail::EditRoom(lines) + 64);
+    detail::AdviseHugePages(starts_.data(), starts_.capacity() * sizeof(std::size_t));
 }
 
 std::size_t TextLines::CharsEnd(std::size_t i) const {

@@ -38,6 +38,8 @@ protected:
     TextBuffer DoText() const override { return TextBuffer(text_); }
 
 private:
+    // An empty index with room for `lines` starts and more.
+    void Reserve(std::size_t lines);
     std::size_t LineEnd(std::size_t i) const {  // end of line i with its line end
         return i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
     }
