@@ -1,9 +1,11 @@
 #include "core/document/toolpath.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/document/program_facts.h"
 #include "core/formats/code_file.h"
+#include "core/formats/line_sink.h"
 
 namespace vektrum::inline core::inline document {
 
@@ -16,9 +18,14 @@ std::optional<Plane> ParsePlane(std::string_view s) {
 
 Toolpath::Toolpath(std::string_view text, AxisSet axes) {
     const BlockLayout layout = LayoutOf(text);
-    x_.reserve(layout.count + 1);
-    y_.reserve(layout.count + 1);
-    z_.reserve(layout.count + 1);
+    for (std::vector<std::int64_t>* a : {&x_, &y_, &z_}) {
+        // Fresh memory for a million points: in huge pages, the small ones at the ends mapped
+        // at once, as faulting 4 KiB at a time costs more than the whole pass.
+        a->reserve(layout.count + 1);
+        const std::size_t bytes = a->capacity() * sizeof(std::int64_t);
+        detail::AdviseHugePages(a->data(), bytes);
+        detail::MapRoomEnds(a->data(), bytes);
+    }
     std::int64_t x = 0, y = 0, z = 0;
     for (std::size_t i = 0; i < layout.count; ++i) {
         const BlockMotion b = ReadBlockMotion(text, layout.BlockStart(i), axes);
