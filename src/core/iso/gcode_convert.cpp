@@ -17,6 +17,7 @@
 #include "core/formats/program_text_detail.h"
 #include "core/iso/feed_word.h"
 #include "core/iso/gcode_move_line.h"
+#include "core/iso/gcode_move_shape.h"
 #include "core/iso/gcode_piece.h"
 #include "core/iso/gcode_reader.h"
 
@@ -261,6 +262,7 @@ private:
     bool Line(const GcodeLine& line);
     template <bool kPlain>
     const char* MoveLines(const char* p, const char* stop);
+    bool RunFits(int motion, double feed) const;
     bool Collect(const GcodeLine& l, LineWords& w);
     bool Refuse(const std::string& what);
     void Warn(const char* word, const char* meaning) { WarnAt(lineNo_, word, meaning); }
@@ -296,6 +298,7 @@ private:
     std::int64_t units_[3] = {0, 0, 0};  // the last target rounded to units
     FeedWords feedWords_;
     bool anyRecord_ = false;
+    GcodeMoveShape shape_;  // of the last line the short path read in full
 
     // Moves waiting for their feed values, worked out together (their square roots and
     // divisions overlap) before they are written; every line the short path does not take
@@ -309,6 +312,8 @@ private:
     static constexpr std::size_t kPendingMoves = 64;
     Pending pending_[kPendingMoves];
     std::size_t pendingCount_ = 0;
+    // The mantissas of a run of lines of the shape learnt, by the shape's numbers.
+    std::int64_t run_[GcodeMoveShape::kMaxNumbers][kPendingMoves];
 
     std::unordered_map<std::string, std::size_t> warned_;
     std::vector<std::size_t> warnedLine_;
@@ -589,11 +594,29 @@ bool Converter::Lines(const char*& p, const char* stop, const char* end, bool pa
     return true;
 }
 
+// Whether runs of lines of the shape learnt can be converted together, the modal motion and
+// feed being `motion` and `feed`: lines that set no feed, in absolute coordinates and with whole
+// units per millimetre, whose numbers are short enough to be in range whatever their digits,
+// and whose moves the short path converts. Every line of such a run is then converted alike.
+bool Converter::RunFits(int motion, double feed) const {
+    if (!shape_.Learnt() || shape_.HasFeed() || s_.incremental || unitsInt_ == 0) return false;
+    const int lineMotion = shape_.Motion() >= 0 ? shape_.Motion() : motion;
+    if (shape_.Axes() != 0 && (lineMotion < 0 || lineMotion > 1 || (lineMotion == 1 && feed <= 0)))
+        return false;
+    // Below 100000 mm, or 1000 inches with at most six decimals (Ticks' product in 64 bits).
+    for (std::size_t k = 0; k < shape_.Count(); ++k) {
+        const GcodeMoveShape::Number& n = shape_.NumberAt(k);
+        if (s_.inches ? n.whole > 3 || n.decimals > 6 : n.whole > 5) return false;
+    }
+    return true;
+}
+
 // Lines of the common shape from `p` on, each converted as Line converts its words, up to the
 // first that starts at or after `stop`, has another shape, or asks for what Line refuses or for
 // more than a straight move; gives where that line starts (Line converts it, having nothing
 // changed by it). The state the lines change is kept in locals while they run, so that the
-// moves written into the batch are never read back as state.
+// moves written into the batch are never read back as state. Runs of lines of one shape are
+// read first and then converted together, a step at a time over all of them.
 template <bool kPlain>
 const char* Converter::MoveLines(const char* p, const char* const stop) {
     const bool inches = s_.inches, incremental = s_.incremental;
@@ -605,10 +628,66 @@ const char* Converter::MoveLines(const char* p, const char* const stop) {
     double feed = s_.feed;
     bool moved = s_.moved;
     std::size_t line = lineNo_, count = pendingCount_;
+    bool runs = RunFits(motion, feed);
     GcodeMoveLine l;
     while (p < stop) {
-        const char* const next = ReadGcodeMoveLine<kPlain>(p, l);
-        if (!next) break;
+        if (runs) {
+            const std::size_t n = shape_.ReadRun<kPlain>(p, stop, kPendingMoves - count, run_);
+            if (n != 0) {
+                const int lineMotion = shape_.Motion() >= 0 ? shape_.Motion() : motion;
+                if (const unsigned axes = shape_.Axes(); axes != 0) {
+                    // Each axis's targets rounded to units, and their increments, over the run.
+                    std::int64_t d[3][kPendingMoves];
+                    for (int a = 0; a < 3; ++a)
+                        if (!(axes & (1u << a))) std::fill_n(d[a], n, 0);
+                    for (std::size_t k = 0; k < shape_.Count(); ++k) {
+                        const GcodeMoveShape::Number& number = shape_.NumberAt(k);
+                        const int a = number.slot;
+                        const std::int64_t ticks = inches ? kTicksPerInch / kPow10[number.decimals]
+                                                          : kTicksPerDigit[number.decimals];
+                        const std::int64_t ticksTimesUnits = ticks * unitsInt;
+                        const std::int64_t* const mantissa = run_[k];
+                        std::int64_t last = rounded[a];
+                        for (std::size_t i = 0; i < n; ++i) {
+                            const std::int64_t u = DivRound64(mantissa[i] * ticksTimesUnits, kTicksPerMm);
+                            d[a][i] = u - last;
+                            last = u;
+                        }
+                        rounded[a] = last;
+                        pos[a] = mantissa[n - 1] * ticks;
+                    }
+                    const double moveFeed = lineMotion == 0 ? rapidFeed : feed;
+                    for (std::size_t i = 0; i < n; ++i) {
+                        Pending& q = pending_[count];
+                        std::int64_t m = 0;
+                        for (int a = 0; a < 3; ++a) {
+                            q.d[a] = d[a][i];
+                            m = std::max(m, d[a][i] < 0 ? -d[a][i] : d[a][i]);
+                        }
+                        q.m = m;
+                        q.feed = moveFeed;
+                        q.line = line + 1 + i;
+                        count += m != 0;  // a move that rounds to nothing is dropped
+                    }
+                    moved = true;
+                }
+                motion = lineMotion;
+                line += n;
+                if (count == kPendingMoves) {
+                    pendingCount_ = count;
+                    FlushMoves();
+                    count = 0;
+                }
+                continue;
+            }
+        }
+        // Most lines have the shape of the line before them.
+        const char* next = runs ? nullptr : shape_.Read<kPlain>(p, l);
+        if (!next) {
+            next = ReadGcodeMoveLine<kPlain>(p, l);
+            if (!next) break;
+            shape_.Learn(p, next, l);
+        }
         const int lineMotion = l.motion >= 0 ? l.motion : motion;
         double lineFeed = feed;
         if (l.hasFeed) {
@@ -655,6 +734,7 @@ const char* Converter::MoveLines(const char* p, const char* const stop) {
             FlushMoves();
             count = 0;
         }
+        runs = RunFits(motion, feed);
     }
     for (int a = 0; a < 3; ++a) {
         s_.pos[a] = pos[a];
