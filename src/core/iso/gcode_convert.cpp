@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -144,22 +145,49 @@ inline void PutSixDigits(char* p, std::uint32_t v) {
 inline std::size_t PutMoveRecord(char* buf, const std::int64_t (&d)[3], GcodeFeedWord feed,
                                  GcodeFeedWord& last) {
     // Every field is written and kept or written over by the next: no branch on what moves.
-    std::memcpy(buf, "G01", 3);
-    std::size_t n = 3;
-    for (int a = 0; a < 3; ++a) {
-        const auto v = static_cast<std::uint32_t>(d[a] < 0 ? -d[a] : d[a]);
-        buf[n] = "XYZ"[a];
-        buf[n + 1] = static_cast<char>('+' + ((d[a] < 0) << 1));  // '+' or '-'
-        PutSixDigits(buf + n + 2, v);
-        n += d[a] != 0 ? 8 : 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Each field formed in a word (letter, sign, six digits) and stored at once; the line's
+        // end with or without its feed word likewise.
+        // The letter and the sign of each axis, by the sign bit of its increment.
+        static constexpr std::uint16_t kHead[3][2] = {{'X' | '+' << 8, 'X' | '-' << 8},
+                                                      {'Y' | '+' << 8, 'Y' | '-' << 8},
+                                                      {'Z' | '+' << 8, 'Z' | '-' << 8}};
+        std::memcpy(buf, "G01", 4);
+        std::size_t n = 3;
+        for (int a = 0; a < 3; ++a) {
+            const auto v = static_cast<std::uint32_t>(d[a] < 0 ? -d[a] : d[a]);
+            std::uint32_t high, low;
+            std::memcpy(&high, &kThreeDigits[4 * (v / 1000)], 4);
+            std::memcpy(&low, &kThreeDigits[4 * (v % 1000)], 4);
+            const std::uint64_t field = kHead[a][static_cast<std::uint64_t>(d[a]) >> 63] |
+                                        std::uint64_t{high} << 16 | std::uint64_t{low} << 40;
+            std::memcpy(buf + n, &field, 8);
+            n += d[a] != 0 ? 8 : 0;
+        }
+        constexpr std::uint64_t kCrLf = '\r' | '\n' << 8;
+        const bool withFeed = feed != last;
+        const std::uint64_t end = withFeed ? 'F' | std::uint64_t{feed} << 8 | kCrLf << 40 : kCrLf;
+        std::memcpy(buf + n, &end, 8);
+        last = feed;
+        return n + (withFeed ? 7 : 2);
+    } else {
+        std::memcpy(buf, "G01", 3);
+        std::size_t n = 3;
+        for (int a = 0; a < 3; ++a) {
+            const auto v = static_cast<std::uint32_t>(d[a] < 0 ? -d[a] : d[a]);
+            buf[n] = "XYZ"[a];
+            buf[n + 1] = static_cast<char>('+' + ((d[a] < 0) << 1));  // '+' or '-'
+            PutSixDigits(buf + n + 2, v);
+            n += d[a] != 0 ? 8 : 0;
+        }
+        buf[n] = 'F';
+        std::memcpy(buf + n + 1, &feed, 4);
+        n += feed != last ? 5 : 0;
+        last = feed;
+        buf[n] = '\r';
+        buf[n + 1] = '\n';
+        return n + 2;
     }
-    buf[n] = 'F';
-    std::memcpy(buf + n + 1, &feed, 4);
-    n += feed != last ? 5 : 0;
-    last = feed;
-    buf[n] = '\r';
-    buf[n + 1] = '\n';
-    return n + 2;
 }
 
 // The feed words of feed values 1-99999. A word holds the value's two leading digits: values
@@ -167,12 +195,19 @@ inline std::size_t PutMoveRecord(char* buf, const std::int64_t (&d)[3], GcodeFee
 class FeedWords {
 public:
     static constexpr std::size_t kSlots = 370;
-    static std::uint32_t Slot(std::uint32_t v) {
-        return v < 100 ? v : v < 1000 ? 90 + v / 10 : v < 10000 ? 180 + v / 100 : 270 + v / 1000;
+    // v below 100, then 90 + v / 10, 180 + v / 100 and 270 + v / 1000 for v of three, four and
+    // five digits: without a branch on the value, which moves from one to another often.
+    static constexpr std::uint32_t Slot(std::uint32_t v) {
+        const unsigned e = (v >= 100) + (v >= 1000) + (v >= 10000);
+        return 90 * e + static_cast<std::uint32_t>((v * kDivMul[e]) >> kDivShift[e]);
     }
     GcodeFeedWord For(std::uint32_t v) const { return words_[Slot(v)]; }
 
 private:
+    // v / 10^e as a product and a shift, exact for every value below 2^32.
+    static constexpr std::uint64_t kDivMul[] = {1, 3435973837, 1374389535, 274877907};
+    static constexpr unsigned kDivShift[] = {0, 35, 37, 38};
+
     static const std::array<GcodeFeedWord, kSlots>& Table() {
         static const std::array<GcodeFeedWord, kSlots> table = [] {
             std::array<GcodeFeedWord, kSlots> t{};
@@ -190,6 +225,9 @@ private:
     }
     const std::array<GcodeFeedWord, kSlots>& words_ = Table();
 };
+static_assert(FeedWords::Slot(1) == 1 && FeedWords::Slot(99) == 99 && FeedWords::Slot(100) == 100 &&
+              FeedWords::Slot(109) == 100 && FeedWords::Slot(999) == 189 && FeedWords::Slot(1000) == 190 &&
+              FeedWords::Slot(9999) == 279 && FeedWords::Slot(10000) == 280 && FeedWords::Slot(99999) == 369);
 
 // Records written straight into the output: it takes its size a block at a time (the block's
 // bytes written once as blanks, then over by the records) and is cut to what they hold at
@@ -225,6 +263,8 @@ enum Axis3 { kX, kY, kZ };
 
 // Whether lines of the common shape take the short path (tests compare it with the full one).
 std::atomic<bool> gMoveLines{true};
+// Whether the short path compares lines with AVX2 where the processor has it (tests compare).
+std::atomic<bool> gAvx2{true};
 
 // What the words of one line ask for.
 struct LineWords {
@@ -260,7 +300,7 @@ public:
 private:
     bool Lines(const char*& p, const char* stop, const char* end, bool padded);
     bool Line(const GcodeLine& line);
-    template <bool kPlain>
+    template <GcodeMoveShape::Lanes kLanes>
     const char* MoveLines(const char* p, const char* stop);
     bool RunFits(int motion, double feed) const;
     bool Collect(const GcodeLine& l, LineWords& w);
@@ -319,6 +359,7 @@ private:
     std::vector<std::size_t> warnedLine_;
     bool moveLines_ = gMoveLines.load(std::memory_order_relaxed);
     bool wide_ = formats::detail::WideCompares();
+    bool avx2_ = wide_ && gAvx2.load(std::memory_order_relaxed) && GcodeMoveShape::HasAvx2();
 };
 
 bool Converter::Refuse(const std::string& what) {
@@ -567,7 +608,10 @@ bool Converter::Lines(const char*& p, const char* stop, const char* end, bool pa
     GcodeLine line;
     while (p < stop) {
         if (moveLines_ && !s_.end) {
-            p = wide_ ? MoveLines<false>(p, stop) : MoveLines<true>(p, stop);
+            using enum GcodeMoveShape::Lanes;
+            p = !wide_  ? MoveLines<Plain>(p, stop)
+                : avx2_ ? MoveLines<Avx2>(p, stop)
+                        : MoveLines<Sse2>(p, stop);
             if (p >= stop) break;
         }
         ++lineNo_;
@@ -617,8 +661,9 @@ bool Converter::RunFits(int motion, double feed) const {
 // changed by it). The state the lines change is kept in locals while they run, so that the
 // moves written into the batch are never read back as state. Runs of lines of one shape are
 // read first and then converted together, a step at a time over all of them.
-template <bool kPlain>
+template <GcodeMoveShape::Lanes kLanes>
 const char* Converter::MoveLines(const char* p, const char* const stop) {
+    constexpr bool kPlain = kLanes == GcodeMoveShape::Lanes::Plain;
     const bool inches = s_.inches, incremental = s_.incremental;
     const std::int64_t unitsInt = unitsInt_;
     const double unitsPerMm = params_.unitsPerMm, rapidFeed = params_.rapidFeed;
@@ -632,7 +677,7 @@ const char* Converter::MoveLines(const char* p, const char* const stop) {
     GcodeMoveLine l;
     while (p < stop) {
         if (runs) {
-            const std::size_t n = shape_.ReadRun<kPlain>(p, stop, kPendingMoves - count, run_);
+            const std::size_t n = shape_.ReadRun<kLanes>(p, stop, kPendingMoves - count, run_);
             if (n != 0) {
                 const int lineMotion = shape_.Motion() >= 0 ? shape_.Motion() : motion;
                 if (const unsigned axes = shape_.Axes(); axes != 0) {
@@ -1049,6 +1094,7 @@ void ConvertGcodePiece(const GcodeParams& params, GcodePiece& piece) { Converter
 
 namespace detail {
 void SetGcodeMoveLines(bool on) { gMoveLines.store(on, std::memory_order_relaxed); }
+void SetGcodeAvx2(bool on) { gAvx2.store(on, std::memory_order_relaxed); }
 }  // namespace detail
 
 }  // namespace vektrum::inline core::iso

@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VEKTRUM_GCODE_AVX2 1
+#endif
 
 #include "core/iso/gcode_move_line.h"
 
@@ -45,10 +49,17 @@ public:
     };
     static constexpr std::size_t kMaxNumbers = 4;
 
+    // How the lines of a run are compared with the shape: eight bytes at a time in plain
+    // integers, or sixteen (SSE2) or thirty-two (AVX2, where the processor has it) at a time.
+    enum class Lanes { Plain, Sse2, Avx2 };
+    // Whether the processor has AVX2 (always false where this code has no AVX2 path).
+    static bool HasAvx2();
+
     // The lines of the shape from `p` on, at most `max` of them, each starting before `stop`:
     // the mantissa of the shape's number k on the run's line i goes to mantissas[k][i]. Leaves
-    // `p` at the line after them and gives how many there are. Reads as Read does.
-    template <bool kPlain, std::size_t kMax>
+    // `p` at the line after them and gives how many there are. Reads as Read does; Lanes::Avx2
+    // only where HasAvx2().
+    template <Lanes kLanes, std::size_t kMax>
     std::size_t ReadRun(const char*& p, const char* stop, std::size_t max,
                         std::int64_t (&mantissas)[kMaxNumbers][kMax]) const;
 
@@ -71,13 +82,18 @@ private:
     }
     bool SameShapePlain(const char* p) const;
     bool SameShapeSse2(const char* p) const;
+    // How many lines of the shape there are from `p` on, at most `max`, each starting before
+    // `stop`.
+    template <bool kPlain>
+    std::size_t RunLength(const char* p, const char* stop, std::size_t max) const;
+    std::size_t RunLengthAvx2(const char* p, const char* stop, std::size_t max) const;
     // The mantissa of number `k` in a line of the shape at `p`.
     static std::int64_t Mantissa(const char* p, const Number& k);
 
-    alignas(16) char bytes_[kWindow] = {};
+    alignas(32) char bytes_[kWindow] = {};
     // 0xFF for a byte that is a digit of the line number or of a number, 0 for one that is the
     // same in every line of the shape (and after the line feed).
-    alignas(16) unsigned char digits_[kWindow] = {};
+    alignas(32) unsigned char digits_[kWindow] = {};
     std::uint64_t lineMask_ = 0;  // bit i: byte i is the line's, up to its line feed
     std::uint64_t lastWord_ = 0;  // the line's bytes in its last eight-byte word
     unsigned length_ = 0;         // with the line feed; 0 before anything is learnt
@@ -192,12 +208,72 @@ inline const char* GcodeMoveShape::Read(const char* p, GcodeMoveLine& out) const
     return p + length_;
 }
 
-template <bool kPlain, std::size_t kMax>
+template <bool kPlain>
+inline std::size_t GcodeMoveShape::RunLength(const char* p, const char* stop, std::size_t max) const {
+    std::size_t n = 0;
+    for (; n < max && p < stop && Same<kPlain>(p); ++n) p += length_;
+    return n;
+}
+
+#if defined(VEKTRUM_GCODE_AVX2)
+inline bool GcodeMoveShape::HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Compiled for AVX2 whatever the build's target (only AVX2: no fused multiply-add, which would
+// change results elsewhere), and called only where the processor has it.
+__attribute__((target("avx2"))) inline std::size_t GcodeMoveShape::RunLengthAvx2(const char* p,
+                                                                                 const char* stop,
+                                                                                 std::size_t max) const {
+    if (length_ == 0) return 0;
+    const __m256i toDigits = _mm256_set1_epi8(static_cast<char>(0x80 - '0'));
+    const __m256i afterDigits = _mm256_set1_epi8(-128 + 10);
+    const __m256i bytes0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes_));
+    const __m256i bytes1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes_ + 32));
+    const __m256i digits0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(digits_));
+    const __m256i digits1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(digits_ + 32));
+    const std::uint64_t line = lineMask_;
+    const bool two = length_ > 32;
+    std::size_t n = 0;
+    for (; n < max && p < stop; ++n, p += length_) {
+        // The bytes that are right: the shape's, or a digit where the shape has a number's digit.
+        const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i digit0 = _mm256_cmpgt_epi8(afterDigits, _mm256_add_epi8(c0, toDigits));
+        const __m256i ok0 = _mm256_or_si256(_mm256_cmpeq_epi8(c0, bytes0), _mm256_and_si256(digits0, digit0));
+        std::uint64_t same = static_cast<std::uint32_t>(_mm256_movemask_epi8(ok0));
+        if (two) {
+            const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+            const __m256i digit1 = _mm256_cmpgt_epi8(afterDigits, _mm256_add_epi8(c1, toDigits));
+            const __m256i ok1 =
+                _mm256_or_si256(_mm256_cmpeq_epi8(c1, bytes1), _mm256_and_si256(digits1, digit1));
+            same |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(ok1))} << 32;
+        }
+        if ((same & line) != line) break;
+    }
+    return n;
+}
+#else
+inline bool GcodeMoveShape::HasAvx2() { return false; }
+inline std::size_t GcodeMoveShape::RunLengthAvx2(const char* p, const char* stop, std::size_t max) const {
+    return RunLength<false>(p, stop, max);
+}
+#endif
+
+template <GcodeMoveShape::Lanes kLanes, std::size_t kMax>
 inline std::size_t GcodeMoveShape::ReadRun(const char*& p, const char* stop, std::size_t max,
                                            std::int64_t (&mantissas)[kMaxNumbers][kMax]) const {
-    std::size_t n = 0;
-    for (; n < max && p < stop && Same<kPlain>(p); ++n, p += length_)
-        for (unsigned i = 0; i < count_; ++i) mantissas[i][n] = Mantissa(p, numbers_[i]);
+    // The lines of the shape first, then each number over all of them, its place and form kept
+    // in registers.
+    const std::size_t n = kLanes == Lanes::Avx2   ? RunLengthAvx2(p, stop, max)
+                          : kLanes == Lanes::Sse2 ? RunLength<false>(p, stop, max)
+                                                  : RunLength<true>(p, stop, max);
+    for (unsigned k = 0; k < count_; ++k) {
+        const Number number = numbers_[k];
+        const char* line = p;
+        for (std::size_t i = 0; i < n; ++i, line += length_) mantissas[k][i] = Mantissa(line, number);
+    }
+    p += n * length_;
     return n;
 }
 

@@ -517,6 +517,9 @@ TEST(GcodeMoveLine, ConvertsAsTheFullReaderDoes) {
         const GcodeConversion full = ConvertGcode(gcode, kParams);
         detail::SetGcodeMoveLines(true);
         ExpectSameConversion(ConvertGcode(gcode, kParams), full);
+        detail::SetGcodeAvx2(false);  // SSE2 where the processor has AVX2 too
+        ExpectSameConversion(ConvertGcode(gcode, kParams), full);
+        detail::SetGcodeAvx2(true);
         formats::detail::SetWideCompares(false);
         ExpectSameConversion(ConvertGcode(gcode, kParams), full);
         formats::detail::SetWideCompares(true);
@@ -588,17 +591,22 @@ TEST(GcodeConvert, LargeProgramGivesTheSameOnOneThreadAndInPieces) {
     }
     formats::detail::SetMaxPieces(1);
     const GcodeConversion one = ConvertGcode(gcode, kParams);
-    // The full reader alone, and the plain code where SSE2 would serve, give the same too.
+    // The full reader alone, the plain code where SSE2 would serve and SSE2 where AVX2 would,
+    // give the same too.
     detail::SetGcodeMoveLines(false);
     const GcodeConversion full = ConvertGcode(gcode, kParams);
     detail::SetGcodeMoveLines(true);
     formats::detail::SetWideCompares(false);
     const GcodeConversion plain = ConvertGcode(gcode, kParams);
     formats::detail::SetWideCompares(true);
+    detail::SetGcodeAvx2(false);
+    const GcodeConversion sse2 = ConvertGcode(gcode, kParams);
+    detail::SetGcodeAvx2(true);
     formats::detail::SetMaxPieces(0);
     ASSERT_TRUE(one.ok) << one.message;
     ExpectSameConversion(full, one);
     ExpectSameConversion(plain, one);
+    ExpectSameConversion(sse2, one);
     ExpectSameConversion(ConvertGcode(gcode, kParams), one);
     const std::size_t cuts[] = {gcode.size() / 4, gcode.size() / 2, gcode.size() * 3 / 4};
     ExpectSameConversion(detail::ConvertGcodeCut(gcode, kParams, cuts), one);
