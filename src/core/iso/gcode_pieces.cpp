@@ -3,6 +3,7 @@
 // predecessor really leaves wherever the two differ; the pieces' results are then joined as
 // one pass front to back would give them.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,6 +48,19 @@ GcodeModalState LikelyStateAt(std::string_view text, std::size_t begin, const Gc
     const std::size_t from =
         std::max(headEnd, begin > kLookBackBytes ? LineStartFrom(text, begin - kLookBackBytes) : 0);
     return StateAfter(text.substr(from, begin - from), head, params);
+}
+
+// Reserves room for `n` bytes of records in huge pages where the system has them, and maps now
+// the small pages before the first huge page, where the records start (one by one they would
+// cost a fault each). The room is an estimate, mostly longer than the records: the small pages
+// at its far end are left to come with their first touch, if any.
+void ReserveRecords(std::string& records, std::size_t n) {
+    records.reserve(n);
+    formats::detail::AdviseHugePages(records.data(), records.capacity());
+    const auto at = reinterpret_cast<std::uintptr_t>(records.data());
+    constexpr std::uintptr_t kHuge = formats::detail::kHugePage;
+    const std::size_t head = ((at + kHuge - 1) & ~(kHuge - 1)) - at;
+    if (records.capacity() >= 2 * kHuge) formats::detail::PrefaultPages(records.data(), head);
 }
 
 // Joins the converted pieces, front to back, into what one pass over the whole text gives.
@@ -102,13 +116,13 @@ GcodeConversion ConvertCut(std::string_view gcode, const GcodeParams& params,
     pieces.emplace_back().text = gcode.substr(begin);
     // Room for the records of the whole text (usually shorter than its lines) with the first
     // piece, which takes the others' after it, in huge pages where the system has them.
-    formats::detail::ReserveLarge(pieces.front().records, gcode.size() + gcode.size() / 4);
+    ReserveRecords(pieces.front().records, gcode.size() + gcode.size() / 4);
 
     RunPieces(pieces.size(), [&](std::size_t k) {
         GcodePiece& p = pieces[k];
         if (k > 0) {
             p.start = LikelyStateAt(gcode, static_cast<std::size_t>(p.text.data() - gcode.data()), params);
-            formats::detail::ReserveLarge(p.records, p.text.size() + p.text.size() / 4);
+            ReserveRecords(p.records, p.text.size() + p.text.size() / 4);
         }
         ConvertGcodePiece(params, p);
     });
