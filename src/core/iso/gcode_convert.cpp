@@ -231,11 +231,12 @@ static_assert(FeedWords::Slot(1) == 1 && FeedWords::Slot(99) == 99 && FeedWords:
 
 // Records written straight into the output: it takes its size a block at a time (the block's
 // bytes written once as blanks, then over by the records) and is cut to what they hold at
-// the end.
+// the end. The blocks are small, so that the records are written over blanks still in the
+// first-level cache.
 class RecordBuffer {
 public:
     static constexpr std::size_t kLongestRecord = 48;
-    static constexpr std::size_t kBlock = 64 << 10;
+    static constexpr std::size_t kBlock = 8 << 10;
 
     explicit RecordBuffer(std::string& out) : out_(out), used_(out.size()) {}
     // Room for `records` records.
