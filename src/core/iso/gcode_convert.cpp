@@ -324,7 +324,7 @@ private:
     void MoveTo(const std::int64_t (&units)[3], double feed);
     void FlushMoves();
     std::uint32_t FeedValueOf(double v, std::size_t line);
-    void WriteMove(const std::int64_t (&d)[3], std::int64_t m, double v, std::size_t line);
+    void WriteMove(const std::int64_t (&d)[3], std::int64_t m, GcodeFeedWord feedWord);
     void WriteParts(const std::int64_t (&d)[3], std::int64_t m, GcodeFeedWord feedWord);
     void WriteRecord(const std::int64_t (&d)[3], GcodeFeedWord feed);
     void Dwell(double seconds);
@@ -925,9 +925,13 @@ void Converter::FlushMoves() {
     }
 #endif
     for (; i < n; ++i) v[i] = FeedValue(pending_[i].d, pending_[i].m, pending_[i].feed, params_.unitsPerMm);
+    // Their feed words, apart from the writing: each word's long chain of steps from its value
+    // then never holds up the next record.
+    GcodeFeedWord words[kPendingMoves];
+    for (std::size_t j = 0; j < n; ++j) words[j] = feedWords_.For(FeedValueOf(v[j], pending_[j].line));
     std::size_t k = 0;
     if (!anyRecord_) {
-        WriteMove(pending_[0].d, pending_[0].m, v[0], pending_[0].line);
+        WriteMove(pending_[0].d, pending_[0].m, words[0]);
         k = 1;
     }
     while (k < n) {
@@ -938,11 +942,11 @@ void Converter::FlushMoves() {
         char* p = first;
         GcodeFeedWord last = piece_.lastFeed;
         for (; k < n && pending_[k].m <= kMaxAxisMove; ++k)
-            p += PutMoveRecord(p, pending_[k].d, feedWords_.For(FeedValueOf(v[k], pending_[k].line)), last);
+            p += PutMoveRecord(p, pending_[k].d, words[k], last);
         out_.Commit(static_cast<std::size_t>(p - first));
         piece_.lastFeed = last;
         if (k < n) {
-            WriteMove(pending_[k].d, pending_[k].m, v[k], pending_[k].line);
+            WriteMove(pending_[k].d, pending_[k].m, words[k]);
             ++k;
         }
     }
@@ -958,9 +962,8 @@ inline std::uint32_t Converter::FeedValueOf(double v, std::size_t line) {
     return v >= 2 ? static_cast<std::uint32_t>(v) : 1;
 }
 
-// Writes a move of increments `d` (m the largest, not 0) at feed value `v`, from line `line`.
-void Converter::WriteMove(const std::int64_t (&d)[3], std::int64_t m, double v, std::size_t line) {
-    const GcodeFeedWord feedWord = feedWords_.For(FeedValueOf(v, line));
+// Writes a move of increments `d` (m the largest, not 0) with feed word `feedWord`.
+void Converter::WriteMove(const std::int64_t (&d)[3], std::int64_t m, GcodeFeedWord feedWord) {
     if (m <= kMaxAxisMove) [[likely]]
         WriteRecord(d, feedWord);
     else

@@ -82,6 +82,13 @@ private:
     }
     bool SameShapePlain(const char* p) const;
     bool SameShapeSse2(const char* p) const;
+    // Asks for the text a little ahead of a line being compared: the processor's own
+    // prefetching stops at every small page and leaves the compare waiting for the next lines.
+    static void Prefetch([[maybe_unused]] const char* p) {
+#if defined(__GNUC__)
+        __builtin_prefetch(p + 1024);
+#endif
+    }
     // How many lines of the shape there are from `p` on, at most `max`, each starting before
     // `stop`.
     template <bool kPlain>
@@ -211,7 +218,10 @@ inline const char* GcodeMoveShape::Read(const char* p, GcodeMoveLine& out) const
 template <bool kPlain>
 inline std::size_t GcodeMoveShape::RunLength(const char* p, const char* stop, std::size_t max) const {
     std::size_t n = 0;
-    for (; n < max && p < stop && Same<kPlain>(p); ++n) p += length_;
+    for (; n < max && p < stop && Same<kPlain>(p); ++n) {
+        Prefetch(p);
+        p += length_;
+    }
     return n;
 }
 
@@ -237,6 +247,7 @@ __attribute__((target("avx2"))) inline std::size_t GcodeMoveShape::RunLengthAvx2
     const bool two = length_ > 32;
     std::size_t n = 0;
     for (; n < max && p < stop; ++n, p += length_) {
+        Prefetch(p);
         // The bytes that are right: the shape's, or a digit where the shape has a number's digit.
         const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         const __m256i digit0 = _mm256_cmpgt_epi8(afterDigits, _mm256_add_epi8(c0, toDigits));
