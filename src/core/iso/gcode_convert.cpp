@@ -339,7 +339,9 @@ private:
     std::int64_t units_[3] = {0, 0, 0};  // the last target rounded to units
     FeedWords feedWords_;
     bool anyRecord_ = false;
-    GcodeMoveShape shape_;  // of the last line the short path read in full
+    GcodeMoveShape shape_;      // of the last line the short path read in full
+    unsigned shapeMisses_ = 0;  // lines read in full one after the other, each of a new shape
+    std::size_t unlearnt_ = 0;  // lines still to read in full before a shape is learnt again
 
     // Moves waiting for their feed values, worked out together (their square roots and
     // divisions overlap) before they are written; every line the short path does not take
@@ -674,12 +676,13 @@ const char* Converter::MoveLines(const char* p, const char* const stop) {
     double feed = s_.feed;
     bool moved = s_.moved;
     std::size_t line = lineNo_, count = pendingCount_;
-    bool runs = RunFits(motion, feed);
+    bool runs = unlearnt_ == 0 && RunFits(motion, feed);
     GcodeMoveLine l;
     while (p < stop) {
         if (runs) {
             const std::size_t n = shape_.ReadRun<kLanes>(p, stop, kPendingMoves - count, run_);
             if (n != 0) {
+                shapeMisses_ = 0;
                 const int lineMotion = shape_.Motion() >= 0 ? shape_.Motion() : motion;
                 if (const unsigned axes = shape_.Axes(); axes != 0) {
                     // Each axis's targets rounded to units, and their increments, over the run.
@@ -727,12 +730,22 @@ const char* Converter::MoveLines(const char* p, const char* const stop) {
                 continue;
             }
         }
-        // Most lines have the shape of the line before them.
-        const char* next = runs ? nullptr : shape_.Read<kPlain>(p, l);
-        if (!next) {
+        // Most lines have the shape of the line before them (with `runs`, this one has not).
+        const char* next = runs || unlearnt_ != 0 ? nullptr : shape_.Read<kPlain>(p, l);
+        if (next) {
+            shapeMisses_ = 0;
+        } else {
             next = ReadGcodeMoveLine<kPlain>(p, l);
             if (!next) break;
-            shape_.Learn(p, next, l);
+            if (unlearnt_ == 0) {
+                shape_.Learn(p, next, l);
+                // Where shapes change from line to line (numbers written without their trailing
+                // zeros), learning them costs more than it gains: lines are then read in full
+                // for a while, longer each time, and only the last of them learnt.
+                if (++shapeMisses_ > 2) unlearnt_ = std::size_t{1} << std::min(shapeMisses_ - 2, 6u);
+            } else if (--unlearnt_ == 0) {
+                shape_.Learn(p, next, l);
+            }
         }
         const int lineMotion = l.motion >= 0 ? l.motion : motion;
         double lineFeed = feed;
@@ -780,7 +793,7 @@ const char* Converter::MoveLines(const char* p, const char* const stop) {
             FlushMoves();
             count = 0;
         }
-        runs = RunFits(motion, feed);
+        runs = unlearnt_ == 0 && RunFits(motion, feed);
     }
     for (int a = 0; a < 3; ++a) {
         s_.pos[a] = pos[a];

@@ -2,6 +2,7 @@
 // count of decimals, so that a run of move lines mostly differs in its digits alone.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -112,17 +113,27 @@ private:
 };
 
 inline void GcodeMoveShape::Learn(const char* p, const char* next, const GcodeMoveLine& l) {
+    using namespace gcode_move_line;
+    // Eight bytes at a time, without a loop over the bytes: a line of a new shape is learnt
+    // wherever the shape changes, which in some programs is every few lines.
     length_ = static_cast<unsigned>(next - p);
-    std::memcpy(bytes_, p, length_);
-    std::memset(bytes_ + length_, 0, kWindow - length_);
+    std::memcpy(bytes_, p, kWindow);  // the bytes after the line feed are never compared
     lineMask_ = length_ == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << length_) - 1;
     lastWord_ = length_ % 8 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * (length_ % 8))) - 1;
-    for (unsigned i = 0; i < kWindow; ++i)
-        digits_[i] = i < length_ && gcode_move_line::DigitValue(p[i]) < 10 ? 0xFF : 0;
-    // The digits of G0 or G1 are the same in every line of the shape.
-    if (l.motion >= 0)
-        for (unsigned i = l.motionAt + 1u; i < length_ && gcode_move_line::DigitValue(p[i]) < 10; ++i)
-            digits_[i] = 0;
+    constexpr std::uint64_t kHigh = kEachByte * 0x80;
+    constexpr std::uint64_t kGather = 0x0102040810204080;  // the high bits of the bytes into one byte
+    std::uint64_t digitBits = 0;                           // bit i: byte i is a digit
+    for (unsigned k = 0; k < kWindow / 8; ++k) {
+        const std::uint64_t high = ~NonDigits(Load8(p + 8 * k)) & kHigh;
+        const std::uint64_t inLine = 8 * k + 8 <= length_ ? ~std::uint64_t{0}
+                                     : 8 * k >= length_   ? 0
+                                                          : lastWord_;
+        const std::uint64_t bytes = (high >> 7) * 0xFF & inLine;
+        std::memcpy(digits_ + 8 * k, &bytes, 8);
+        digitBits |= (((high >> 7) * kGather) >> 56) << (8 * k);
+    }
+    // The digits of G0 or G1 (one or two) are the same in every line of the shape.
+    if (l.motion >= 0) digits_[l.motionAt + 1] = digits_[l.motionAt + 2] = 0;
     motion_ = l.motion;
     axes_ = l.axes;
     hasFeed_ = l.hasFeed;
@@ -133,8 +144,9 @@ inline void GcodeMoveShape::Learn(const char* p, const char* next, const GcodeMo
         unsigned at = letterAt + 1;
         k.negative = p[at] == '-';
         at += p[at] == '-' || p[at] == '+';
-        unsigned whole = 0;
-        while (gcode_move_line::DigitValue(p[at + whole]) < 10) ++whole;
+        // The digits before the point end at the first byte that is no digit, at most the line
+        // feed.
+        const auto whole = static_cast<unsigned>(std::countr_zero(~digitBits >> at));
         k.at = static_cast<std::uint8_t>(at);
         k.whole = static_cast<std::uint8_t>(whole);
         k.decimals = n.decimals;
