@@ -294,7 +294,21 @@ inline std::size_t GcodeMoveShape::ReadRun(const char*& p, const char* stop, std
     for (unsigned k = 0; k < count_; ++k) {
         const Number number = numbers_[k];
         const char* line = p;
-        for (std::size_t i = 0; i < n; ++i, line += length_) mantissas[k][i] = Mantissa(line, number);
+        if (number.oneWord) {
+            // As Mantissa reads it, its form's branches taken once for the run.
+            using namespace gcode_move_line;
+            const std::uint64_t low = number.low, high = ~number.low;
+            const unsigned shift = number.shift;
+            const std::uint64_t sign = number.negative ? ~std::uint64_t{0} : 0;
+            for (std::size_t i = 0; i < n; ++i, line += length_) {
+                const std::uint64_t w = Load8(line + number.at);
+                const std::uint64_t value =
+                    EightDigitsValue((((w & low) | ((w >> 8) & high)) - kEachByte * '0') << shift);
+                mantissas[k][i] = static_cast<std::int64_t>((value ^ sign) - sign);
+            }
+        } else {
+            for (std::size_t i = 0; i < n; ++i, line += length_) mantissas[k][i] = Mantissa(line, number);
+        }
     }
     p += n * length_;
     return n;
