@@ -3,8 +3,9 @@
 // crash, no hang; a conversion gives records that the import's reader takes line for line, each
 // a move of at most 999999 units per axis with a valid feed word or a dwell; a refusal names a
 // line of the program and gives no records. The program converted in pieces gives the same,
-// and so does the full reader alone; every line the one-scan reader takes holds the words the
-// full reader finds in it.
+// and so do the full reader alone and the short path without AVX2; every line the one-scan
+// reader takes holds the words the full reader finds in it, and every line read from the shape
+// of the one before it holds what the one-scan reader finds in it.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "core/iso/feed_word.h"
 #include "core/iso/gcode_convert.h"
 #include "core/iso/gcode_move_line.h"
+#include "core/iso/gcode_move_shape.h"
 #include "core/iso/gcode_reader.h"
 #include "core/iso/records.h"
 
@@ -67,18 +69,34 @@ bool SameNumber(const GcodeNumber& a, const GcodeNumber& b) {
     return a.mantissa == b.mantissa && a.decimals == b.decimals;
 }
 
+bool SameMoveLine(const GcodeMoveLine& a, const GcodeMoveLine& b) {
+    if (a.motion != b.motion || a.axes != b.axes || a.hasFeed != b.hasFeed) return false;
+    for (int k = 0; k < 3; ++k)
+        if ((a.axes & (1u << k)) && !SameNumber(a.axis[k], b.axis[k])) return false;
+    return !a.hasFeed || SameNumber(a.feed, b.feed);
+}
+
 // Each line the one-scan reader takes: the full reader reads it without fault and finds the
-// same words (G0/G1 as its motion) in the same order.
+// same words (G0/G1 as its motion) in the same order. Each line read from the shape of the
+// last line the one-scan reader took: that reader takes it too and finds the same.
 void CheckMoveLines(std::string_view text) {
     std::string padded(text);
     padded.append(kGcodeMoveLineReach, '\0');
     std::size_t start = 0;
     GcodeMoveLine move;
     GcodeLine full;
+    GcodeMoveShape shape;
     while (start < text.size()) {
         const std::size_t lf = std::min(text.find('\n', start), text.size());
         const char* next = ReadGcodeMoveLine(padded.data() + start, move);
+        GcodeMoveLine fromShape, fromShapePlain;
+        const char* shapeNext = shape.Read(padded.data() + start, fromShape);
+        if (shape.Read<true>(padded.data() + start, fromShapePlain) != shapeNext) std::abort();
+        if (shapeNext &&
+            (shapeNext != next || !SameMoveLine(fromShape, move) || !SameMoveLine(fromShapePlain, move)))
+            std::abort();
         if (next) {
+            shape.Learn(padded.data() + start, next, move);
             if (lf == text.size() || next != padded.data() + lf + 1) std::abort();
             std::size_t at = 0;
             if (ReadGcodeLine(std::string_view(padded).substr(start, lf - start), full, at) !=
@@ -125,6 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     detail::SetGcodeMoveLines(false);
     CheckSame(ConvertGcode(text, params), c);
     detail::SetGcodeMoveLines(true);
+    detail::SetGcodeAvx2(false);
+    CheckSame(ConvertGcode(text, params), c);
+    detail::SetGcodeAvx2(true);
     CheckMoveLines(text);
     if (c.ok) {
         CheckRecords(c.records);

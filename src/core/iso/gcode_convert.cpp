@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "core/formats/program_text_detail.h"
 #include "core/iso/feed_word.h"
 #include "core/iso/gcode_move_line.h"
+#include "core/iso/gcode_move_shape.h"
 #include "core/iso/gcode_piece.h"
 #include "core/iso/gcode_reader.h"
 
@@ -143,22 +145,49 @@ inline void PutSixDigits(char* p, std::uint32_t v) {
 inline std::size_t PutMoveRecord(char* buf, const std::int64_t (&d)[3], GcodeFeedWord feed,
                                  GcodeFeedWord& last) {
     // Every field is written and kept or written over by the next: no branch on what moves.
-    std::memcpy(buf, "G01", 3);
-    std::size_t n = 3;
-    for (int a = 0; a < 3; ++a) {
-        const auto v = static_cast<std::uint32_t>(d[a] < 0 ? -d[a] : d[a]);
-        buf[n] = "XYZ"[a];
-        buf[n + 1] = static_cast<char>('+' + ((d[a] < 0) << 1));  // '+' or '-'
-        PutSixDigits(buf + n + 2, v);
-        n += d[a] != 0 ? 8 : 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Each field formed in a word (letter, sign, six digits) and stored at once; the line's
+        // end with or without its feed word likewise.
+        // The letter and the sign of each axis, by the sign bit of its increment.
+        static constexpr std::uint16_t kHead[3][2] = {{'X' | '+' << 8, 'X' | '-' << 8},
+                                                      {'Y' | '+' << 8, 'Y' | '-' << 8},
+                                                      {'Z' | '+' << 8, 'Z' | '-' << 8}};
+        std::memcpy(buf, "G01", 4);
+        std::size_t n = 3;
+        for (int a = 0; a < 3; ++a) {
+            const auto v = static_cast<std::uint32_t>(d[a] < 0 ? -d[a] : d[a]);
+            std::uint32_t high, low;
+            std::memcpy(&high, &kThreeDigits[4 * (v / 1000)], 4);
+            std::memcpy(&low, &kThreeDigits[4 * (v % 1000)], 4);
+            const std::uint64_t field = kHead[a][static_cast<std::uint64_t>(d[a]) >> 63] |
+                                        std::uint64_t{high} << 16 | std::uint64_t{low} << 40;
+            std::memcpy(buf + n, &field, 8);
+            n += d[a] != 0 ? 8 : 0;
+        }
+        constexpr std::uint64_t kCrLf = '\r' | '\n' << 8;
+        const bool withFeed = feed != last;
+        const std::uint64_t end = withFeed ? 'F' | std::uint64_t{feed} << 8 | kCrLf << 40 : kCrLf;
+        std::memcpy(buf + n, &end, 8);
+        last = feed;
+        return n + (withFeed ? 7 : 2);
+    } else {
+        std::memcpy(buf, "G01", 3);
+        std::size_t n = 3;
+        for (int a = 0; a < 3; ++a) {
+            const auto v = static_cast<std::uint32_t>(d[a] < 0 ? -d[a] : d[a]);
+            buf[n] = "XYZ"[a];
+            buf[n + 1] = static_cast<char>('+' + ((d[a] < 0) << 1));  // '+' or '-'
+            PutSixDigits(buf + n + 2, v);
+            n += d[a] != 0 ? 8 : 0;
+        }
+        buf[n] = 'F';
+        std::memcpy(buf + n + 1, &feed, 4);
+        n += feed != last ? 5 : 0;
+        last = feed;
+        buf[n] = '\r';
+        buf[n + 1] = '\n';
+        return n + 2;
     }
-    buf[n] = 'F';
-    std::memcpy(buf + n + 1, &feed, 4);
-    n += feed != last ? 5 : 0;
-    last = feed;
-    buf[n] = '\r';
-    buf[n + 1] = '\n';
-    return n + 2;
 }
 
 // The feed words of feed values 1-99999. A word holds the value's two leading digits: values
@@ -166,12 +195,19 @@ inline std::size_t PutMoveRecord(char* buf, const std::int64_t (&d)[3], GcodeFee
 class FeedWords {
 public:
     static constexpr std::size_t kSlots = 370;
-    static std::uint32_t Slot(std::uint32_t v) {
-        return v < 100 ? v : v < 1000 ? 90 + v / 10 : v < 10000 ? 180 + v / 100 : 270 + v / 1000;
+    // v below 100, then 90 + v / 10, 180 + v / 100 and 270 + v / 1000 for v of three, four and
+    // five digits: without a branch on the value, which moves from one to another often.
+    static constexpr std::uint32_t Slot(std::uint32_t v) {
+        const unsigned e = (v >= 100) + (v >= 1000) + (v >= 10000);
+        return 90 * e + static_cast<std::uint32_t>((v * kDivMul[e]) >> kDivShift[e]);
     }
     GcodeFeedWord For(std::uint32_t v) const { return words_[Slot(v)]; }
 
 private:
+    // v / 10^e as a product and a shift, exact for every value below 2^32.
+    static constexpr std::uint64_t kDivMul[] = {1, 3435973837, 1374389535, 274877907};
+    static constexpr unsigned kDivShift[] = {0, 35, 37, 38};
+
     static const std::array<GcodeFeedWord, kSlots>& Table() {
         static const std::array<GcodeFeedWord, kSlots> table = [] {
             std::array<GcodeFeedWord, kSlots> t{};
@@ -189,14 +225,18 @@ private:
     }
     const std::array<GcodeFeedWord, kSlots>& words_ = Table();
 };
+static_assert(FeedWords::Slot(1) == 1 && FeedWords::Slot(99) == 99 && FeedWords::Slot(100) == 100 &&
+              FeedWords::Slot(109) == 100 && FeedWords::Slot(999) == 189 && FeedWords::Slot(1000) == 190 &&
+              FeedWords::Slot(9999) == 279 && FeedWords::Slot(10000) == 280 && FeedWords::Slot(99999) == 369);
 
 // Records written straight into the output: it takes its size a block at a time (the block's
 // bytes written once as blanks, then over by the records) and is cut to what they hold at
-// the end.
+// the end. The blocks are small, so that the records are written over blanks still in the
+// first-level cache.
 class RecordBuffer {
 public:
     static constexpr std::size_t kLongestRecord = 48;
-    static constexpr std::size_t kBlock = 64 << 10;
+    static constexpr std::size_t kBlock = 8 << 10;
 
     explicit RecordBuffer(std::string& out) : out_(out), used_(out.size()) {}
     // Room for `records` records.
@@ -224,6 +264,8 @@ enum Axis3 { kX, kY, kZ };
 
 // Whether lines of the common shape take the short path (tests compare it with the full one).
 std::atomic<bool> gMoveLines{true};
+// Whether the short path compares lines with AVX2 where the processor has it (tests compare).
+std::atomic<bool> gAvx2{true};
 
 // What the words of one line ask for.
 struct LineWords {
@@ -259,8 +301,9 @@ public:
 private:
     bool Lines(const char*& p, const char* stop, const char* end, bool padded);
     bool Line(const GcodeLine& line);
-    template <bool kPlain>
+    template <GcodeMoveShape::Lanes kLanes>
     const char* MoveLines(const char* p, const char* stop);
+    bool RunFits(int motion, double feed) const;
     bool Collect(const GcodeLine& l, LineWords& w);
     bool Refuse(const std::string& what);
     void Warn(const char* word, const char* meaning) { WarnAt(lineNo_, word, meaning); }
@@ -281,7 +324,7 @@ private:
     void MoveTo(const std::int64_t (&units)[3], double feed);
     void FlushMoves();
     std::uint32_t FeedValueOf(double v, std::size_t line);
-    void WriteMove(const std::int64_t (&d)[3], std::int64_t m, double v, std::size_t line);
+    void WriteMove(const std::int64_t (&d)[3], std::int64_t m, GcodeFeedWord feedWord);
     void WriteParts(const std::int64_t (&d)[3], std::int64_t m, GcodeFeedWord feedWord);
     void WriteRecord(const std::int64_t (&d)[3], GcodeFeedWord feed);
     void Dwell(double seconds);
@@ -296,6 +339,9 @@ private:
     std::int64_t units_[3] = {0, 0, 0};  // the last target rounded to units
     FeedWords feedWords_;
     bool anyRecord_ = false;
+    GcodeMoveShape shape_;      // of the last line the short path read in full
+    unsigned shapeMisses_ = 0;  // lines read in full one after the other, each of a new shape
+    std::size_t unlearnt_ = 0;  // lines still to read in full before a shape is learnt again
 
     // Moves waiting for their feed values, worked out together (their square roots and
     // divisions overlap) before they are written; every line the short path does not take
@@ -309,11 +355,14 @@ private:
     static constexpr std::size_t kPendingMoves = 64;
     Pending pending_[kPendingMoves];
     std::size_t pendingCount_ = 0;
+    // The mantissas of a run of lines of the shape learnt, by the shape's numbers.
+    std::int64_t run_[GcodeMoveShape::kMaxNumbers][kPendingMoves];
 
     std::unordered_map<std::string, std::size_t> warned_;
     std::vector<std::size_t> warnedLine_;
     bool moveLines_ = gMoveLines.load(std::memory_order_relaxed);
     bool wide_ = formats::detail::WideCompares();
+    bool avx2_ = wide_ && gAvx2.load(std::memory_order_relaxed) && GcodeMoveShape::HasAvx2();
 };
 
 bool Converter::Refuse(const std::string& what) {
@@ -562,7 +611,10 @@ bool Converter::Lines(const char*& p, const char* stop, const char* end, bool pa
     GcodeLine line;
     while (p < stop) {
         if (moveLines_ && !s_.end) {
-            p = wide_ ? MoveLines<false>(p, stop) : MoveLines<true>(p, stop);
+            using enum GcodeMoveShape::Lanes;
+            p = !wide_  ? MoveLines<Plain>(p, stop)
+                : avx2_ ? MoveLines<Avx2>(p, stop)
+                        : MoveLines<Sse2>(p, stop);
             if (p >= stop) break;
         }
         ++lineNo_;
@@ -589,13 +641,32 @@ bool Converter::Lines(const char*& p, const char* stop, const char* end, bool pa
     return true;
 }
 
+// Whether runs of lines of the shape learnt can be converted together, the modal motion and
+// feed being `motion` and `feed`: lines that set no feed, in absolute coordinates and with whole
+// units per millimetre, whose numbers are short enough to be in range whatever their digits,
+// and whose moves the short path converts. Every line of such a run is then converted alike.
+bool Converter::RunFits(int motion, double feed) const {
+    if (!shape_.Learnt() || shape_.HasFeed() || s_.incremental || unitsInt_ == 0) return false;
+    const int lineMotion = shape_.Motion() >= 0 ? shape_.Motion() : motion;
+    if (shape_.Axes() != 0 && (lineMotion < 0 || lineMotion > 1 || (lineMotion == 1 && feed <= 0)))
+        return false;
+    // Below 100000 mm, or 1000 inches with at most six decimals (Ticks' product in 64 bits).
+    for (std::size_t k = 0; k < shape_.Count(); ++k) {
+        const GcodeMoveShape::Number& n = shape_.NumberAt(k);
+        if (s_.inches ? n.whole > 3 || n.decimals > 6 : n.whole > 5) return false;
+    }
+    return true;
+}
+
 // Lines of the common shape from `p` on, each converted as Line converts its words, up to the
 // first that starts at or after `stop`, has another shape, or asks for what Line refuses or for
 // more than a straight move; gives where that line starts (Line converts it, having nothing
 // changed by it). The state the lines change is kept in locals while they run, so that the
-// moves written into the batch are never read back as state.
-template <bool kPlain>
+// moves written into the batch are never read back as state. Runs of lines of one shape are
+// read first and then converted together, a step at a time over all of them.
+template <GcodeMoveShape::Lanes kLanes>
 const char* Converter::MoveLines(const char* p, const char* const stop) {
+    constexpr bool kPlain = kLanes == GcodeMoveShape::Lanes::Plain;
     const bool inches = s_.inches, incremental = s_.incremental;
     const std::int64_t unitsInt = unitsInt_;
     const double unitsPerMm = params_.unitsPerMm, rapidFeed = params_.rapidFeed;
@@ -605,10 +676,77 @@ const char* Converter::MoveLines(const char* p, const char* const stop) {
     double feed = s_.feed;
     bool moved = s_.moved;
     std::size_t line = lineNo_, count = pendingCount_;
+    bool runs = unlearnt_ == 0 && RunFits(motion, feed);
     GcodeMoveLine l;
     while (p < stop) {
-        const char* const next = ReadGcodeMoveLine<kPlain>(p, l);
-        if (!next) break;
+        if (runs) {
+            const std::size_t n = shape_.ReadRun<kLanes>(p, stop, kPendingMoves - count, run_);
+            if (n != 0) {
+                shapeMisses_ = 0;
+                const int lineMotion = shape_.Motion() >= 0 ? shape_.Motion() : motion;
+                if (const unsigned axes = shape_.Axes(); axes != 0) {
+                    // Each axis's targets rounded to units, and their increments, over the run.
+                    std::int64_t d[3][kPendingMoves];
+                    for (int a = 0; a < 3; ++a)
+                        if (!(axes & (1u << a))) std::fill_n(d[a], n, 0);
+                    for (std::size_t k = 0; k < shape_.Count(); ++k) {
+                        const GcodeMoveShape::Number& number = shape_.NumberAt(k);
+                        const int a = number.slot;
+                        const std::int64_t ticks = inches ? kTicksPerInch / kPow10[number.decimals]
+                                                          : kTicksPerDigit[number.decimals];
+                        const std::int64_t ticksTimesUnits = ticks * unitsInt;
+                        const std::int64_t* const mantissa = run_[k];
+                        std::int64_t last = rounded[a];
+                        for (std::size_t i = 0; i < n; ++i) {
+                            const std::int64_t u = DivRound64(mantissa[i] * ticksTimesUnits, kTicksPerMm);
+                            d[a][i] = u - last;
+                            last = u;
+                        }
+                        rounded[a] = last;
+                        pos[a] = mantissa[n - 1] * ticks;
+                    }
+                    const double moveFeed = lineMotion == 0 ? rapidFeed : feed;
+                    for (std::size_t i = 0; i < n; ++i) {
+                        Pending& q = pending_[count];
+                        std::int64_t m = 0;
+                        for (int a = 0; a < 3; ++a) {
+                            q.d[a] = d[a][i];
+                            m = std::max(m, d[a][i] < 0 ? -d[a][i] : d[a][i]);
+                        }
+                        q.m = m;
+                        q.feed = moveFeed;
+                        q.line = line + 1 + i;
+                        count += m != 0;  // a move that rounds to nothing is dropped
+                    }
+                    moved = true;
+                }
+                motion = lineMotion;
+                line += n;
+                if (count == kPendingMoves) {
+                    pendingCount_ = count;
+                    FlushMoves();
+                    count = 0;
+                }
+                continue;
+            }
+        }
+        // Most lines have the shape of the line before them (with `runs`, this one has not).
+        const char* next = runs || unlearnt_ != 0 ? nullptr : shape_.Read<kPlain>(p, l);
+        if (next) {
+            shapeMisses_ = 0;
+        } else {
+            next = ReadGcodeMoveLine<kPlain>(p, l);
+            if (!next) break;
+            if (unlearnt_ == 0) {
+                shape_.Learn(p, next, l);
+                // Where shapes change from line to line (numbers written without their trailing
+                // zeros), learning them costs more than it gains: lines are then read in full
+                // for a while, longer each time, and only the last of them learnt.
+                if (++shapeMisses_ > 2) unlearnt_ = std::size_t{1} << std::min(shapeMisses_ - 2, 6u);
+            } else if (--unlearnt_ == 0) {
+                shape_.Learn(p, next, l);
+            }
+        }
         const int lineMotion = l.motion >= 0 ? l.motion : motion;
         double lineFeed = feed;
         if (l.hasFeed) {
@@ -655,6 +793,7 @@ const char* Converter::MoveLines(const char* p, const char* const stop) {
             FlushMoves();
             count = 0;
         }
+        runs = unlearnt_ == 0 && RunFits(motion, feed);
     }
     for (int a = 0; a < 3; ++a) {
         s_.pos[a] = pos[a];
@@ -799,9 +938,13 @@ void Converter::FlushMoves() {
     }
 #endif
     for (; i < n; ++i) v[i] = FeedValue(pending_[i].d, pending_[i].m, pending_[i].feed, params_.unitsPerMm);
+    // Their feed words, apart from the writing: each word's long chain of steps from its value
+    // then never holds up the next record.
+    GcodeFeedWord words[kPendingMoves];
+    for (std::size_t j = 0; j < n; ++j) words[j] = feedWords_.For(FeedValueOf(v[j], pending_[j].line));
     std::size_t k = 0;
     if (!anyRecord_) {
-        WriteMove(pending_[0].d, pending_[0].m, v[0], pending_[0].line);
+        WriteMove(pending_[0].d, pending_[0].m, words[0]);
         k = 1;
     }
     while (k < n) {
@@ -812,11 +955,11 @@ void Converter::FlushMoves() {
         char* p = first;
         GcodeFeedWord last = piece_.lastFeed;
         for (; k < n && pending_[k].m <= kMaxAxisMove; ++k)
-            p += PutMoveRecord(p, pending_[k].d, feedWords_.For(FeedValueOf(v[k], pending_[k].line)), last);
+            p += PutMoveRecord(p, pending_[k].d, words[k], last);
         out_.Commit(static_cast<std::size_t>(p - first));
         piece_.lastFeed = last;
         if (k < n) {
-            WriteMove(pending_[k].d, pending_[k].m, v[k], pending_[k].line);
+            WriteMove(pending_[k].d, pending_[k].m, words[k]);
             ++k;
         }
     }
@@ -832,9 +975,8 @@ inline std::uint32_t Converter::FeedValueOf(double v, std::size_t line) {
     return v >= 2 ? static_cast<std::uint32_t>(v) : 1;
 }
 
-// Writes a move of increments `d` (m the largest, not 0) at feed value `v`, from line `line`.
-void Converter::WriteMove(const std::int64_t (&d)[3], std::int64_t m, double v, std::size_t line) {
-    const GcodeFeedWord feedWord = feedWords_.For(FeedValueOf(v, line));
+// Writes a move of increments `d` (m the largest, not 0) with feed word `feedWord`.
+void Converter::WriteMove(const std::int64_t (&d)[3], std::int64_t m, GcodeFeedWord feedWord) {
     if (m <= kMaxAxisMove) [[likely]]
         WriteRecord(d, feedWord);
     else
@@ -969,6 +1111,7 @@ void ConvertGcodePiece(const GcodeParams& params, GcodePiece& piece) { Converter
 
 namespace detail {
 void SetGcodeMoveLines(bool on) { gMoveLines.store(on, std::memory_order_relaxed); }
+void SetGcodeAvx2(bool on) { gAvx2.store(on, std::memory_order_relaxed); }
 }  // namespace detail
 
 }  // namespace vektrum::inline core::iso

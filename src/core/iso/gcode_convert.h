@@ -63,6 +63,9 @@ GcodeConversion ConvertGcodeCut(std::string_view gcode, const GcodeParams& param
 // For tests: with false, lines of the common move shape go through the full reader and
 // converter like any other (true again by default).
 void SetGcodeMoveLines(bool on);
+// For tests: with false, the short path compares lines with SSE2 also where the processor has
+// AVX2 (true again by default).
+void SetGcodeAvx2(bool on);
 }  // namespace detail
 
 }  // namespace vektrum::inline core::iso

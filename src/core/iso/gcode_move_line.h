@@ -24,6 +24,10 @@ struct GcodeMoveLine {
     bool hasFeed = false;
     GcodeNumber axis[3];  // X, Y, Z where given
     GcodeNumber feed;     // F where given
+    // Where the words stand in the line: the offsets of the letters G, X, Y, Z and F where given.
+    std::uint8_t motionAt = 0;
+    std::uint8_t axisAt[3] = {0, 0, 0};
+    std::uint8_t feedAt = 0;
 };
 
 // How many bytes from a line's start ReadGcodeMoveLine may read. Lines of more than 63 bytes
@@ -52,15 +56,19 @@ inline std::uint64_t NonDigits(std::uint64_t w) {
 
 constexpr std::uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
+// The value of the eight digit values (0-9) in the bytes of `v`, the first in the lowest byte.
+inline std::uint64_t EightDigitsValue(std::uint64_t v) {
+    v = v * 10 + (v >> 8);  // pairs of digits
+    constexpr std::uint64_t kLow = 0x000000FF000000FF;
+    return (((v & kLow) * (100 + (1000000ULL << 32))) + (((v >> 16) & kLow) * (1 + (10000ULL << 32)))) >> 32;
+}
+
 // The value of the first `n` (0-8) bytes of `w`, all digits.
 inline std::uint64_t DigitsValue(std::uint64_t w, unsigned n) {
     // The digits moved to the top, zeros below them; what follows them (and a borrow it may
     // cause) leaves at the top. Two shifts, as one of 64 bits is not defined.
-    std::uint64_t v = w - kEachByte * '0';
-    v = (v << (4 * (8 - n))) << (4 * (8 - n));
-    v = v * 10 + (v >> 8);  // pairs of digits
-    constexpr std::uint64_t kLow = 0x000000FF000000FF;
-    return (((v & kLow) * (100 + (1000000ULL << 32))) + (((v >> 16) & kLow) * (1 + (10000ULL << 32)))) >> 32;
+    const std::uint64_t v = w - kEachByte * '0';
+    return EightDigitsValue((v << (4 * (8 - n))) << (4 * (8 - n)));
 }
 
 // The place of the lowest bit set in `x`, which is not 0: without the test for 0 that
@@ -210,6 +218,7 @@ inline const char* ReadGcodeMoveLine(const char* p, GcodeMoveLine& out) {
                                                                                   : 0;
                 if (len == 0 || w[len] == '.') return nullptr;
                 out.motion = static_cast<int>(len == 2 ? a : b);
+                out.motionAt = static_cast<std::uint8_t>(w - p);
                 place = 1;
                 end = w + len;
                 break;
@@ -223,6 +232,7 @@ inline const char* ReadGcodeMoveLine(const char* p, GcodeMoveLine& out) {
                 if (after == 0) return nullptr;
                 end = p + after;
                 out.axes |= 1u << a;
+                out.axisAt[a] = static_cast<std::uint8_t>(w - p);
                 place = 2 + static_cast<int>(a);
                 break;
             }
@@ -231,6 +241,7 @@ inline const char* ReadGcodeMoveLine(const char* p, GcodeMoveLine& out) {
                 if (after == 0) return nullptr;
                 end = p + after;
                 out.hasFeed = true;
+                out.feedAt = static_cast<std::uint8_t>(w - p);
                 place = 5;
                 break;
             }

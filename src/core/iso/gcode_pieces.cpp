@@ -3,6 +3,7 @@
 // predecessor really leaves wherever the two differ; the pieces' results are then joined as
 // one pass front to back would give them.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,6 +48,19 @@ GcodeModalState LikelyStateAt(std::string_view text, std::size_t begin, const Gc
     const std::size_t from =
         std::max(headEnd, begin > kLookBackBytes ? LineStartFrom(text, begin - kLookBackBytes) : 0);
     return StateAfter(text.substr(from, begin - from), head, params);
+}
+
+// Reserves room for `n` bytes of records in huge pages where the system has them, and maps now
+// the small pages before the first huge page, where the records start (one by one they would
+// cost a fault each). The room is an estimate, mostly longer than the records: the small pages
+// at its far end are left to come with their first touch, if any.
+void ReserveRecords(std::string& records, std::size_t n) {
+    records.reserve(n);
+    formats::detail::AdviseHugePages(records.data(), records.capacity());
+    const auto at = reinterpret_cast<std::uintptr_t>(records.data());
+    constexpr std::uintptr_t kHuge = formats::detail::kHugePage;
+    const std::size_t head = ((at + kHuge - 1) & ~(kHuge - 1)) - at;
+    if (records.capacity() >= 2 * kHuge) formats::detail::PrefaultPages(records.data(), head);
 }
 
 // Joins the converted pieces, front to back, into what one pass over the whole text gives.
@@ -102,13 +116,13 @@ GcodeConversion ConvertCut(std::string_view gcode, const GcodeParams& params,
     pieces.emplace_back().text = gcode.substr(begin);
     // Room for the records of the whole text (usually shorter than its lines) with the first
     // piece, which takes the others' after it, in huge pages where the system has them.
-    formats::detail::ReserveLarge(pieces.front().records, gcode.size() + gcode.size() / 4);
+    ReserveRecords(pieces.front().records, gcode.size() + gcode.size() / 4);
 
     RunPieces(pieces.size(), [&](std::size_t k) {
         GcodePiece& p = pieces[k];
         if (k > 0) {
             p.start = LikelyStateAt(gcode, static_cast<std::size_t>(p.text.data() - gcode.data()), params);
-            formats::detail::ReserveLarge(p.records, p.text.size() + p.text.size() / 4);
+            ReserveRecords(p.records, p.text.size() + p.text.size() / 4);
         }
         ConvertGcodePiece(params, p);
     });
@@ -129,8 +143,15 @@ GcodeConversion ConvertCut(std::string_view gcode, const GcodeParams& params,
 
 GcodeConversion ConvertGcode(std::string_view gcode, const GcodeParams& params) {
     const std::size_t pieces = PiecesFor(gcode.size());
+    // The first piece's thread joins the others' records after its own, which takes about a
+    // sixteenth of a piece's time for each of them: the first piece is that much shorter, so
+    // that all threads finish together.
     std::vector<std::size_t> cuts;
-    for (std::size_t k = 1; k < pieces; ++k) cuts.push_back(PieceOf(gcode.size(), pieces, k).first);
+    const double first = 1 - static_cast<double>(pieces - 1) / 16;  // in pieces
+    const double total = first + static_cast<double>(pieces - 1);
+    for (std::size_t k = 1; k < pieces; ++k)
+        cuts.push_back(static_cast<std::size_t>(static_cast<double>(gcode.size()) *
+                                                (first + static_cast<double>(k - 1)) / total));
     return detail::ConvertGcodeCut(gcode, params, cuts);
 }
 

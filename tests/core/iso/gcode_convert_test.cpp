@@ -498,6 +498,21 @@ TEST(GcodeMoveLine, ConvertsAsTheFullReaderDoes) {
         {"axes before any motion", "F100\nX1\n"},
         {"arc modal", "G1 X1 F100\nG2 X3 I1\nX5 I1\nX6\n"},
         {"tiny moves", "G1 X0.001 F100\nX0.002\nX0.003\nX0.006\nX0.009\n"},
+        {"runs of one shape, the sign changing",
+         "G90 G1 X1.000 Y2.000 F100\nX1.004 Y2.003\nX1.008 Y2.006\nX-1.012 Y2.009\nX-1.016 Y2.012\n"},
+        {"runs in inches",
+         "G20 G1 X0.0001 F4\nX0.0002\nX0.0003\nX1.2345 Y-2.5\nX1.2346 Y-2.6\nX123.456789\nX123.456788\n"
+         "X1234.5\nX1234.6\n"},
+        {"runs in inches out of range", "G20 G1 X1 F4\nX1000.5\nX3999.5\n"},
+        {"runs above the word's feed", "G1 X10 F30000\nX20\nX30\nX40\n"},
+        {"runs of numbers across two words",
+         "G1 X99999.9999999 F100\nX99998.9999999\nX12345.1234567\nX12346.1234567\n"},
+        {"runs of rapid and feed moves",
+         "G0 X1.00 Y1.00\nX1.01 Y1.01\nG1 X1.02 Y1.02 F100\nX1.03 Y1.03\nG1 X1.04 Y1.04\nG1 X1.05 Y1.05\n"
+         "G0 X5.00 Y5.00\nG0 X5.01 Y5.01\n"},
+        {"run of moves before any feed", "G0 X1.0\nX2.0\nG1 (cut)\nX3.0\nX4.0\n"},
+        {"runs of lines without moves", "G1 X1 F100\nN1\nN2\nN3\nG1\nG1\nX2\nF200\nF300\nX3\n"},
+        {"runs with six digits before the point", "G1 X1 F100\nX99999.5\nX100000.0\nX100001.0\n"},
         {"last line without line feed", "G1 X1 F100\nX2\nX3"},
         {"long last line without line feed",
          "G1 X1 F100\nX2\nX3 (a comment longer than the reach of the one-scan reader, so that the line "
@@ -513,13 +528,22 @@ TEST(GcodeMoveLine, ConvertsAsTheFullReaderDoes) {
             if (!gcode.empty() && gcode.back() != '\n') gcode += '\n';
             gcode += p.gcode;
         }
-        detail::SetGcodeMoveLines(false);
-        const GcodeConversion full = ConvertGcode(gcode, kParams);
-        detail::SetGcodeMoveLines(true);
-        ExpectSameConversion(ConvertGcode(gcode, kParams), full);
-        formats::detail::SetWideCompares(false);
-        ExpectSameConversion(ConvertGcode(gcode, kParams), full);
-        formats::detail::SetWideCompares(true);
+        // Whole units per millimetre other than 100, and a fraction (which runs of lines leave
+        // to the line by line path).
+        for (const GcodeParams& params :
+             {kParams, GcodeParams{1000, 1000, 0.01}, GcodeParams{25.4, 1000, 0.01}}) {
+            SCOPED_TRACE(testing::Message() << params.unitsPerMm << " units per mm");
+            detail::SetGcodeMoveLines(false);
+            const GcodeConversion full = ConvertGcode(gcode, params);
+            detail::SetGcodeMoveLines(true);
+            ExpectSameConversion(ConvertGcode(gcode, params), full);
+            detail::SetGcodeAvx2(false);  // SSE2 where the processor has AVX2 too
+            ExpectSameConversion(ConvertGcode(gcode, params), full);
+            detail::SetGcodeAvx2(true);
+            formats::detail::SetWideCompares(false);
+            ExpectSameConversion(ConvertGcode(gcode, params), full);
+            formats::detail::SetWideCompares(true);
+        }
     }
 }
 
@@ -588,17 +612,22 @@ TEST(GcodeConvert, LargeProgramGivesTheSameOnOneThreadAndInPieces) {
     }
     formats::detail::SetMaxPieces(1);
     const GcodeConversion one = ConvertGcode(gcode, kParams);
-    // The full reader alone, and the plain code where SSE2 would serve, give the same too.
+    // The full reader alone, the plain code where SSE2 would serve and SSE2 where AVX2 would,
+    // give the same too.
     detail::SetGcodeMoveLines(false);
     const GcodeConversion full = ConvertGcode(gcode, kParams);
     detail::SetGcodeMoveLines(true);
     formats::detail::SetWideCompares(false);
     const GcodeConversion plain = ConvertGcode(gcode, kParams);
     formats::detail::SetWideCompares(true);
+    detail::SetGcodeAvx2(false);
+    const GcodeConversion sse2 = ConvertGcode(gcode, kParams);
+    detail::SetGcodeAvx2(true);
     formats::detail::SetMaxPieces(0);
     ASSERT_TRUE(one.ok) << one.message;
     ExpectSameConversion(full, one);
     ExpectSameConversion(plain, one);
+    ExpectSameConversion(sse2, one);
     ExpectSameConversion(ConvertGcode(gcode, kParams), one);
     const std::size_t cuts[] = {gcode.size() / 4, gcode.size() / 2, gcode.size() * 3 / 4};
     ExpectSameConversion(detail::ConvertGcodeCut(gcode, kParams, cuts), one);
