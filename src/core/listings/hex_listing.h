@@ -33,8 +33,7 @@ class HexListing final : public LineSource {
 public:
     HexListing() = default;  // the listing of an empty text: no lines
     // The listing of `text` with the frame layout of `axes` (the panel's A and B). A text
-    // without LF has no lines. An empty text also has none: the view keeps what it showed
-    // before in that case (check text.empty() before replacing the listing).
+    // without LF (an empty one too) has no lines.
     HexListing(std::string_view text, AxisSet axes) { Rebuild(text, axes); }
     // A temporary text would be gone before the first line is asked for.
     HexListing(std::string&&, AxisSet) = delete;
