@@ -23,6 +23,7 @@ struct HexPairs {
 inline constexpr HexPairs kHexPairs{};
 
 using detail::AdviseHugePages;
+using detail::MapRoomEnds;
 
 // Two decimal digits for 0..99.
 struct TwoDigits {
