@@ -143,15 +143,8 @@ GcodeConversion ConvertCut(std::string_view gcode, const GcodeParams& params,
 
 GcodeConversion ConvertGcode(std::string_view gcode, const GcodeParams& params) {
     const std::size_t pieces = PiecesFor(gcode.size());
-    // The first piece's thread joins the others' records after its own, which takes about a
-    // sixteenth of a piece's time for each of them: the first piece is that much shorter, so
-    // that all threads finish together.
     std::vector<std::size_t> cuts;
-    const double first = std::max(0.5, 1 - static_cast<double>(pieces - 1) / 16);  // in pieces
-    const double total = first + static_cast<double>(pieces - 1);
-    for (std::size_t k = 1; k < pieces; ++k)
-        cuts.push_back(static_cast<std::size_t>(static_cast<double>(gcode.size()) *
-                                                (first + static_cast<double>(k - 1)) / total));
+    for (std::size_t k = 1; k < pieces; ++k) cuts.push_back(PieceOf(gcode.size(), pieces, k).first);
     return detail::ConvertGcodeCut(gcode, params, cuts);
 }
 
