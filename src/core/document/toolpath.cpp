@@ -18,14 +18,8 @@ std::optional<Plane> ParsePlane(std::string_view s) {
 
 Toolpath::Toolpath(std::string_view text, AxisSet axes) {
     const BlockLayout layout = LayoutOf(text);
-    for (std::vector<std::int64_t>* a : {&x_, &y_, &z_}) {
-        // Fresh memory for a million points: in huge pages, the small ones at the ends mapped
-        // at once, as faulting 4 KiB at a time costs more than the whole pass.
-        a->reserve(layout.count + 1);
-        const std::size_t bytes = a->capacity() * sizeof(std::int64_t);
-        detail::AdviseHugePages(a->data(), bytes);
-        detail::MapRoomEnds(a->data(), bytes);
-    }
+    // Fresh memory for a million points: faulted 4 KiB at a time it costs more than the pass.
+    for (std::vector<std::int64_t>* a : {&x_, &y_, &z_}) detail::ReserveLarge(*a, layout.count + 1);
     std::int64_t x = 0, y = 0, z = 0;
     for (std::size_t i = 0; i < layout.count; ++i) {
         const BlockMotion b = ReadBlockMotion(text, layout.BlockStart(i), axes);

@@ -68,6 +68,14 @@ inline void MapRoomEnds(void* p, std::size_t n) {
     PrefaultPages(static_cast<char*>(p) + hugeTo, n - hugeTo);
 }
 
+// The same for the start of the room alone: for a room reserved from a generous estimate,
+// whose far end is mostly never written.
+inline void MapRoomStart(void* p, std::size_t n) {
+    if (n < 2 * kHugePage) return;
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    PrefaultPages(p, ((a + kHugePage - 1) & ~(kHugePage - 1)) - a);
+}
+
 // An allocator whose vectors leave the bytes they grow by unwritten (it does not
 // value-initialise them), so that a large output is written once, by whoever fills it, and
 // not zero-filled first.
@@ -90,13 +98,16 @@ struct UninitializedAllocator : std::allocator<T> {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 };
-// Reserves room for `n` bytes in all, advises huge pages and maps the small pages at the
-// room's ends (the huge pages between them come with their first touch).
-inline void ReserveLarge(std::string& s, std::size_t n) {
-    if (n <= s.capacity()) return;
-    s.reserve(n);
-    AdviseHugePages(s.data(), s.capacity());
-    MapRoomEnds(s.data() + s.size(), s.capacity() - s.size());
+// Reserves room for `n` elements in all in a string or vector, advises huge pages and maps the
+// small pages at the ends of the room after its elements (the huge pages between them come
+// with their first touch).
+template <class Container>
+inline void ReserveLarge(Container& c, std::size_t n) {
+    if (n <= c.capacity()) return;
+    c.reserve(n);
+    constexpr std::size_t kSize = sizeof(typename Container::value_type);
+    AdviseHugePages(c.data(), c.capacity() * kSize);
+    MapRoomEnds(c.data() + c.size(), (c.capacity() - c.size()) * kSize);
 }
 
 // The room a program text keeps after its end for the edits that lengthen it: a text that

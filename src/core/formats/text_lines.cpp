@@ -69,8 +69,7 @@ void TextLines::Update(std::string_view text, std::size_t offset, std::size_t ol
 void TextLines::Reserve(std::size_t lines) {
     // Room for the lines that edits add too, in huge pages: an index of a million lines
     // moved into fresh small pages costs a fault every 512 lines.
-    starts_.reserve(lines + detail::EditRoom(lines) + 64);
-    detail::AdviseHugePages(starts_.data(), starts_.capacity() * sizeof(std::size_t));
+    detail::ReserveLarge(starts_, lines + detail::EditRoom(lines) + 64);
 }
 
 std::size_t TextLines::CharsEnd(std::size_t i) const {

@@ -3,7 +3,6 @@
 // predecessor really leaves wherever the two differ; the pieces' results are then joined as
 // one pass front to back would give them.
 #include <algorithm>
-#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -57,10 +56,7 @@ GcodeModalState LikelyStateAt(std::string_view text, std::size_t begin, const Gc
 void ReserveRecords(std::string& records, std::size_t n) {
     records.reserve(n);
     formats::detail::AdviseHugePages(records.data(), records.capacity());
-    const auto at = reinterpret_cast<std::uintptr_t>(records.data());
-    constexpr std::uintptr_t kHuge = formats::detail::kHugePage;
-    const std::size_t head = ((at + kHuge - 1) & ~(kHuge - 1)) - at;
-    if (records.capacity() >= 2 * kHuge) formats::detail::PrefaultPages(records.data(), head);
+    formats::detail::MapRoomStart(records.data(), records.capacity());
 }
 
 // Joins the converted pieces, front to back, into what one pass over the whole text gives.

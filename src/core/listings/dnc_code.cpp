@@ -523,11 +523,7 @@ DncCode BuildDncCodeInPieces(std::string_view text, AxisSet axes, AxisChoice rem
         const PieceRange c = PieceOf(chunks, pieceCount, k);
         pieces[k].blocks = {c.first * kChunk, std::min(c.last * kChunk, layout.count)};
     }
-    r.heads_.reserve(layout.count * kDncRecordSize);
-    listing::AdviseHugePages(r.heads_.data(), r.heads_.capacity());
-    // The small pages at the ends, outside the huge ones, mapped at once rather than one fault
-    // each as the pieces first write them.
-    listing::MapRoomEnds(r.heads_.data(), r.heads_.capacity());
+    listing::ReserveLarge(r.heads_, layout.count * kDncRecordSize);
     r.heads_.resize(layout.count * kDncRecordSize);
     r.chunkRecords_.resize(chunks);
     std::atomic<std::size_t> firstFailed{pieceCount};

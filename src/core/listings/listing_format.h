@@ -23,7 +23,7 @@ struct HexPairs {
 inline constexpr HexPairs kHexPairs{};
 
 using detail::AdviseHugePages;
-using detail::MapRoomEnds;
+using detail::ReserveLarge;
 
 // Two decimal digits for 0..99.
 struct TwoDigits {
