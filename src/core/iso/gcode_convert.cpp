@@ -232,32 +232,63 @@ static_assert(FeedWords::Slot(1) == 1 && FeedWords::Slot(99) == 99 && FeedWords:
 // Records written straight into the output: it takes its size a block at a time (the block's
 // bytes written once as blanks, then over by the records) and is cut to what they hold at
 // the end. The blocks are small, so that the records are written over blanks still in the
-// first-level cache.
+// first-level cache. With a room, the records go first into the room, then into the output.
 class RecordBuffer {
 public:
     static constexpr std::size_t kLongestRecord = 48;
     static constexpr std::size_t kBlock = 8 << 10;
 
-    explicit RecordBuffer(std::string& out) : out_(out), used_(out.size()) {}
+    RecordBuffer(std::string& out, GcodeRecordRoom* room) : out_(out), room_(room) {
+        if (room_) {
+            base_ = room_->data;
+            limit_ = room_->size;
+        } else {
+            base_ = out_.data();
+            used_ = limit_ = out_.size();
+        }
+    }
     // Room for `records` records.
     char* Room(std::size_t records = 1) {
         const std::size_t n = records * kLongestRecord;
-        if (out_.size() - used_ < n) [[unlikely]]
-            out_.resize(out_.size() + std::max(kBlock, n), ' ');
-        return out_.data() + used_;
+        if (limit_ - used_ < n) [[unlikely]]
+            Grow(n);
+        return base_ + used_;
     }
     void Commit(std::size_t n) { used_ += n; }
-    // Where the next byte lands in the output.
-    std::size_t Offset() const { return used_; }
-    void Flush() { out_.resize(used_); }
+    // Where the next byte lands in the piece's records (the room's, then the output's).
+    std::size_t Offset() const { return roomUsed_ + used_; }
+    // The records made final: the output cut to them. Gives how many of the room's bytes hold
+    // records.
+    std::size_t Flush() {
+        if (InRoom()) return used_;
+        out_.resize(used_);
+        return roomUsed_;
+    }
     void Clear() {
-        used_ = 0;
+        room_ = nullptr;
+        roomUsed_ = used_ = limit_ = 0;
         out_.clear();
+        base_ = out_.data();
     }
 
 private:
+    bool InRoom() const { return room_ && base_ == room_->data; }
+    void Grow(std::size_t n) {
+        if (InRoom()) {
+            // The room is full: the rest goes into the output.
+            roomUsed_ = used_;
+            used_ = limit_ = out_.size();
+        }
+        out_.resize(out_.size() + std::max(kBlock, n), ' ');
+        base_ = out_.data();
+        limit_ = out_.size();
+    }
+
     std::string& out_;
-    std::size_t used_;
+    GcodeRecordRoom* room_;
+    char* base_ = nullptr;
+    std::size_t used_ = 0, limit_ = 0;
+    std::size_t roomUsed_ = 0;  // the room's bytes once the records have left it
 };
 
 enum Axis3 { kX, kY, kZ };
@@ -290,7 +321,7 @@ struct LineWords {
 class Converter {
 public:
     Converter(const GcodeParams& params, GcodePiece& piece)
-        : params_(params), piece_(piece), s_(piece.start), out_(piece.records) {
+        : params_(params), piece_(piece), s_(piece.start), out_(piece.records, piece.room) {
         const double u = params.unitsPerMm;
         if (u >= 1 && u <= kMaxUnitsPerMm && u == std::floor(u)) unitsInt_ = static_cast<std::int64_t>(u);
         for (int a = 0; a < 3; ++a) units_[a] = Units(s_.pos[a]);
@@ -598,7 +629,7 @@ void Converter::Run() {
         Lines(q, tail.data() + n, tail.data() + n, true);
     }
     FlushMoves();
-    out_.Flush();
+    piece_.roomUsed = out_.Flush();
     piece_.lines = lineNo_;
     piece_.state = s_;
 }

@@ -31,20 +31,30 @@ struct GcodeModalState {
     bool operator==(const GcodeModalState&) const = default;
 };
 
+// A fixed room a piece writes its first records into, on memory the conversion chose for
+// them; records that do not fit in it go on in the piece's `records`.
+struct GcodeRecordRoom {
+    char* data = nullptr;
+    std::size_t size = 0;
+};
+
 // A contiguous run of whole lines converted on its own, from a given state, and what came of it.
 // Line numbers in it count from the piece's first line.
 struct GcodePiece {
     std::string_view text;
     GcodeModalState start;
     GcodeModalState state;  // as the piece leaves it
+    // Its records: with a room, the room's first `roomUsed` bytes and then these.
     std::string records;
+    GcodeRecordRoom* room = nullptr;
+    std::size_t roomUsed = 0;
     std::vector<GcodeWarning> warnings;
     std::size_t lines = 0;
     bool refused = false;
     std::size_t refusedLine = 0;
     std::string refusal;  // what refused it, without the line
-    // The first move record's feed word and where its "F" stands in `records` (every piece
-    // writes it; joined after a piece ending on the same word, it goes), and the last one's.
+    // The first move record's feed word and where its "F" stands in the piece's records (every
+    // piece writes it; joined after a piece ending on the same word, it goes), and the last one's.
     std::size_t firstFeedAt = std::string::npos;
     GcodeFeedWord firstFeed = 0, lastFeed = 0;
 };

@@ -3,6 +3,10 @@
 // predecessor really leaves wherever the two differ; the pieces' results are then joined as
 // one pass front to back would give them.
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,16 +40,23 @@ GcodeModalState StateAfter(std::string_view text, const GcodeModalState& start, 
 // how much of the program's beginning (where the modes are usually set once) it reads first.
 constexpr std::size_t kLookBackBytes = 64 << 10;
 constexpr std::size_t kHeadBytes = 16 << 10;
+// The size of the pieces a large program is cut into, and at most how many each thread takes.
+constexpr std::size_t kPieceBytes = 3 << 19;
+constexpr std::size_t kPiecesPerThread = 8;
 
-// The state at `begin` as the lines just before it leave it, from the state the program's
-// head leaves. Right for any program whose moves there are absolute and whose modes are set
-// there or in its head; the caller checks it against the state that the previous piece really
-// leaves and converts again where it differs.
-GcodeModalState LikelyStateAt(std::string_view text, std::size_t begin, const GcodeParams& params) {
-    const std::size_t headEnd = LineStartFrom(text, std::min(kHeadBytes, begin));
-    const GcodeModalState head = StateAfter(text.substr(0, headEnd), GcodeModalState{}, params);
-    const std::size_t from =
-        std::max(headEnd, begin > kLookBackBytes ? LineStartFrom(text, begin - kLookBackBytes) : 0);
+// Where the program's head ends, at a line start before `begin`.
+std::size_t HeadEnd(std::string_view text, std::size_t begin) {
+    return LineStartFrom(text, std::min(kHeadBytes, begin));
+}
+
+// The state at `begin` as the lines just before it leave it, from `head`, the state the
+// program's head leaves. Right for any program whose moves there are absolute and whose modes
+// are set there or in its head; the caller checks it against the state that the previous piece
+// really leaves and converts again where it differs.
+GcodeModalState LikelyStateAt(std::string_view text, std::size_t begin, const GcodeModalState& head,
+                              const GcodeParams& params) {
+    const std::size_t from = std::max(HeadEnd(text, begin),
+                                      begin > kLookBackBytes ? LineStartFrom(text, begin - kLookBackBytes) : 0);
     return StateAfter(text.substr(from, begin - from), head, params);
 }
 
@@ -59,12 +70,48 @@ void ReserveRecords(std::string& records, std::size_t n) {
     formats::detail::MapRoomStart(records.data(), records.capacity());
 }
 
-// Joins the converted pieces, front to back, into what one pass over the whole text gives.
-GcodeConversion Join(std::vector<GcodePiece>& pieces) {
+// The room a piece after the first writes its records into: on huge pages from its first byte
+// where the system has them (a room that started inside a huge page's span would begin with up
+// to 2 MB of small pages, a fault each).
+struct RoomDelete {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t{formats::detail::kHugePage}); }
+};
+using RoomBytes = std::unique_ptr<char[], RoomDelete>;
+
+RoomBytes NewRoom(std::size_t n) {
+    RoomBytes room(static_cast<char*>(::operator new[](n, std::align_val_t{formats::detail::kHugePage})));
+    formats::detail::AdviseHugePages(room.get(), n);
+    return room;
+}
+
+// Appends a piece's records after those of the pieces before it, without its first feed word
+// ("F" and its four characters) where those end on the same word, as one pass would write
+// them; `lastFeed` is the word they end on (nullptr while none has a move), and becomes the
+// piece's.
+void AppendPiece(std::string& out, GcodePiece& p, const GcodeFeedWord*& lastFeed) {
+    const bool drop = lastFeed && p.firstFeedAt != std::string::npos && *lastFeed == p.firstFeed;
+    auto append = [&](const char* bytes, std::size_t base, std::size_t size) {
+        std::size_t from = 0;
+        if (drop && p.firstFeedAt >= base && p.firstFeedAt < base + size) {
+            from = p.firstFeedAt - base;
+            out.append(bytes, from);
+            from += 5;
+        }
+        out.append(bytes + from, size - from);
+    };
+    if (p.room) append(p.room->data, 0, p.roomUsed);
+    append(p.records.data(), p.roomUsed, p.records.size());
+    std::string().swap(p.records);
+    if (p.firstFeedAt != std::string::npos) lastFeed = &p.lastFeed;
+}
+
+// Joins the converted pieces, front to back, into what one pass over the whole text gives;
+// the records of the first `joined` pieces are in the first piece's already, ending on
+// `lastFeed`.
+GcodeConversion Join(std::vector<GcodePiece>& pieces, std::size_t joined, const GcodeFeedWord* lastFeed) {
     GcodeConversion result;
     std::unordered_map<std::string, std::size_t> warned;
     std::size_t lineBase = 0;
-    const GcodeFeedWord* lastFeed = nullptr;  // the word of the last move record so far
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         GcodePiece& p = pieces[k];
         for (GcodeWarning& w : p.warnings) {
@@ -85,22 +132,120 @@ GcodeConversion Join(std::vector<GcodePiece>& pieces) {
         lineBase += p.lines;
         if (k == 0) {
             result.records = std::move(p.records);  // with the room reserved for all pieces
-        } else if (p.firstFeedAt != std::string::npos && lastFeed && *lastFeed == p.firstFeed) {
-            // The sequential pass would not repeat the word: drop "F" and its four characters.
-            result.records.append(p.records, 0, p.firstFeedAt);
-            result.records.append(p.records, p.firstFeedAt + 5);
-        } else {
-            result.records += p.records;
+        } else if (k >= joined) {
+            AppendPiece(result.records, p, lastFeed);
         }
-        std::string().swap(p.records);
-        if (p.firstFeedAt != std::string::npos) lastFeed = &p.lastFeed;
     }
     result.ok = true;
     return result;
 }
 
-GcodeConversion ConvertCut(std::string_view gcode, const GcodeParams& params,
-                           std::span<const std::size_t> cuts) {
+// The pieces of one conversion, taken by its threads one after another as each finishes the
+// last it took, so that pieces that take longer than others (more arcs, more changes of
+// shape) do not hold up the end. A thread that finishes a piece also joins the records of
+// the finished pieces into the first's, front to back, while the others go on converting;
+// what is left is joined once all have ended.
+class PieceRun {
+public:
+    PieceRun(std::string_view gcode, const GcodeParams& params, std::vector<GcodePiece>& pieces)
+        : gcode_(gcode), params_(params), pieces_(pieces), rooms_(pieces.size()), roomBytes_(pieces.size()),
+          done_(pieces.size()) {}
+
+    GcodeConversion Run(std::size_t threads) {
+        RunPieces(std::min(threads, pieces_.size()), [this](std::size_t) {
+            for (std::size_t k = next_++; k < pieces_.size(); k = next_++) {
+                Convert(k);
+                done_[k].store(true);
+                JoinDone();
+            }
+        });
+        // A piece that started from another state than the one its predecessor left is
+        // converted again from the right one.
+        for (std::size_t k = std::max<std::size_t>(joined_, 1); k < pieces_.size() && !pieces_[k - 1].refused;
+             ++k) {
+            if (pieces_[k].start == pieces_[k - 1].state) continue;
+            GcodePiece again;
+            again.text = pieces_[k].text;
+            again.start = pieces_[k - 1].state;
+            ConvertGcodePiece(params_, again);
+            pieces_[k] = std::move(again);
+        }
+        return Join(pieces_, joined_, lastFeed_);
+    }
+
+private:
+    void Convert(std::size_t k) {
+        GcodePiece& p = pieces_[k];
+        const std::size_t estimate = p.text.size() + p.text.size() / 4;  // records are mostly shorter
+        if (k == 0) {
+            // The first piece's records become the whole's: room for all of them, in huge pages
+            // where the system has them.
+            ReserveRecords(p.records, gcode_.size() + gcode_.size() / 4);
+        } else {
+            const std::size_t begin = static_cast<std::size_t>(p.text.data() - gcode_.data());
+            std::call_once(headOnce_, [&] {
+                head_ = StateAfter(gcode_.substr(0, HeadEnd(gcode_, begin)), GcodeModalState{}, params_);
+            });
+            p.start = LikelyStateAt(gcode_, begin, head_, params_);
+            roomBytes_[k] = NewRoom(estimate);
+            rooms_[k] = {roomBytes_[k].get(), estimate};
+            p.room = &rooms_[k];
+        }
+        ConvertGcodePiece(params_, p);
+    }
+
+    // Joins the finished pieces that follow the joined ones, on whichever thread gets there;
+    // stops for good at a piece that was refused or that started from another state than its
+    // predecessor left (those are left to the end). A piece finished while another thread
+    // was joining is seen by that thread once it lets go.
+    void JoinDone() {
+        for (;;) {
+            {
+                const std::unique_lock<std::mutex> lock(joinLock_, std::try_to_lock);
+                if (!lock.owns_lock()) return;
+                for (std::size_t k = joined_; !stopped_ && k < pieces_.size() && done_[k].load(); k = ++joined_) {
+                    GcodePiece& p = pieces_[k];
+                    if (k == 0) {
+                        stopped_ = p.refused;
+                        if (p.firstFeedAt != std::string::npos) lastFeed_ = &p.lastFeed;
+                        continue;
+                    }
+                    if (p.refused || p.start != pieces_[k - 1].state) {
+                        stopped_ = true;
+                        break;
+                    }
+                    AppendPiece(pieces_.front().records, p, lastFeed_);
+                    roomBytes_[k].reset();
+                    p.room = nullptr;
+                    p.roomUsed = 0;
+                }
+                toJoin_.store(stopped_ ? pieces_.size() : joined_);
+            }
+            // A piece that finished while the lock was held, its thread gone on.
+            const std::size_t k = toJoin_.load();
+            if (k >= pieces_.size() || !done_[k].load()) return;
+        }
+    }
+
+    std::string_view gcode_;
+    const GcodeParams& params_;
+    std::vector<GcodePiece>& pieces_;
+    std::vector<GcodeRecordRoom> rooms_;
+    std::vector<RoomBytes> roomBytes_;
+    std::vector<std::atomic<bool>> done_;
+    std::atomic<std::size_t> next_{0};
+    std::once_flag headOnce_;
+    GcodeModalState head_;
+
+    std::mutex joinLock_;
+    std::size_t joined_ = 0;  // pieces whose records are in the first piece's
+    bool stopped_ = false;
+    std::atomic<std::size_t> toJoin_{0};  // the next piece to join as of the last join
+    const GcodeFeedWord* lastFeed_ = nullptr;
+};
+
+// The text cut at the first line start at or after each of `cuts`.
+std::vector<GcodePiece> Cut(std::string_view gcode, std::span<const std::size_t> cuts) {
     std::vector<GcodePiece> pieces;
     std::size_t begin = 0;
     for (const std::size_t cut : cuts) {
@@ -110,38 +255,31 @@ GcodeConversion ConvertCut(std::string_view gcode, const GcodeParams& params,
         begin = at;
     }
     pieces.emplace_back().text = gcode.substr(begin);
-    // Room for the records of the whole text (usually shorter than its lines) with the first
-    // piece, which takes the others' after it, in huge pages where the system has them.
-    ReserveRecords(pieces.front().records, gcode.size() + gcode.size() / 4);
+    return pieces;
+}
 
-    RunPieces(pieces.size(), [&](std::size_t k) {
-        GcodePiece& p = pieces[k];
-        if (k > 0) {
-            p.start = LikelyStateAt(gcode, static_cast<std::size_t>(p.text.data() - gcode.data()), params);
-            ReserveRecords(p.records, p.text.size() + p.text.size() / 4);
-        }
-        ConvertGcodePiece(params, p);
-    });
-    // A piece that started from another state than the one its predecessor left is converted
-    // again from the right one.
-    for (std::size_t k = 1; k < pieces.size() && !pieces[k - 1].refused; ++k) {
-        if (pieces[k].start == pieces[k - 1].state) continue;
-        GcodePiece again;
-        again.text = pieces[k].text;
-        again.start = pieces[k - 1].state;
-        ConvertGcodePiece(params, again);
-        pieces[k] = std::move(again);
-    }
-    return Join(pieces);
+GcodeConversion ConvertCut(std::string_view gcode, const GcodeParams& params, std::span<const std::size_t> cuts,
+                           std::size_t threads) {
+    std::vector<GcodePiece> pieces = Cut(gcode, cuts);
+    return PieceRun(gcode, params, pieces).Run(threads);
 }
 
 }  // namespace
 
 GcodeConversion ConvertGcode(std::string_view gcode, const GcodeParams& params) {
-    const std::size_t pieces = PiecesFor(gcode.size());
+    GcodeConversion result;
+    if (const GcodeParamCheck check = CheckGcodeParams(params); check != GcodeParamCheck::Ok) {
+        result.message = GcodeParamText(check);
+        return result;
+    }
+    // Several pieces a thread, so that the threads end close together however the work is
+    // spread over the text.
+    const std::size_t threads = PiecesFor(gcode.size());
+    const std::size_t pieces =
+        threads == 1 ? 1 : std::clamp(gcode.size() / kPieceBytes, threads, kPiecesPerThread * threads);
     std::vector<std::size_t> cuts;
     for (std::size_t k = 1; k < pieces; ++k) cuts.push_back(PieceOf(gcode.size(), pieces, k).first);
-    return detail::ConvertGcodeCut(gcode, params, cuts);
+    return ConvertCut(gcode, params, cuts, threads);
 }
 
 namespace detail {
@@ -152,7 +290,7 @@ GcodeConversion ConvertGcodeCut(std::string_view gcode, const GcodeParams& param
         result.message = GcodeParamText(check);
         return result;
     }
-    return ConvertCut(gcode, params, cuts);
+    return ConvertCut(gcode, params, cuts, std::min<std::size_t>(cuts.size() + 1, 4));
 }
 }  // namespace detail
 
