@@ -888,6 +888,7 @@ bool Converter::Line(const GcodeLine& line) {
 
 void Converter::Dwell(double seconds) {
     FlushMoves();  // the moves before it first
+    if (piece_.stateOnly) return;
     auto hundredths = static_cast<std::int64_t>(std::llround(seconds * 100));
     while (hundredths > 0) {
         const std::int64_t part = std::min<std::int64_t>(hundredths, kMaxAxisMove);
@@ -947,6 +948,7 @@ void Converter::FlushMoves() {
     const std::size_t n = pendingCount_;
     if (n == 0) return;
     pendingCount_ = 0;
+    if (piece_.stateOnly) return;
     double v[kPendingMoves];
     std::size_t i = 0;
 #if defined(__SSE2__)

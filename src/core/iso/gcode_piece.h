@@ -43,7 +43,8 @@ struct GcodeRecordRoom {
 struct GcodePiece {
     std::string_view text;
     GcodeModalState start;
-    GcodeModalState state;  // as the piece leaves it
+    bool stateOnly = false;  // only the state it leaves is wanted: no records are written
+    GcodeModalState state;   // as the piece leaves it
     // Its records: with a room, the room's first `roomUsed` bytes and then these.
     std::string records;
     GcodeRecordRoom* room = nullptr;

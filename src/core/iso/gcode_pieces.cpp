@@ -32,6 +32,7 @@ GcodeModalState StateAfter(std::string_view text, const GcodeModalState& start, 
     GcodePiece p;
     p.text = text;
     p.start = start;
+    p.stateOnly = true;
     ConvertGcodePiece(params, p);
     return p.state;
 }
