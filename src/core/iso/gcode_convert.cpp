@@ -142,8 +142,9 @@ inline void PutSixDigits(char* p, std::uint32_t v) {
 // The record of a move of increments `d` (each at most kMaxAxisMove units) at `feed`, written
 // at `buf` (48 bytes of room); gives its length. The feed word is written when it differs from
 // `last`, which it then becomes.
-inline std::size_t PutMoveRecord(char* buf, const std::int64_t (&d)[3], GcodeFeedWord feed,
+inline std::size_t PutMoveRecord(char* buf, std::int64_t dx, std::int64_t dy, std::int64_t dz, GcodeFeedWord feed,
                                  GcodeFeedWord& last) {
+    const std::int64_t d[3] = {dx, dy, dz};
     // Every field is written and kept or written over by the next: no branch on what moves.
     if constexpr (std::endian::native == std::endian::little) {
         // Each field formed in a word (letter, sign, six digits) and stored at once; the line's
@@ -202,12 +203,13 @@ public:
         return 90 * e + static_cast<std::uint32_t>((v * kDivMul[e]) >> kDivShift[e]);
     }
     GcodeFeedWord For(std::uint32_t v) const { return words_[Slot(v)]; }
+    const GcodeFeedWord* Words() const { return words_.data(); }
 
-private:
     // v / 10^e as a product and a shift, exact for every value below 2^32.
     static constexpr std::uint64_t kDivMul[] = {1, 3435973837, 1374389535, 274877907};
     static constexpr unsigned kDivShift[] = {0, 35, 37, 38};
 
+private:
     static const std::array<GcodeFeedWord, kSlots>& Table() {
         static const std::array<GcodeFeedWord, kSlots> table = [] {
             std::array<GcodeFeedWord, kSlots> t{};
@@ -228,6 +230,63 @@ private:
 static_assert(FeedWords::Slot(1) == 1 && FeedWords::Slot(99) == 99 && FeedWords::Slot(100) == 100 &&
               FeedWords::Slot(109) == 100 && FeedWords::Slot(999) == 189 && FeedWords::Slot(1000) == 190 &&
               FeedWords::Slot(9999) == 279 && FeedWords::Slot(10000) == 280 && FeedWords::Slot(99999) == 369);
+
+#if defined(VEKTRUM_GCODE_AVX2)
+// The feed words of moves [0, n) four at a time, each lane's value worked out with the same
+// operations in the same order as FeedValue, rounded down as FeedValueOf does and looked up
+// as FeedWords::For does. Stops before the first group with a value above the largest a word
+// holds (FeedValueOf warns of it) or with fewer than four moves; gives how many it did.
+template <std::size_t kMoves>
+__attribute__((target("avx2"))) std::size_t FeedWordsAvx2(const std::int64_t (&d)[3][kMoves],
+                                                          const std::int64_t* m, const double* feed,
+                                                          std::size_t n, double unitsPerMm,
+                                                          const GcodeFeedWord* table, GcodeFeedWord* words) {
+    // Whole numbers of less than 51 bits to doubles exactly: added into the mantissa of
+    // 1.5 x 2^52, which is then taken away (the increments are below 2^32).
+    const __m256i magic = _mm256_set1_epi64x(0x4338000000000000);
+    const __m256d magicValue = _mm256_castsi256_pd(magic);
+#define VEKTRUM_TO_DOUBLE(a)                                                                           \
+    _mm256_sub_pd(_mm256_castsi256_pd(_mm256_add_epi64(                                                \
+                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)), magic)),               \
+                  magicValue)
+    const __m256d units = _mm256_set1_pd(unitsPerMm), ten = _mm256_set1_pd(10);
+    const __m256d cap = _mm256_set1_pd(kMaxFeedValue + 1.0);
+    // FeedWords::Slot's product and shift by the count of digits after the first two, picked
+    // by lane (the high half of each 64-bit lane picks entry 0: no shift).
+    const __m256i divMul = _mm256_setr_epi32(
+        static_cast<int>(FeedWords::kDivMul[0]), static_cast<int>(FeedWords::kDivMul[1]),
+        static_cast<int>(FeedWords::kDivMul[2]), static_cast<int>(FeedWords::kDivMul[3]), 0, 0, 0, 0);
+    const __m256i divShift = _mm256_setr_epi32(
+        static_cast<int>(FeedWords::kDivShift[0]), static_cast<int>(FeedWords::kDivShift[1]),
+        static_cast<int>(FeedWords::kDivShift[2]), static_cast<int>(FeedWords::kDivShift[3]), 0, 0, 0, 0);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d x = VEKTRUM_TO_DOUBLE(d[0] + i), y = VEKTRUM_TO_DOUBLE(d[1] + i);
+        const __m256d z = VEKTRUM_TO_DOUBLE(d[2] + i), largest = VEKTRUM_TO_DOUBLE(m + i);
+        const __m256d l2 =
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)), _mm256_mul_pd(z, z));
+        const __m256d ratio = _mm256_div_pd(largest, _mm256_sqrt_pd(l2));
+        const __m256d value =
+            _mm256_div_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(feed + i), ratio), units), ten);
+        if (_mm256_movemask_pd(_mm256_cmp_pd(value, cap, _CMP_GE_OQ)) != 0) break;
+        // Rounded down, at least 1.
+        const __m128i v = _mm_max_epi32(_mm256_cvttpd_epi32(value), _mm_set1_epi32(1));
+        const __m128i e = _mm_sub_epi32(
+            _mm_setzero_si128(),
+            _mm_add_epi32(_mm_add_epi32(_mm_cmpgt_epi32(v, _mm_set1_epi32(99)), _mm_cmpgt_epi32(v, _mm_set1_epi32(999))),
+                          _mm_cmpgt_epi32(v, _mm_set1_epi32(9999))));
+        const __m256i e64 = _mm256_cvtepu32_epi64(e);
+        const __m256i leading = _mm256_srlv_epi64(
+            _mm256_mul_epu32(_mm256_cvtepu32_epi64(v), _mm256_permutevar8x32_epi32(divMul, e64)),
+            _mm256_permutevar8x32_epi32(divShift, e64));
+        const __m256i slot = _mm256_add_epi64(leading, _mm256_mul_epu32(e64, _mm256_set1_epi64x(90)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(words + i),
+                         _mm256_i64gather_epi32(reinterpret_cast<const int*>(table), slot, 4));
+    }
+#undef VEKTRUM_TO_DOUBLE
+    return i;
+}
+#endif
 
 // Records written straight into the output: it takes its size a block at a time (the block's
 // bytes written once as blanks, then over by the records) and is cut to what they hold at
@@ -377,14 +436,14 @@ private:
     // Moves waiting for their feed values, worked out together (their square roots and
     // divisions overlap) before they are written; every line the short path does not take
     // writes them first.
-    struct Pending {
-        std::int64_t d[3];
-        std::int64_t m;
-        double feed;
-        std::size_t line;
-    };
     static constexpr std::size_t kPendingMoves = 64;
-    Pending pending_[kPendingMoves];
+    struct PendingMoves {
+        alignas(32) std::int64_t d[3][kPendingMoves];  // increments by axis
+        alignas(32) std::int64_t m[kPendingMoves];     // the largest of each move's
+        alignas(32) double feed[kPendingMoves];        // mm/min along the path
+        std::size_t line[kPendingMoves];
+    };
+    PendingMoves pending_;
     std::size_t pendingCount_ = 0;
     // The mantissas of a run of lines of the shape learnt, by the shape's numbers.
     std::int64_t run_[GcodeMoveShape::kMaxNumbers][kPendingMoves];
@@ -737,16 +796,16 @@ const char* Converter::MoveLines(const char* p, const char* const stop) {
                         pos[a] = mantissa[n - 1] * ticks;
                     }
                     const double moveFeed = lineMotion == 0 ? rapidFeed : feed;
+                    PendingMoves& q = pending_;
                     for (std::size_t i = 0; i < n; ++i) {
-                        Pending& q = pending_[count];
                         std::int64_t m = 0;
                         for (int a = 0; a < 3; ++a) {
-                            q.d[a] = d[a][i];
+                            q.d[a][count] = d[a][i];
                             m = std::max(m, d[a][i] < 0 ? -d[a][i] : d[a][i]);
                         }
-                        q.m = m;
-                        q.feed = moveFeed;
-                        q.line = line + 1 + i;
+                        q.m[count] = m;
+                        q.feed[count] = moveFeed;
+                        q.line[count] = line + 1 + i;
                         count += m != 0;  // a move that rounds to nothing is dropped
                     }
                     moved = true;
@@ -797,7 +856,7 @@ const char* Converter::MoveLines(const char* p, const char* const stop) {
             if (!inRange) break;
             moved = true;
             // The move's increments go straight into the batch's next slot.
-            Pending& q = pending_[count];
+            PendingMoves& q = pending_;
             std::int64_t m = 0;
             for (int a = 0; a < 3; ++a) {
                 std::int64_t d = 0;
@@ -807,12 +866,12 @@ const char* Converter::MoveLines(const char* p, const char* const stop) {
                     d = u - rounded[a];
                     rounded[a] = u;
                 }
-                q.d[a] = d;
+                q.d[a][count] = d;
                 m = std::max(m, d < 0 ? -d : d);
             }
-            q.m = m;
-            q.feed = lineMotion == 0 ? rapidFeed : lineFeed;
-            q.line = line + 1;
+            q.m[count] = m;
+            q.feed[count] = lineMotion == 0 ? rapidFeed : lineFeed;
+            q.line[count] = line + 1;
             count += m != 0;  // a move that rounds to nothing is dropped: its feed carries on
         }
         motion = lineMotion;
@@ -908,14 +967,14 @@ inline void Converter::WriteRecord(const std::int64_t (&d)[3], GcodeFeedWord fee
         // The first move record of the piece always has its feed word: "F" and the word are
         // the 5 bytes before its CR LF.
         piece_.lastFeed = ~feed;
-        const std::size_t n = PutMoveRecord(buf, d, feed, piece_.lastFeed);
+        const std::size_t n = PutMoveRecord(buf, d[0], d[1], d[2], feed, piece_.lastFeed);
         piece_.firstFeedAt = out_.Offset() + n - 7;
         piece_.firstFeed = feed;
         anyRecord_ = true;
         out_.Commit(n);
         return;
     }
-    out_.Commit(PutMoveRecord(buf, d, feed, piece_.lastFeed));
+    out_.Commit(PutMoveRecord(buf, d[0], d[1], d[2], feed, piece_.lastFeed));
 }
 
 // The feed value of a move of increments `d` (m the largest) at `feed` mm/min along the path,
@@ -930,16 +989,17 @@ inline double FeedValue(const std::int64_t (&d)[3], std::int64_t m, double feed,
 // A straight move from the last rounded target to `units` at `feed` mm/min along the path,
 // into the batch like the moves of the short path.
 void Converter::MoveTo(const std::int64_t (&units)[3], double feed) {
-    Pending& q = pending_[pendingCount_];
+    PendingMoves& q = pending_;
+    const std::size_t k = pendingCount_;
     std::int64_t m = 0;
     for (int a = 0; a < 3; ++a) {
-        q.d[a] = units[a] - units_[a];
-        m = std::max<std::int64_t>(m, std::llabs(q.d[a]));
+        q.d[a][k] = units[a] - units_[a];
+        m = std::max<std::int64_t>(m, std::llabs(q.d[a][k]));
         units_[a] = units[a];
     }
-    q.m = m;
-    q.feed = feed;
-    q.line = lineNo_;
+    q.m[k] = m;
+    q.feed[k] = feed;
+    q.line[k] = lineNo_;
     pendingCount_ += m != 0;  // a move that rounds to nothing is dropped: its feed carries on
     if (pendingCount_ == kPendingMoves) FlushMoves();
 }
@@ -949,37 +1009,45 @@ void Converter::FlushMoves() {
     if (n == 0) return;
     pendingCount_ = 0;
     if (piece_.stateOnly) return;
-    double v[kPendingMoves];
+    const PendingMoves& q = pending_;
+    // The moves' feed words apart from the writing: each word's long chain of steps from its
+    // value then never holds up the next record. Four moves at a time where the processor has
+    // AVX2 (a group with a value above the largest a word holds is left to the steps below).
+    GcodeFeedWord words[kPendingMoves];
     std::size_t i = 0;
+#if defined(VEKTRUM_GCODE_AVX2)
+    if (avx2_) i = FeedWordsAvx2(q.d, q.m, q.feed, n, params_.unitsPerMm, feedWords_.Words(), words);
+#endif
+    double v[kPendingMoves];
 #if defined(__SSE2__)
     // Two moves at a time: the same operations in the same order on two lanes, which share the
     // divider's time.
     if (wide_) {
         const __m128d units = _mm_set1_pd(params_.unitsPerMm), ten = _mm_set1_pd(10);
         for (; i + 2 <= n; i += 2) {
-            const Pending &a = pending_[i], &b = pending_[i + 1];
-            auto lanes = [](auto x, auto y) {
-                return _mm_set_pd(static_cast<double>(y), static_cast<double>(x));
+            auto lanes = [&](const std::int64_t* a) {
+                return _mm_set_pd(static_cast<double>(a[i + 1]), static_cast<double>(a[i]));
             };
-            const __m128d x = lanes(a.d[0], b.d[0]), y = lanes(a.d[1], b.d[1]), z = lanes(a.d[2], b.d[2]);
+            const __m128d x = lanes(q.d[0]), y = lanes(q.d[1]), z = lanes(q.d[2]);
             const __m128d l2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z));
-            const __m128d ratio = _mm_div_pd(lanes(a.m, b.m), _mm_sqrt_pd(l2));
-            const __m128d value =
-                _mm_div_pd(_mm_mul_pd(_mm_mul_pd(lanes(a.feed, b.feed), ratio), units), ten);
+            const __m128d ratio = _mm_div_pd(lanes(q.m), _mm_sqrt_pd(l2));
+            const __m128d value = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(_mm_loadu_pd(q.feed + i), ratio), units), ten);
             _mm_storeu_pd(v + i, value);
+            words[i] = feedWords_.For(FeedValueOf(v[i], q.line[i]));
+            words[i + 1] = feedWords_.For(FeedValueOf(v[i + 1], q.line[i + 1]));
         }
     }
 #endif
-    for (; i < n; ++i) v[i] = FeedValue(pending_[i].d, pending_[i].m, pending_[i].feed, params_.unitsPerMm);
-    // Their feed words, apart from the writing: each word's long chain of steps from its value
-    // then never holds up the next record.
-    GcodeFeedWord words[kPendingMoves];
-    for (std::size_t j = 0; j < n; ++j) words[j] = feedWords_.For(FeedValueOf(v[j], pending_[j].line));
-    std::size_t k = 0;
-    if (!anyRecord_) {
-        WriteMove(pending_[0].d, pending_[0].m, words[0]);
-        k = 1;
+    for (; i < n; ++i) {
+        const std::int64_t d[3] = {q.d[0][i], q.d[1][i], q.d[2][i]};
+        words[i] = feedWords_.For(FeedValueOf(FeedValue(d, q.m[i], q.feed[i], params_.unitsPerMm), q.line[i]));
     }
+    std::size_t k = 0;
+    auto writeMove = [&](std::size_t j) {
+        const std::int64_t d[3] = {q.d[0][j], q.d[1][j], q.d[2][j]};
+        WriteMove(d, q.m[j], words[j]);
+    };
+    if (!anyRecord_) writeMove(k++);
     while (k < n) {
         // Runs of moves that fit a record each, written through a pointer of their own with
         // room for all of them (the output's size and the last feed word are not read again
@@ -987,14 +1055,10 @@ void Converter::FlushMoves() {
         char* const first = out_.Room(n - k);
         char* p = first;
         GcodeFeedWord last = piece_.lastFeed;
-        for (; k < n && pending_[k].m <= kMaxAxisMove; ++k)
-            p += PutMoveRecord(p, pending_[k].d, words[k], last);
+        for (; k < n && q.m[k] <= kMaxAxisMove; ++k) p += PutMoveRecord(p, q.d[0][k], q.d[1][k], q.d[2][k], words[k], last);
         out_.Commit(static_cast<std::size_t>(p - first));
         piece_.lastFeed = last;
-        if (k < n) {
-            WriteMove(pending_[k].d, pending_[k].m, words[k]);
-            ++k;
-        }
+        if (k < n) writeMove(k++);
     }
 }
 
