@@ -357,6 +357,31 @@ void ExpectSameConversion(const GcodeConversion& a, const GcodeConversion& b) {
     }
 }
 
+// A feed value above the largest a word holds, among moves whose words are worked out four or
+// two at a time: the largest word, and a warning naming its line, whichever path takes them.
+TEST(GcodeConvert, FeedAboveTheLargestWordIsCappedOnEveryPath) {
+    std::string gcode = "G1 X1 F100\n";
+    for (int i = 2; i <= 12; ++i) gcode += "X" + std::to_string(i) + (i == 6 ? " F2000000" : i == 7 ? " F100" : "") + "\n";
+    const std::string largest(EncodeFeedWord(99999).view());
+    auto convert = [&] {
+        const GcodeConversion c = ConvertGcode(gcode, kParams);
+        EXPECT_TRUE(c.ok) << c.message;
+        EXPECT_NE(c.records.find("G01X+000100F" + largest + "\r\nG01X+000100F0610"), std::string::npos) << c.records;
+        EXPECT_EQ(c.warnings.size(), 1u);
+        if (!c.warnings.empty()) EXPECT_EQ(c.warnings[0].firstLine, 6u);
+        return c;
+    };
+    const GcodeConversion avx2 = convert();
+    detail::SetGcodeAvx2(false);
+    const GcodeConversion sse2 = convert();
+    detail::SetGcodeAvx2(true);
+    formats::detail::SetWideCompares(false);
+    const GcodeConversion plain = convert();
+    formats::detail::SetWideCompares(true);
+    ExpectSameConversion(sse2, avx2);
+    ExpectSameConversion(plain, avx2);
+}
+
 // The common move line read in one scan holds what the full reader finds in it; every other
 // shape is left to the full reader.
 TEST(GcodeMoveLine, ReadsWhatTheFullReaderReads) {
