@@ -95,6 +95,9 @@ private:
     template <bool kPlain>
     std::size_t RunLength(const char* p, const char* stop, std::size_t max) const;
     std::size_t RunLengthAvx2(const char* p, const char* stop, std::size_t max) const;
+    // The mantissas of number `k` (one word) on the first n - n % 4 of the `n` lines of the shape
+    // from `p` on, four lines at a time; gives how many lines it read.
+    std::size_t MantissasAvx2(const char* p, std::size_t n, const Number& k, std::int64_t* out) const;
     // The mantissa of number `k` in a line of the shape at `p`.
     static std::int64_t Mantissa(const char* p, const Number& k);
 
@@ -276,10 +279,43 @@ __attribute__((target("avx2"))) inline std::size_t GcodeMoveShape::RunLengthAvx2
     }
     return n;
 }
+__attribute__((target("avx2"))) inline std::size_t GcodeMoveShape::MantissasAvx2(const char* p, std::size_t n,
+                                                                                 const Number& k,
+                                                                                 std::int64_t* out) const {
+    // Mantissa's steps on four lines at once, a line to each 64-bit lane: the point taken out,
+    // the digits moved to the top, pairs of digits formed in bytes, then groups of four in
+    // 32 bits, then the whole in 64.
+    using gcode_move_line::kEachByte;
+    const __m256i low = _mm256_set1_epi64x(static_cast<long long>(k.low));
+    const __m128i shift = _mm_cvtsi32_si128(k.shift);
+    const __m256i zeros = _mm256_set1_epi64x(static_cast<long long>(kEachByte * '0'));
+    const __m256i pairs = _mm256_set1_epi64x(0x00FF00FF00FF00FF);
+    const __m256i hundredAndOne = _mm256_set1_epi32(100 | 1 << 16);
+    const __m256i tenThousand = _mm256_set1_epi64x(10000);
+    const __m256i sign = _mm256_set1_epi64x(k.negative ? -1 : 0);
+    const std::size_t step = length_;
+    const char* line = p + k.at;
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4, line += 4 * step) {
+        std::int64_t w[4];
+        for (int j = 0; j < 4; ++j) std::memcpy(&w[j], line + j * step, 8);
+        const __m256i word = _mm256_setr_epi64x(w[0], w[1], w[2], w[3]);
+        __m256i v = _mm256_or_si256(_mm256_and_si256(word, low), _mm256_andnot_si256(low, _mm256_srli_epi64(word, 8)));
+        v = _mm256_sll_epi64(_mm256_sub_epi64(v, zeros), shift);
+        v = _mm256_add_epi64(_mm256_add_epi64(_mm256_slli_epi64(v, 3), _mm256_slli_epi64(v, 1)), _mm256_srli_epi64(v, 8));
+        v = _mm256_madd_epi16(_mm256_and_si256(v, pairs), hundredAndOne);
+        v = _mm256_add_epi64(_mm256_mul_epu32(v, tenThousand), _mm256_srli_epi64(v, 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_sub_epi64(_mm256_xor_si256(v, sign), sign));
+    }
+    return i;
+}
 #else
 inline bool GcodeMoveShape::HasAvx2() { return false; }
 inline std::size_t GcodeMoveShape::RunLengthAvx2(const char* p, const char* stop, std::size_t max) const {
     return RunLength<false>(p, stop, max);
+}
+inline std::size_t GcodeMoveShape::MantissasAvx2(const char*, std::size_t, const Number&, std::int64_t*) const {
+    return 0;
 }
 #endif
 
@@ -300,7 +336,12 @@ inline std::size_t GcodeMoveShape::ReadRun(const char*& p, const char* stop, std
             const std::uint64_t low = number.low, high = ~number.low;
             const unsigned shift = number.shift;
             const std::uint64_t sign = number.negative ? ~std::uint64_t{0} : 0;
-            for (std::size_t i = 0; i < n; ++i, line += length_) {
+            std::size_t i = 0;
+            if constexpr (kLanes == Lanes::Avx2) {
+                i = MantissasAvx2(p, n, number, mantissas[k]);
+                line += i * length_;
+            }
+            for (; i < n; ++i, line += length_) {
                 const std::uint64_t w = Load8(line + number.at);
                 const std::uint64_t value =
                     EightDigitsValue((((w & low) | ((w >> 8) & high)) - kEachByte * '0') << shift);

@@ -99,22 +99,24 @@ TEST(GcodeMoveShape, ReadsWhatTheOneScanReaderReads) {
         EXPECT_EQ(shape.Read(learnt.data(), unused), nullptr);  // nothing learnt yet
         shape.Learn(learnt.data(), after, l);
 
-        // The line alone, then three of them before a line of another shape.
+        // The line alone, then five lines (four lanes and one more), the line and the one learnt
+        // in turn, before a line of another shape.
         const std::string line = Padded(row.line);
         GcodeMoveLine expected;
         const char* next = ReadGcodeMoveLine(line.data(), expected);
         const std::string_view one(row.line, std::string_view(row.line).find('\n') + 1);
-        std::string three;
-        for (int k = 0; k < 3; ++k) three.append(one);
-        const std::string run = Padded(three.append("G2 X1 I1\n"));
+        const std::string_view learntOne(row.learnt, std::string_view(row.learnt).find('\n') + 1);
+        std::string five;
+        for (int k = 0; k < 5; ++k) five.append(k % 2 ? learntOne : one);
+        const std::string run = Padded(five.append("G2 X1 I1\n"));
         for (const Lanes lanes : LanesHere()) {
             SCOPED_TRACE(LanesName(lanes));
             GcodeMoveLine got;
             const char* end =
                 lanes == Lanes::Plain ? shape.Read<true>(line.data(), got) : shape.Read(line.data(), got);
             const char* p = run.data();
-            std::int64_t mantissas[GcodeMoveShape::kMaxNumbers][4];
-            const std::size_t n = ReadRun(shape, lanes, p, run.data() + run.size(), 4, mantissas);
+            std::int64_t mantissas[GcodeMoveShape::kMaxNumbers][8];
+            const std::size_t n = ReadRun(shape, lanes, p, run.data() + run.size(), 8, mantissas);
             if (!row.same) {
                 EXPECT_EQ(end, nullptr);
                 EXPECT_EQ(n, 0u);
@@ -124,12 +126,13 @@ TEST(GcodeMoveShape, ReadsWhatTheOneScanReaderReads) {
             ASSERT_NE(next, nullptr);
             EXPECT_EQ(end, next);
             EXPECT_EQ(Words(got), Words(expected));
-            ASSERT_EQ(n, 3u);
-            EXPECT_EQ(p, run.data() + 3 * one.size());
+            ASSERT_EQ(n, 5u);
+            EXPECT_EQ(p, run.data() + 5 * one.size());
             for (std::size_t i = 0; i < n; ++i)
                 for (std::size_t k = 0; k < shape.Count(); ++k) {
                     const unsigned slot = shape.NumberAt(k).slot;
-                    EXPECT_EQ(mantissas[k][i], (slot < 3 ? expected.axis[slot] : expected.feed).mantissa);
+                    const GcodeMoveLine& e = i % 2 ? l : expected;
+                    EXPECT_EQ(mantissas[k][i], (slot < 3 ? e.axis[slot] : e.feed).mantissa) << "line " << i;
                 }
         }
     }
