@@ -288,6 +288,80 @@ __attribute__((target("avx2"))) std::size_t FeedWordsAvx2(const std::int64_t (&d
 }
 #endif
 
+#if defined(VEKTRUM_GCODE_AVX2)
+// The records of moves [k, n) written at `out` as PutMoveRecord writes them, four at a time:
+// each field formed in a 64-bit lane per move, its digits worked out with multiplications,
+// then stored where the record's earlier fields end. Stops before the first four holding a
+// move longer than a record holds, or when fewer than four are left; gives where it stopped
+// and leaves `out` after the records written and `last` the last feed word.
+template <std::size_t kMoves>
+__attribute__((target("avx2"))) std::size_t PutMoveRecordsAvx2(char*& out, const std::int64_t (&d)[3][kMoves],
+                                                               const std::int64_t* m,
+                                                               const GcodeFeedWord* words, std::size_t k,
+                                                               std::size_t n, GcodeFeedWord& last) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i longest = _mm256_set1_epi64x(kMaxAxisMove);
+    const __m256i byThousand = _mm256_set1_epi64x(274877907), thousand = _mm256_set1_epi64x(1000);
+    const __m256i digitZeros = _mm256_set1_epi64x(0x3030303030300000);  // '0' in bytes 2-7
+    const __m256i eight = _mm256_set1_epi64x(8);
+    const __m256i crLf = _mm256_set1_epi64x('\r' | '\n' << 8);
+    const __m256i feedLetter = _mm256_set1_epi64x('F' | std::int64_t{'\r' | '\n' << 8} << 40);
+    __m256i before = _mm256_set1_epi64x(last);
+    char* p = out;
+    for (; k + 4 <= n; k += 4) {
+        if (_mm256_movemask_pd(_mm256_castsi256_pd(
+                _mm256_cmpgt_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(m + k)), longest))) != 0)
+            break;
+        alignas(32) std::uint64_t field[4][4], at[4][4];  // by field (X, Y, Z, end), then move
+        __m256i place = _mm256_set1_epi64x(3);              // after "G01"
+        for (int a = 0; a < 3; ++a) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d[a] + k));
+            const __m256i negative = _mm256_cmpgt_epi64(zero, v);
+            const __m256i size = _mm256_sub_epi64(_mm256_xor_si256(v, negative), negative);
+            // Thousands in the low 32 bits, the rest in the high: then each group's three
+            // digits, a = t / 100, b = t / 10 % 10, c = t % 10, as products and shifts.
+            const __m256i high = _mm256_srli_epi64(_mm256_mul_epu32(size, byThousand), 38);
+            const __m256i low = _mm256_sub_epi64(size, _mm256_mul_epu32(high, thousand));
+            const __m256i t = _mm256_or_si256(high, _mm256_slli_epi64(low, 32));
+            const __m256i ha = _mm256_srli_epi32(_mm256_mullo_epi32(t, _mm256_set1_epi32(41)), 12);
+            const __m256i r = _mm256_sub_epi32(t, _mm256_mullo_epi32(ha, _mm256_set1_epi32(100)));
+            const __m256i tb = _mm256_srli_epi32(_mm256_mullo_epi32(r, _mm256_set1_epi32(103)), 10);
+            const __m256i tc = _mm256_sub_epi32(r, _mm256_mullo_epi32(tb, _mm256_set1_epi32(10)));
+            const __m256i digits =
+                _mm256_or_si256(ha, _mm256_or_si256(_mm256_slli_epi32(tb, 8), _mm256_slli_epi32(tc, 16)));
+            // The thousands' digits in bytes 2-4, the rest in bytes 5-7, under the letter and sign.
+            const __m256i placed = _mm256_or_si256(_mm256_srli_epi64(_mm256_slli_epi64(digits, 32), 16),
+                                                   _mm256_slli_epi64(_mm256_srli_epi64(digits, 32), 40));
+            const __m256i head = _mm256_blendv_epi8(_mm256_set1_epi64x("XYZ"[a] | '+' << 8),
+                                                    _mm256_set1_epi64x("XYZ"[a] | '-' << 8), negative);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(field[a]),
+                               _mm256_or_si256(head, _mm256_add_epi64(placed, digitZeros)));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at[a]), place);
+            place = _mm256_add_epi64(place, _mm256_andnot_si256(_mm256_cmpeq_epi64(v, zero), eight));
+        }
+        // The line's end, with the feed word where it differs from the record before.
+        const __m256i word = _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + k)));
+        const __m256i previous = _mm256_blend_epi32(_mm256_permute4x64_epi64(word, _MM_SHUFFLE(2, 1, 0, 3)), before, 0x03);
+        const __m256i same = _mm256_cmpeq_epi64(word, previous);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(field[3]),
+                           _mm256_blendv_epi8(_mm256_or_si256(feedLetter, _mm256_slli_epi64(word, 8)), crLf, same));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at[3]), place);
+        const __m256i length = _mm256_add_epi64(place, _mm256_blendv_epi8(_mm256_set1_epi64x(7), _mm256_set1_epi64x(2), same));
+        alignas(32) std::uint64_t lengths[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lengths), length);
+        before = _mm256_permute4x64_epi64(word, _MM_SHUFFLE(3, 3, 3, 3));
+        for (int i = 0; i < 4; ++i) {
+            std::memcpy(p, "G01", 4);
+            for (int f = 0; f < 4; ++f) std::memcpy(p + at[f][i], &field[f][i], 8);
+            p += lengths[i];
+        }
+    }
+    out = p;
+    last = static_cast<GcodeFeedWord>(_mm_cvtsi128_si32(_mm256_castsi256_si128(before)));
+    return k;
+}
+#endif
+
 // Records written straight into the output: it takes its size a block at a time (the block's
 // bytes written once as blanks, then over by the records) and is cut to what they hold at
 // the end. The blocks are small, so that the records are written over blanks still in the
@@ -1055,6 +1129,9 @@ void Converter::FlushMoves() {
         char* const first = out_.Room(n - k);
         char* p = first;
         GcodeFeedWord last = piece_.lastFeed;
+#if defined(VEKTRUM_GCODE_AVX2)
+        if (avx2_) k = PutMoveRecordsAvx2(p, q.d, q.m, words, k, n, last);
+#endif
         for (; k < n && q.m[k] <= kMaxAxisMove; ++k) p += PutMoveRecord(p, q.d[0][k], q.d[1][k], q.d[2][k], words[k], last);
         out_.Commit(static_cast<std::size_t>(p - first));
         piece_.lastFeed = last;
