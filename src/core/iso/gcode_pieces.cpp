@@ -41,9 +41,8 @@ GcodeModalState StateAfter(std::string_view text, const GcodeModalState& start, 
 // how much of the program's beginning (where the modes are usually set once) it reads first.
 constexpr std::size_t kLookBackBytes = 64 << 10;
 constexpr std::size_t kHeadBytes = 16 << 10;
-// The size of the pieces a large program is cut into, and at most how many each thread takes.
-constexpr std::size_t kPieceBytes = 3 << 19;
-constexpr std::size_t kPiecesPerThread = 8;
+// The smallest piece a large program is cut into.
+constexpr std::size_t kLeastPieceBytes = 512 << 10;
 
 // Where the program's head ends, at a line start before `begin`.
 std::size_t HeadEnd(std::string_view text, std::size_t begin) {
@@ -106,11 +105,12 @@ void AppendPiece(std::string& out, GcodePiece& p, const GcodeFeedWord*& lastFeed
     if (p.firstFeedAt != std::string::npos) lastFeed = &p.lastFeed;
 }
 
-// Joins the converted pieces, front to back, into what one pass over the whole text gives;
-// the records of the first `joined` pieces are in the first piece's already, ending on
-// `lastFeed`.
-GcodeConversion Join(std::vector<GcodePiece>& pieces, std::size_t joined, const GcodeFeedWord* lastFeed) {
+// Joins the converted pieces, front to back, into what one pass over the whole text gives:
+// `records` holds the records of the first `joined` pieces, ending on `lastFeed`.
+GcodeConversion Join(std::vector<GcodePiece>& pieces, std::string&& records, std::size_t joined,
+                     const GcodeFeedWord* lastFeed) {
     GcodeConversion result;
+    result.records = std::move(records);
     std::unordered_map<std::string, std::size_t> warned;
     std::size_t lineBase = 0;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
@@ -131,11 +131,7 @@ GcodeConversion Join(std::vector<GcodePiece>& pieces, std::size_t joined, const 
             return result;
         }
         lineBase += p.lines;
-        if (k == 0) {
-            result.records = std::move(p.records);  // with the room reserved for all pieces
-        } else if (k >= joined) {
-            AppendPiece(result.records, p, lastFeed);
-        }
+        if (k >= joined) AppendPiece(result.records, p, lastFeed);
     }
     result.ok = true;
     return result;
@@ -143,9 +139,10 @@ GcodeConversion Join(std::vector<GcodePiece>& pieces, std::size_t joined, const 
 
 // The pieces of one conversion, taken by its threads one after another as each finishes the
 // last it took, so that pieces that take longer than others (more arcs, more changes of
-// shape) do not hold up the end. A thread that finishes a piece also joins the records of
-// the finished pieces into the first's, front to back, while the others go on converting;
-// what is left is joined once all have ended.
+// shape, a slower core) do not hold up the end. Each piece writes its records into a room of
+// its own; a thread that finishes a piece also joins the records of the finished pieces,
+// front to back, while the others go on converting. What is left is joined once all have
+// ended.
 class PieceRun {
 public:
     PieceRun(std::string_view gcode, const GcodeParams& params, std::vector<GcodePiece>& pieces)
@@ -171,27 +168,23 @@ public:
             ConvertGcodePiece(params_, again);
             pieces_[k] = std::move(again);
         }
-        return Join(pieces_, joined_, lastFeed_);
+        return Join(pieces_, std::move(records_), joined_, lastFeed_);
     }
 
 private:
     void Convert(std::size_t k) {
         GcodePiece& p = pieces_[k];
-        const std::size_t estimate = p.text.size() + p.text.size() / 4;  // records are mostly shorter
-        if (k == 0) {
-            // The first piece's records become the whole's: room for all of them, in huge pages
-            // where the system has them.
-            ReserveRecords(p.records, gcode_.size() + gcode_.size() / 4);
-        } else {
+        if (k > 0) {
             const std::size_t begin = static_cast<std::size_t>(p.text.data() - gcode_.data());
             std::call_once(headOnce_, [&] {
                 head_ = StateAfter(gcode_.substr(0, HeadEnd(gcode_, begin)), GcodeModalState{}, params_);
             });
             p.start = LikelyStateAt(gcode_, begin, head_, params_);
-            roomBytes_[k] = NewRoom(estimate);
-            rooms_[k] = {roomBytes_[k].get(), estimate};
-            p.room = &rooms_[k];
         }
+        const std::size_t estimate = p.text.size() + p.text.size() / 4;  // records are mostly shorter
+        roomBytes_[k] = NewRoom(estimate);
+        rooms_[k] = {roomBytes_[k].get(), estimate};
+        p.room = &rooms_[k];
         ConvertGcodePiece(params_, p);
     }
 
@@ -206,16 +199,14 @@ private:
                 if (!lock.owns_lock()) return;
                 for (std::size_t k = joined_; !stopped_ && k < pieces_.size() && done_[k].load(); k = ++joined_) {
                     GcodePiece& p = pieces_[k];
-                    if (k == 0) {
-                        stopped_ = p.refused;
-                        if (p.firstFeedAt != std::string::npos) lastFeed_ = &p.lastFeed;
-                        continue;
-                    }
-                    if (p.refused || p.start != pieces_[k - 1].state) {
+                    if (p.refused || (k > 0 && p.start != pieces_[k - 1].state)) {
                         stopped_ = true;
                         break;
                     }
-                    AppendPiece(pieces_.front().records, p, lastFeed_);
+                    // Room for the records of the whole text, in huge pages where the system
+                    // has them.
+                    if (k == 0) ReserveRecords(records_, gcode_.size() + gcode_.size() / 4);
+                    AppendPiece(records_, p, lastFeed_);
                     roomBytes_[k].reset();
                     p.room = nullptr;
                     p.roomUsed = 0;
@@ -239,7 +230,8 @@ private:
     GcodeModalState head_;
 
     std::mutex joinLock_;
-    std::size_t joined_ = 0;  // pieces whose records are in the first piece's
+    std::string records_;     // of the pieces joined
+    std::size_t joined_ = 0;  // pieces whose records are in `records_`
     bool stopped_ = false;
     std::atomic<std::size_t> toJoin_{0};  // the next piece to join as of the last join
     const GcodeFeedWord* lastFeed_ = nullptr;
@@ -262,6 +254,13 @@ std::vector<GcodePiece> Cut(std::string_view gcode, std::span<const std::size_t>
 GcodeConversion ConvertCut(std::string_view gcode, const GcodeParams& params, std::span<const std::size_t> cuts,
                            std::size_t threads) {
     std::vector<GcodePiece> pieces = Cut(gcode, cuts);
+    if (pieces.size() == 1) {
+        // On its own: its records are the whole's, written straight into their final place.
+        ReserveRecords(pieces.front().records, gcode.size() + gcode.size() / 4);
+        ConvertGcodePiece(params, pieces.front());
+        std::string records = std::move(pieces.front().records);
+        return Join(pieces, std::move(records), 1, nullptr);
+    }
     return PieceRun(gcode, params, pieces).Run(threads);
 }
 
@@ -273,13 +272,19 @@ GcodeConversion ConvertGcode(std::string_view gcode, const GcodeParams& params) 
         result.message = GcodeParamText(check);
         return result;
     }
-    // Several pieces a thread, so that the threads end close together however the work is
-    // spread over the text.
+    // Several pieces a thread, each a share of what is left and smaller towards the end, so
+    // that the threads end close together however the work is spread over the text and
+    // however fast each runs.
     const std::size_t threads = PiecesFor(gcode.size());
-    const std::size_t pieces =
-        threads == 1 ? 1 : std::clamp(gcode.size() / kPieceBytes, threads, kPiecesPerThread * threads);
     std::vector<std::size_t> cuts;
-    for (std::size_t k = 1; k < pieces; ++k) cuts.push_back(PieceOf(gcode.size(), pieces, k).first);
+    if (threads > 1) {
+        for (std::size_t at = 0;;) {
+            const std::size_t left = gcode.size() - at;
+            at += std::max(kLeastPieceBytes, left / (2 * threads));
+            if (at + kLeastPieceBytes / 2 >= gcode.size()) break;
+            cuts.push_back(at);
+        }
+    }
     return ConvertCut(gcode, params, cuts, threads);
 }
 
