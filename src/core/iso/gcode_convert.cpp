@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <unordered_map>
 
 #if defined(__SSE2__)
@@ -362,6 +363,72 @@ __attribute__((target("avx2"))) std::size_t PutMoveRecordsAvx2(char*& out, const
 }
 #endif
 
+// Rounding a run's mantissas m to units as DivRound64(m x ticks x units, kTicksPerMm) rounds
+// them, in 32-bit products: |m| x times + half, then divided by `by` as a product and a shift
+// (`multiplier`, `shift`), exact for every |m| below 10^digits. `exact` is false where that
+// does not hold (the run is then rounded one mantissa at a time).
+struct RunRounding {
+    bool exact = false;
+    std::uint64_t times = 0, half = 0, multiplier = 0;
+    unsigned shift = 0;
+    std::int64_t ticksTimesUnits = 0;  // what it was worked out for
+    unsigned digits = 0;
+
+    RunRounding() = default;
+    RunRounding(std::int64_t ticksTimesUnits, unsigned digits) : ticksTimesUnits(ticksTimesUnits), digits(digits) {
+        const std::int64_t g = std::gcd(ticksTimesUnits, kTicksPerMm);
+        const auto by = static_cast<std::uint64_t>(kTicksPerMm / g);
+        times = static_cast<std::uint64_t>(ticksTimesUnits / g);
+        half = by / 2;
+        if (digits > 8 || times >= (std::uint64_t{1} << 32)) return;
+        const std::uint64_t largest = static_cast<std::uint64_t>(kPow10[digits]) * times + half;
+        if (largest >= (std::uint64_t{1} << 32)) return;
+        // The largest shift whose multiplier (2^shift / by, rounded up) fits in 32 bits: its
+        // excess over 2^shift / by then moves no quotient below 2^32 off its floor.
+        for (unsigned k = 0; k < 64; ++k) {
+            const Int128 power = Int128{1} << k;
+            const Int128 m = (power + by - 1) / by;
+            if (m >= (Int128{1} << 32)) break;
+            if (static_cast<Int128>(largest) * (m * by - power) < power) {
+                multiplier = static_cast<std::uint64_t>(m);
+                shift = k;
+                exact = true;
+            }
+        }
+    }
+};
+
+#if defined(VEKTRUM_GCODE_AVX2)
+// The units of the mantissas [0, n) rounded as `r` says (r.exact), and their increments from
+// `last` on (which becomes the last units), four at a time; gives how many it did (n - n % 4).
+__attribute__((target("avx2"))) std::size_t IncrementsAvx2(const std::int64_t* mantissa, std::size_t n,
+                                                           const RunRounding& r, std::int64_t& last,
+                                                           std::int64_t* d) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i times = _mm256_set1_epi64x(static_cast<long long>(r.times));
+    const __m256i half = _mm256_set1_epi64x(static_cast<long long>(r.half));
+    const __m256i multiplier = _mm256_set1_epi64x(static_cast<long long>(r.multiplier));
+    const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(r.shift));
+    __m256i before = _mm256_set1_epi64x(last);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mantissa + i));
+        const __m256i negative = _mm256_cmpgt_epi64(zero, m);
+        const __m256i size = _mm256_sub_epi64(_mm256_xor_si256(m, negative), negative);
+        const __m256i q = _mm256_srl_epi64(
+            _mm256_mul_epu32(_mm256_add_epi64(_mm256_mul_epu32(size, times), half), multiplier), shift);
+        const __m256i u = _mm256_sub_epi64(_mm256_xor_si256(q, negative), negative);
+        // Each lane's predecessor: the lane before it, the last of the previous four for the first.
+        const __m256i previous =
+            _mm256_blend_epi32(_mm256_permute4x64_epi64(u, _MM_SHUFFLE(2, 1, 0, 3)), before, 0x03);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_sub_epi64(u, previous));
+        before = _mm256_permute4x64_epi64(u, _MM_SHUFFLE(3, 3, 3, 3));
+    }
+    if (i != 0) last = _mm_cvtsi128_si64(_mm256_castsi256_si128(before));
+    return i;
+}
+#endif
+
 // Records written straight into the output: it takes its size a block at a time (the block's
 // bytes written once as blanks, then over by the records) and is cut to what they hold at
 // the end. The blocks are small, so that the records are written over blanks still in the
@@ -519,6 +586,7 @@ private:
     };
     PendingMoves pending_;
     std::size_t pendingCount_ = 0;
+    RunRounding roundings_[GcodeMoveShape::kMaxNumbers];  // by the shape's numbers
     // The mantissas of a run of lines of the shape learnt, by the shape's numbers.
     std::int64_t run_[GcodeMoveShape::kMaxNumbers][kPendingMoves];
 
@@ -861,7 +929,20 @@ const char* Converter::MoveLines(const char* p, const char* const stop) {
                         const std::int64_t ticksTimesUnits = ticks * unitsInt;
                         const std::int64_t* const mantissa = run_[k];
                         std::int64_t last = rounded[a];
-                        for (std::size_t i = 0; i < n; ++i) {
+                        std::size_t i = 0;
+#if defined(VEKTRUM_GCODE_AVX2)
+                        if constexpr (kLanes == GcodeMoveShape::Lanes::Avx2) {
+                            if (number.oneWord && n >= 4) {
+                                // Worked out again only when the shape's number changes.
+                                RunRounding& r = roundings_[k];
+                                const unsigned digits = number.whole + number.decimals;
+                                if (r.ticksTimesUnits != ticksTimesUnits || r.digits != digits)
+                                    r = RunRounding(ticksTimesUnits, digits);
+                                if (r.exact) i = IncrementsAvx2(mantissa, n, r, last, d[a]);
+                            }
+                        }
+#endif
+                        for (; i < n; ++i) {
                             const std::int64_t u = DivRound64(mantissa[i] * ticksTimesUnits, kTicksPerMm);
                             d[a][i] = u - last;
                             last = u;

@@ -572,6 +572,41 @@ TEST(GcodeMoveLine, ConvertsAsTheFullReaderDoes) {
     }
 }
 
+// Long runs of lines of one shape, whose numbers are rounded to units several at a time: as
+// the full reader rounds them, half units away from zero, for every count of decimals, both
+// signs, millimetres and inches and several units per millimetre.
+TEST(GcodeMoveLine, RunsRoundAsTheFullReaderDoes) {
+    std::uint32_t r = 11;
+    auto next = [&r](std::uint32_t n) { return r = r * 1103515245u + 12345u, (r >> 8) % n; };
+    for (const bool inches : {false, true}) {
+        std::string gcode = inches ? "G20 G90 G1 X0 F4\n" : "G21 G90 G1 X0 F100\n";
+        for (int decimals = 0; decimals <= 6; ++decimals)
+            for (const char* sign : {"", "-"})
+                for (int line = 0; line < 9; ++line) {
+                    // Three whole digits; the last digits often a 5, a half unit at some scale.
+                    std::string number = std::to_string(100 + next(900));
+                    if (decimals > 0) {
+                        number += '.';
+                        for (int k = 0; k < decimals; ++k)
+                            number += static_cast<char>('0' + (k + 1 == decimals && next(2) ? 5 : next(10)));
+                    }
+                    gcode += std::string("X") + sign + number + " Y" + sign + number + "\n";
+                }
+        for (const double units : {1.0, 3.0, 100.0, 1000.0, 10000.0}) {
+            SCOPED_TRACE(testing::Message() << (inches ? "inches, " : "mm, ") << units << " units per mm");
+            const GcodeParams params{units, 1000, 0.01};
+            detail::SetGcodeMoveLines(false);
+            const GcodeConversion full = ConvertGcode(gcode, params);
+            detail::SetGcodeMoveLines(true);
+            ASSERT_TRUE(full.ok) << full.message;
+            ExpectSameConversion(ConvertGcode(gcode, params), full);
+            detail::SetGcodeAvx2(false);
+            ExpectSameConversion(ConvertGcode(gcode, params), full);
+            detail::SetGcodeAvx2(true);
+        }
+    }
+}
+
 // Programs cut into pieces at every byte give what one pass gives: the state a piece starts
 // from, the feed word at the join, the warnings and their lines, the refusal's line.
 TEST(GcodeConvert, CutAnywhereGivesTheSameConversion) {
