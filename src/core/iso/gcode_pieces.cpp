@@ -1,11 +1,12 @@
 // Large programs converted in pieces on several threads: each piece starts from the state the
 // lines just before it are likely to leave, and is converted again from the state its
-// predecessor really leaves wherever the two differ; the pieces' results are then joined as
-// one pass front to back would give them.
+// predecessor really leaves wherever the two differ; the pieces' results are joined as one
+// pass front to back would give them. The threads take the pieces one after another and join
+// them as they finish.
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -70,16 +71,25 @@ void ReserveRecords(std::string& records, std::size_t n) {
     formats::detail::MapRoomStart(records.data(), records.capacity());
 }
 
-// The room a piece after the first writes its records into: on huge pages from its first byte
+// The room a piece of a cut text writes its records into: on huge pages from its first byte
 // where the system has them (a room that started inside a huge page's span would begin with up
 // to 2 MB of small pages, a fault each).
 struct RoomDelete {
-    void operator()(char* p) const { ::operator delete[](p, std::align_val_t{formats::detail::kHugePage}); }
+    bool huge = false;  // aligned to a huge page
+    void operator()(char* p) const {
+        if (huge)
+            ::operator delete[](p, std::align_val_t{formats::detail::kHugePage});
+        else
+            ::operator delete[](p);
+    }
 };
 using RoomBytes = std::unique_ptr<char[], RoomDelete>;
 
 RoomBytes NewRoom(std::size_t n) {
-    RoomBytes room(static_cast<char*>(::operator new[](n, std::align_val_t{formats::detail::kHugePage})));
+    // Small rooms (of small pieces, cut so by tests) are not worth a huge page's alignment.
+    if (n < 2 * formats::detail::kHugePage) return RoomBytes(static_cast<char*>(::operator new[](n)), RoomDelete{});
+    RoomBytes room(static_cast<char*>(::operator new[](n, std::align_val_t{formats::detail::kHugePage})),
+                   RoomDelete{true});
     formats::detail::AdviseHugePages(room.get(), n);
     return room;
 }
