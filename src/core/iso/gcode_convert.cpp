@@ -232,137 +232,6 @@ static_assert(FeedWords::Slot(1) == 1 && FeedWords::Slot(99) == 99 && FeedWords:
               FeedWords::Slot(109) == 100 && FeedWords::Slot(999) == 189 && FeedWords::Slot(1000) == 190 &&
               FeedWords::Slot(9999) == 279 && FeedWords::Slot(10000) == 280 && FeedWords::Slot(99999) == 369);
 
-#if defined(VEKTRUM_GCODE_AVX2)
-// The feed words of moves [0, n) four at a time, each lane's value worked out with the same
-// operations in the same order as FeedValue, rounded down as FeedValueOf does and looked up
-// as FeedWords::For does. Stops before the first group with a value above the largest a word
-// holds (FeedValueOf warns of it) or with fewer than four moves; gives how many it did.
-template <std::size_t kMoves>
-__attribute__((target("avx2"))) std::size_t FeedWordsAvx2(const std::int64_t (&d)[3][kMoves],
-                                                          const std::int64_t* m, const double* feed,
-                                                          std::size_t n, double unitsPerMm,
-                                                          const GcodeFeedWord* table, GcodeFeedWord* words) {
-    // Whole numbers of less than 51 bits to doubles exactly: added into the mantissa of
-    // 1.5 x 2^52, which is then taken away (the increments are below 2^32).
-    const __m256i magic = _mm256_set1_epi64x(0x4338000000000000);
-    const __m256d magicValue = _mm256_castsi256_pd(magic);
-#define VEKTRUM_TO_DOUBLE(a)                                                                           \
-    _mm256_sub_pd(_mm256_castsi256_pd(_mm256_add_epi64(                                                \
-                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)), magic)),               \
-                  magicValue)
-    const __m256d units = _mm256_set1_pd(unitsPerMm), ten = _mm256_set1_pd(10);
-    const __m256d cap = _mm256_set1_pd(kMaxFeedValue + 1.0);
-    // FeedWords::Slot's product and shift by the count of digits after the first two, picked
-    // by lane (the high half of each 64-bit lane picks entry 0: no shift).
-    const __m256i divMul = _mm256_setr_epi32(
-        static_cast<int>(FeedWords::kDivMul[0]), static_cast<int>(FeedWords::kDivMul[1]),
-        static_cast<int>(FeedWords::kDivMul[2]), static_cast<int>(FeedWords::kDivMul[3]), 0, 0, 0, 0);
-    const __m256i divShift = _mm256_setr_epi32(
-        static_cast<int>(FeedWords::kDivShift[0]), static_cast<int>(FeedWords::kDivShift[1]),
-        static_cast<int>(FeedWords::kDivShift[2]), static_cast<int>(FeedWords::kDivShift[3]), 0, 0, 0, 0);
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m256d x = VEKTRUM_TO_DOUBLE(d[0] + i), y = VEKTRUM_TO_DOUBLE(d[1] + i);
-        const __m256d z = VEKTRUM_TO_DOUBLE(d[2] + i), largest = VEKTRUM_TO_DOUBLE(m + i);
-        const __m256d l2 =
-            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)), _mm256_mul_pd(z, z));
-        const __m256d ratio = _mm256_div_pd(largest, _mm256_sqrt_pd(l2));
-        const __m256d value =
-            _mm256_div_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(feed + i), ratio), units), ten);
-        if (_mm256_movemask_pd(_mm256_cmp_pd(value, cap, _CMP_GE_OQ)) != 0) break;
-        // Rounded down, at least 1.
-        const __m128i v = _mm_max_epi32(_mm256_cvttpd_epi32(value), _mm_set1_epi32(1));
-        const __m128i e = _mm_sub_epi32(
-            _mm_setzero_si128(),
-            _mm_add_epi32(_mm_add_epi32(_mm_cmpgt_epi32(v, _mm_set1_epi32(99)), _mm_cmpgt_epi32(v, _mm_set1_epi32(999))),
-                          _mm_cmpgt_epi32(v, _mm_set1_epi32(9999))));
-        const __m256i e64 = _mm256_cvtepu32_epi64(e);
-        const __m256i leading = _mm256_srlv_epi64(
-            _mm256_mul_epu32(_mm256_cvtepu32_epi64(v), _mm256_permutevar8x32_epi32(divMul, e64)),
-            _mm256_permutevar8x32_epi32(divShift, e64));
-        const __m256i slot = _mm256_add_epi64(leading, _mm256_mul_epu32(e64, _mm256_set1_epi64x(90)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(words + i),
-                         _mm256_i64gather_epi32(reinterpret_cast<const int*>(table), slot, 4));
-    }
-#undef VEKTRUM_TO_DOUBLE
-    return i;
-}
-#endif
-
-#if defined(VEKTRUM_GCODE_AVX2)
-// The records of moves [k, n) written at `out` as PutMoveRecord writes them, four at a time:
-// each field formed in a 64-bit lane per move, its digits worked out with multiplications,
-// then stored where the record's earlier fields end. Stops before the first four holding a
-// move longer than a record holds, or when fewer than four are left; gives where it stopped
-// and leaves `out` after the records written and `last` the last feed word.
-template <std::size_t kMoves>
-__attribute__((target("avx2"))) std::size_t PutMoveRecordsAvx2(char*& out, const std::int64_t (&d)[3][kMoves],
-                                                               const std::int64_t* m,
-                                                               const GcodeFeedWord* words, std::size_t k,
-                                                               std::size_t n, GcodeFeedWord& last) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i longest = _mm256_set1_epi64x(kMaxAxisMove);
-    const __m256i byThousand = _mm256_set1_epi64x(274877907), thousand = _mm256_set1_epi64x(1000);
-    const __m256i digitZeros = _mm256_set1_epi64x(0x3030303030300000);  // '0' in bytes 2-7
-    const __m256i eight = _mm256_set1_epi64x(8);
-    const __m256i crLf = _mm256_set1_epi64x('\r' | '\n' << 8);
-    const __m256i feedLetter = _mm256_set1_epi64x('F' | std::int64_t{'\r' | '\n' << 8} << 40);
-    __m256i before = _mm256_set1_epi64x(last);
-    char* p = out;
-    for (; k + 4 <= n; k += 4) {
-        if (_mm256_movemask_pd(_mm256_castsi256_pd(
-                _mm256_cmpgt_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(m + k)), longest))) != 0)
-            break;
-        alignas(32) std::uint64_t field[4][4], at[4][4];  // by field (X, Y, Z, end), then move
-        __m256i place = _mm256_set1_epi64x(3);              // after "G01"
-        for (int a = 0; a < 3; ++a) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d[a] + k));
-            const __m256i negative = _mm256_cmpgt_epi64(zero, v);
-            const __m256i size = _mm256_sub_epi64(_mm256_xor_si256(v, negative), negative);
-            // Thousands in the low 32 bits, the rest in the high: then each group's three
-            // digits, a = t / 100, b = t / 10 % 10, c = t % 10, as products and shifts.
-            const __m256i high = _mm256_srli_epi64(_mm256_mul_epu32(size, byThousand), 38);
-            const __m256i low = _mm256_sub_epi64(size, _mm256_mul_epu32(high, thousand));
-            const __m256i t = _mm256_or_si256(high, _mm256_slli_epi64(low, 32));
-            const __m256i ha = _mm256_srli_epi32(_mm256_mullo_epi32(t, _mm256_set1_epi32(41)), 12);
-            const __m256i r = _mm256_sub_epi32(t, _mm256_mullo_epi32(ha, _mm256_set1_epi32(100)));
-            const __m256i tb = _mm256_srli_epi32(_mm256_mullo_epi32(r, _mm256_set1_epi32(103)), 10);
-            const __m256i tc = _mm256_sub_epi32(r, _mm256_mullo_epi32(tb, _mm256_set1_epi32(10)));
-            const __m256i digits =
-                _mm256_or_si256(ha, _mm256_or_si256(_mm256_slli_epi32(tb, 8), _mm256_slli_epi32(tc, 16)));
-            // The thousands' digits in bytes 2-4, the rest in bytes 5-7, under the letter and sign.
-            const __m256i placed = _mm256_or_si256(_mm256_srli_epi64(_mm256_slli_epi64(digits, 32), 16),
-                                                   _mm256_slli_epi64(_mm256_srli_epi64(digits, 32), 40));
-            const __m256i head = _mm256_blendv_epi8(_mm256_set1_epi64x("XYZ"[a] | '+' << 8),
-                                                    _mm256_set1_epi64x("XYZ"[a] | '-' << 8), negative);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(field[a]),
-                               _mm256_or_si256(head, _mm256_add_epi64(placed, digitZeros)));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(at[a]), place);
-            place = _mm256_add_epi64(place, _mm256_andnot_si256(_mm256_cmpeq_epi64(v, zero), eight));
-        }
-        // The line's end, with the feed word where it differs from the record before.
-        const __m256i word = _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + k)));
-        const __m256i previous = _mm256_blend_epi32(_mm256_permute4x64_epi64(word, _MM_SHUFFLE(2, 1, 0, 3)), before, 0x03);
-        const __m256i same = _mm256_cmpeq_epi64(word, previous);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(field[3]),
-                           _mm256_blendv_epi8(_mm256_or_si256(feedLetter, _mm256_slli_epi64(word, 8)), crLf, same));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at[3]), place);
-        const __m256i length = _mm256_add_epi64(place, _mm256_blendv_epi8(_mm256_set1_epi64x(7), _mm256_set1_epi64x(2), same));
-        alignas(32) std::uint64_t lengths[4];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lengths), length);
-        before = _mm256_permute4x64_epi64(word, _MM_SHUFFLE(3, 3, 3, 3));
-        for (int i = 0; i < 4; ++i) {
-            std::memcpy(p, "G01", 4);
-            for (int f = 0; f < 4; ++f) std::memcpy(p + at[f][i], &field[f][i], 8);
-            p += lengths[i];
-        }
-    }
-    out = p;
-    last = static_cast<GcodeFeedWord>(_mm_cvtsi128_si32(_mm256_castsi256_si128(before)));
-    return k;
-}
-#endif
-
 // Rounding a run's mantissas m to units as DivRound64(m x ticks x units, kTicksPerMm) rounds
 // them, in 32-bit products: |m| x times + half, then divided by `by` as a product and a shift
 // (`multiplier`, `shift`), exact for every |m| below 10^digits. `exact` is false where that
@@ -399,30 +268,198 @@ struct RunRounding {
 };
 
 #if defined(VEKTRUM_GCODE_AVX2)
-// The units of the mantissas [0, n) rounded as `r` says (r.exact), and their increments from
-// `last` on (which becomes the last units), four at a time; gives how many it did (n - n % 4).
-__attribute__((target("avx2"))) std::size_t IncrementsAvx2(const std::int64_t* mantissa, std::size_t n,
-                                                           const RunRounding& r, std::int64_t& last,
-                                                           std::int64_t* d) {
+// Four moves (or lines) at a time, one to each 64-bit lane, where the processor has AVX2: each
+// step does what its one-at-a-time counterpart does, with the same results. Compiled for
+// AVX2 whatever the build's target (only AVX2: no fused multiply-add, which would change
+// results), and called only where the processor has it.
+#define VEKTRUM_AVX2 __attribute__((target("avx2"))) inline
+#define VEKTRUM_AVX2_STEP __attribute__((target("avx2"), always_inline)) inline
+
+// Whole numbers of less than 51 bits to doubles exactly: added into the mantissa of
+// 1.5 x 2^52, which is then taken away.
+VEKTRUM_AVX2_STEP __m256d ToDoubles(__m256i x) {
+    const __m256i magic = _mm256_set1_epi64x(0x4338000000000000);
+    return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_add_epi64(x, magic)), _mm256_castsi256_pd(magic));
+}
+
+// Each lane's predecessor: the lane before it, and `before`'s for the first.
+VEKTRUM_AVX2_STEP __m256i Previous(__m256i v, __m256i before) {
+    return _mm256_blend_epi32(_mm256_permute4x64_epi64(v, _MM_SHUFFLE(2, 1, 0, 3)), before, 0x03);
+}
+VEKTRUM_AVX2_STEP __m256i LastLane(__m256i v) { return _mm256_permute4x64_epi64(v, _MM_SHUFFLE(3, 3, 3, 3)); }
+
+// Units as RunRounding rounds them (r.exact): |m| x times + half, divided as a product and a
+// shift, the sign put back.
+VEKTRUM_AVX2_STEP __m256i Round(__m256i m, const RunRounding& r) {
+    const __m256i negative = _mm256_cmpgt_epi64(_mm256_setzero_si256(), m);
+    const __m256i size = _mm256_sub_epi64(_mm256_xor_si256(m, negative), negative);
+    const __m256i scaled =
+        _mm256_add_epi64(_mm256_mul_epu32(size, _mm256_set1_epi64x(static_cast<long long>(r.times))),
+                         _mm256_set1_epi64x(static_cast<long long>(r.half)));
+    const __m256i q =
+        _mm256_srl_epi64(_mm256_mul_epu32(scaled, _mm256_set1_epi64x(static_cast<long long>(r.multiplier))),
+                         _mm_cvtsi32_si128(static_cast<int>(r.shift)));
+    return _mm256_sub_epi64(_mm256_xor_si256(q, negative), negative);
+}
+
+// The feed words of four moves of increments d (`largest` the largest of each) at `feed`
+// mm/min: FeedValue's operations in its order, rounded down as FeedValueOf does and looked up
+// as FeedWords::For does, one to each lane. False (nothing written) where a value is above the
+// largest a word holds: FeedValueOf warns of it.
+VEKTRUM_AVX2_STEP bool FeedWords4(const __m256i (&d)[3], __m256i largest, __m256d feed, double unitsPerMm,
+                                  const GcodeFeedWord* table, __m256i& words) {
+    const __m256d x = ToDoubles(d[0]), y = ToDoubles(d[1]), z = ToDoubles(d[2]);
+    const __m256d l2 = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)), _mm256_mul_pd(z, z));
+    const __m256d ratio = _mm256_div_pd(ToDoubles(largest), _mm256_sqrt_pd(l2));
+    const __m256d value =
+        _mm256_div_pd(_mm256_mul_pd(_mm256_mul_pd(feed, ratio), _mm256_set1_pd(unitsPerMm)), _mm256_set1_pd(10));
+    if (_mm256_movemask_pd(_mm256_cmp_pd(value, _mm256_set1_pd(kMaxFeedValue + 1.0), _CMP_GE_OQ)) != 0)
+        return false;
+    // Rounded down, at least 1; then FeedWords::Slot's product and shift by the count of digits
+    // after the first two, picked by lane (the high half of each 64-bit lane picks entry 0:
+    // no shift).
+    const __m128i v = _mm_max_epi32(_mm256_cvttpd_epi32(value), _mm_set1_epi32(1));
+    const __m128i e = _mm_sub_epi32(
+        _mm_setzero_si128(),
+        _mm_add_epi32(_mm_add_epi32(_mm_cmpgt_epi32(v, _mm_set1_epi32(99)), _mm_cmpgt_epi32(v, _mm_set1_epi32(999))),
+                      _mm_cmpgt_epi32(v, _mm_set1_epi32(9999))));
+    const __m256i divMul = _mm256_setr_epi32(
+        static_cast<int>(FeedWords::kDivMul[0]), static_cast<int>(FeedWords::kDivMul[1]),
+        static_cast<int>(FeedWords::kDivMul[2]), static_cast<int>(FeedWords::kDivMul[3]), 0, 0, 0, 0);
+    const __m256i divShift = _mm256_setr_epi32(
+        static_cast<int>(FeedWords::kDivShift[0]), static_cast<int>(FeedWords::kDivShift[1]),
+        static_cast<int>(FeedWords::kDivShift[2]), static_cast<int>(FeedWords::kDivShift[3]), 0, 0, 0, 0);
+    const __m256i e64 = _mm256_cvtepu32_epi64(e);
+    const __m256i leading =
+        _mm256_srlv_epi64(_mm256_mul_epu32(_mm256_cvtepu32_epi64(v), _mm256_permutevar8x32_epi32(divMul, e64)),
+                          _mm256_permutevar8x32_epi32(divShift, e64));
+    const __m256i slot = _mm256_add_epi64(leading, _mm256_mul_epu32(e64, _mm256_set1_epi64x(90)));
+    words = _mm256_cvtepu32_epi64(_mm256_i64gather_epi32(reinterpret_cast<const int*>(table), slot, 4));
+    return true;
+}
+
+// The records of four moves of increments d (each at most kMaxAxisMove) with feed words
+// `words`, one to each lane, written at `p` as PutMoveRecord writes them: each field formed in
+// its lane, its digits worked out with multiplications, then stored where the record's
+// earlier fields end. `last` is the feed word before them (in every lane), and becomes the
+// last of theirs. Gives the byte after them.
+VEKTRUM_AVX2_STEP char* Records4(char* p, const __m256i (&d)[3], __m256i words, __m256i& last) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i times = _mm256_set1_epi64x(static_cast<long long>(r.times));
-    const __m256i half = _mm256_set1_epi64x(static_cast<long long>(r.half));
-    const __m256i multiplier = _mm256_set1_epi64x(static_cast<long long>(r.multiplier));
-    const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(r.shift));
+    __m256i field[4], at[4];  // by field (X, Y, Z, end): a move in each lane
+    __m256i place = _mm256_set1_epi64x(3);  // after "G01"
+    for (int a = 0; a < 3; ++a) {
+        const __m256i negative = _mm256_cmpgt_epi64(zero, d[a]);
+        const __m256i size = _mm256_sub_epi64(_mm256_xor_si256(d[a], negative), negative);
+        // Thousands in the low 32 bits, the rest in the high: then each group's three digits,
+        // a = t / 100, b = t / 10 % 10, c = t % 10, as products and shifts.
+        const __m256i high = _mm256_srli_epi64(_mm256_mul_epu32(size, _mm256_set1_epi64x(274877907)), 38);
+        const __m256i low = _mm256_sub_epi64(size, _mm256_mul_epu32(high, _mm256_set1_epi64x(1000)));
+        const __m256i t = _mm256_or_si256(high, _mm256_slli_epi64(low, 32));
+        const __m256i ha = _mm256_srli_epi32(_mm256_mullo_epi32(t, _mm256_set1_epi32(41)), 12);
+        const __m256i r = _mm256_sub_epi32(t, _mm256_mullo_epi32(ha, _mm256_set1_epi32(100)));
+        const __m256i tb = _mm256_srli_epi32(_mm256_mullo_epi32(r, _mm256_set1_epi32(103)), 10);
+        const __m256i tc = _mm256_sub_epi32(r, _mm256_mullo_epi32(tb, _mm256_set1_epi32(10)));
+        const __m256i digits =
+            _mm256_or_si256(ha, _mm256_or_si256(_mm256_slli_epi32(tb, 8), _mm256_slli_epi32(tc, 16)));
+        // The thousands' digits in bytes 2-4, the rest in bytes 5-7, under the letter and sign.
+        const __m256i placed = _mm256_or_si256(_mm256_srli_epi64(_mm256_slli_epi64(digits, 32), 16),
+                                               _mm256_slli_epi64(_mm256_srli_epi64(digits, 32), 40));
+        const __m256i head = _mm256_blendv_epi8(_mm256_set1_epi64x("XYZ"[a] | '+' << 8),
+                                                _mm256_set1_epi64x("XYZ"[a] | '-' << 8), negative);
+        field[a] = _mm256_or_si256(head, _mm256_add_epi64(placed, _mm256_set1_epi64x(0x3030303030300000)));
+        at[a] = place;
+        place = _mm256_add_epi64(place, _mm256_andnot_si256(_mm256_cmpeq_epi64(d[a], zero), _mm256_set1_epi64x(8)));
+    }
+    // The line's end, with the feed word where it differs from the record before.
+    const __m256i same = _mm256_cmpeq_epi64(words, Previous(words, last));
+    const __m256i withFeed =
+        _mm256_or_si256(_mm256_set1_epi64x('F' | std::int64_t{'\r' | '\n' << 8} << 40), _mm256_slli_epi64(words, 8));
+    field[3] = _mm256_blendv_epi8(withFeed, _mm256_set1_epi64x('\r' | '\n' << 8), same);
+    at[3] = place;
+    const __m256i length = _mm256_add_epi64(place, _mm256_blendv_epi8(_mm256_set1_epi64x(7), _mm256_set1_epi64x(2), same));
+    last = LastLane(words);
+    // Each record from its lane of every field, taken out of the registers: a round trip
+    // through memory would have its loads wait behind the records' stores.
+    for (int half = 0; half < 2; ++half) {
+        __m128i f[4], o[4];
+        for (int k = 0; k < 4; ++k) {
+            f[k] = half ? _mm256_extracti128_si256(field[k], 1) : _mm256_castsi256_si128(field[k]);
+            o[k] = half ? _mm256_extracti128_si256(at[k], 1) : _mm256_castsi256_si128(at[k]);
+        }
+        const __m128i n = half ? _mm256_extracti128_si256(length, 1) : _mm256_castsi256_si128(length);
+        std::memcpy(p, "G01", 4);
+        for (int k = 0; k < 4; ++k) {
+            const long long value = _mm_cvtsi128_si64(f[k]);
+            std::memcpy(p + _mm_cvtsi128_si64(o[k]), &value, 8);
+        }
+        p += _mm_cvtsi128_si64(n);
+        std::memcpy(p, "G01", 4);
+        for (int k = 0; k < 4; ++k) {
+            const long long value = _mm_extract_epi64(f[k], 1);
+            std::memcpy(p + _mm_extract_epi64(o[k], 1), &value, 8);
+        }
+        p += _mm_extract_epi64(n, 1);
+    }
+    return p;
+}
+
+// Four moves of a batch from move i on: increments by axis, and the largest of each.
+template <std::size_t kMoves>
+VEKTRUM_AVX2_STEP void LoadMoves(const std::int64_t (&d)[3][kMoves], const std::int64_t* m, std::size_t i,
+                                 __m256i (&v)[3], __m256i& largest) {
+    for (int a = 0; a < 3; ++a) v[a] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d[a] + i));
+    largest = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m + i));
+}
+
+// The feed words of a batch's moves [0, n) four at a time; stops before the first four with a
+// value above the largest a word holds, or when fewer than four are left; gives how many it did.
+template <std::size_t kMoves>
+VEKTRUM_AVX2 std::size_t FeedWordsAvx2(const std::int64_t (&d)[3][kMoves], const std::int64_t* m,
+                                       const double* feed, std::size_t n, double unitsPerMm,
+                                       const GcodeFeedWord* table, GcodeFeedWord* words) {
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m256i v[3], largest, w;
+        LoadMoves(d, m, i, v, largest);
+        if (!FeedWords4(v, largest, _mm256_loadu_pd(feed + i), unitsPerMm, table, w)) break;
+        const __m256i packed = _mm256_permutevar8x32_epi32(w, _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(words + i), _mm256_castsi256_si128(packed));
+    }
+    return i;
+}
+
+// The records of a batch's moves [k, n) written at `out`, four at a time; stops before the
+// first four holding a move longer than a record holds, or when fewer than four are left;
+// gives where it stopped and leaves `out` after the records and `last` the last feed word.
+template <std::size_t kMoves>
+VEKTRUM_AVX2 std::size_t PutMoveRecordsAvx2(char*& out, const std::int64_t (&d)[3][kMoves], const std::int64_t* m,
+                                            const GcodeFeedWord* words, std::size_t k, std::size_t n,
+                                            GcodeFeedWord& last) {
+    __m256i before = _mm256_set1_epi64x(last);
+    char* p = out;
+    for (; k + 4 <= n; k += 4) {
+        __m256i v[3], largest;
+        LoadMoves(d, m, k, v, largest);
+        const __m256i tooLong = _mm256_cmpgt_epi64(largest, _mm256_set1_epi64x(kMaxAxisMove));
+        if (_mm256_movemask_pd(_mm256_castsi256_pd(tooLong)) != 0) break;
+        const __m256i w = _mm256_cvtepu32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + k)));
+        p = Records4(p, v, w, before);
+    }
+    out = p;
+    last = static_cast<GcodeFeedWord>(_mm_cvtsi128_si32(_mm256_castsi256_si128(before)));
+    return k;
+}
+
+// The units of mantissas [0, n) rounded as `r` says (r.exact), and their increments from
+// `last` on (which becomes the last units), four at a time; gives how many it did.
+VEKTRUM_AVX2 std::size_t IncrementsAvx2(const std::int64_t* mantissa, std::size_t n, const RunRounding& r,
+                                        std::int64_t& last, std::int64_t* d) {
     __m256i before = _mm256_set1_epi64x(last);
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4) {
-        const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mantissa + i));
-        const __m256i negative = _mm256_cmpgt_epi64(zero, m);
-        const __m256i size = _mm256_sub_epi64(_mm256_xor_si256(m, negative), negative);
-        const __m256i q = _mm256_srl_epi64(
-            _mm256_mul_epu32(_mm256_add_epi64(_mm256_mul_epu32(size, times), half), multiplier), shift);
-        const __m256i u = _mm256_sub_epi64(_mm256_xor_si256(q, negative), negative);
-        // Each lane's predecessor: the lane before it, the last of the previous four for the first.
-        const __m256i previous =
-            _mm256_blend_epi32(_mm256_permute4x64_epi64(u, _MM_SHUFFLE(2, 1, 0, 3)), before, 0x03);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_sub_epi64(u, previous));
-        before = _mm256_permute4x64_epi64(u, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m256i u = Round(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mantissa + i)), r);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_sub_epi64(u, Previous(u, before)));
+        before = LastLane(u);
     }
     if (i != 0) last = _mm_cvtsi128_si64(_mm256_castsi256_si128(before));
     return i;
@@ -535,6 +572,7 @@ private:
     template <GcodeMoveShape::Lanes kLanes>
     const char* MoveLines(const char* p, const char* stop);
     bool RunFits(int motion, double feed) const;
+    const RunRounding* RoundingOf(std::size_t k, std::int64_t ticksTimesUnits);
     bool Collect(const GcodeLine& l, LineWords& w);
     bool Refuse(const std::string& what);
     void Warn(const char* word, const char* meaning) { WarnAt(lineNo_, word, meaning); }
@@ -932,14 +970,9 @@ const char* Converter::MoveLines(const char* p, const char* const stop) {
                         std::size_t i = 0;
 #if defined(VEKTRUM_GCODE_AVX2)
                         if constexpr (kLanes == GcodeMoveShape::Lanes::Avx2) {
-                            if (number.oneWord && n >= 4) {
-                                // Worked out again only when the shape's number changes.
-                                RunRounding& r = roundings_[k];
-                                const unsigned digits = number.whole + number.decimals;
-                                if (r.ticksTimesUnits != ticksTimesUnits || r.digits != digits)
-                                    r = RunRounding(ticksTimesUnits, digits);
-                                if (r.exact) i = IncrementsAvx2(mantissa, n, r, last, d[a]);
-                            }
+                            if (n >= 4)
+                                if (const RunRounding* r = RoundingOf(k, ticksTimesUnits))
+                                    i = IncrementsAvx2(mantissa, n, *r, last, d[a]);
                         }
 #endif
                         for (; i < n; ++i) {
@@ -1050,6 +1083,17 @@ const char* Converter::MoveLines(const char* p, const char* const stop) {
     lineNo_ = line;
     pendingCount_ = count;
     return p;
+}
+
+// The rounding of the shape's number k for runs four lines at a time, worked out again only when
+// the number changes; nullptr where it would not be exact.
+const RunRounding* Converter::RoundingOf(std::size_t k, std::int64_t ticksTimesUnits) {
+    const GcodeMoveShape::Number& number = shape_.NumberAt(k);
+    if (!number.oneWord) return nullptr;
+    RunRounding& r = roundings_[k];
+    const unsigned digits = number.whole + number.decimals;
+    if (r.ticksTimesUnits != ticksTimesUnits || r.digits != digits) r = RunRounding(ticksTimesUnits, digits);
+    return r.exact ? &r : nullptr;
 }
 
 bool Converter::Line(const GcodeLine& line) {
