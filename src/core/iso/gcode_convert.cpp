@@ -955,8 +955,10 @@ const char* Converter::MoveLines(const char* p, const char* const stop) {
                 shapeMisses_ = 0;
                 const int lineMotion = shape_.Motion() >= 0 ? shape_.Motion() : motion;
                 if (const unsigned axes = shape_.Axes(); axes != 0) {
-                    // Each axis's targets rounded to units, and their increments, over the run.
-                    std::int64_t d[3][kPendingMoves];
+                    // Each axis's targets rounded to units, and their increments, over the run:
+                    // straight into the batch from its next slot on.
+                    PendingMoves& q = pending_;
+                    std::int64_t* const d[3] = {q.d[0] + count, q.d[1] + count, q.d[2] + count};
                     for (int a = 0; a < 3; ++a)
                         if (!(axes & (1u << a))) std::fill_n(d[a], n, 0);
                     for (std::size_t k = 0; k < shape_.Count(); ++k) {
@@ -984,18 +986,28 @@ const char* Converter::MoveLines(const char* p, const char* const stop) {
                         pos[a] = mantissa[n - 1] * ticks;
                     }
                     const double moveFeed = lineMotion == 0 ? rapidFeed : feed;
-                    PendingMoves& q = pending_;
-                    for (std::size_t i = 0; i < n; ++i) {
-                        std::int64_t m = 0;
-                        for (int a = 0; a < 3; ++a) {
-                            q.d[a][count] = d[a][i];
-                            m = std::max(m, d[a][i] < 0 ? -d[a][i] : d[a][i]);
-                        }
-                        q.m[count] = m;
-                        q.feed[count] = moveFeed;
-                        q.line[count] = line + 1 + i;
-                        count += m != 0;  // a move that rounds to nothing is dropped
+                    bool nothing = false;  // a move that rounds to nothing
+                    for (std::size_t i = 0, j = count; i < n; ++i, ++j) {
+                        const std::int64_t m = std::max({std::llabs(d[0][i]), std::llabs(d[1][i]), std::llabs(d[2][i])});
+                        q.m[j] = m;
+                        q.feed[j] = moveFeed;
+                        q.line[j] = line + 1 + i;
+                        nothing |= m == 0;
                     }
+                    std::size_t end = count + n;
+                    if (nothing) [[unlikely]] {
+                        // Such moves are dropped: those after them move up.
+                        end = count;
+                        for (std::size_t j = count; j < count + n; ++j) {
+                            if (q.m[j] == 0) continue;
+                            for (int a = 0; a < 3; ++a) q.d[a][end] = q.d[a][j];
+                            q.m[end] = q.m[j];
+                            q.feed[end] = q.feed[j];
+                            q.line[end] = q.line[j];
+                            ++end;
+                        }
+                    }
+                    count = end;
                     moved = true;
                 }
                 motion = lineMotion;
