@@ -450,6 +450,33 @@ VEKTRUM_AVX2 std::size_t PutMoveRecordsAvx2(char*& out, const std::int64_t (&d)[
     return k;
 }
 
+// The largest increment of each of moves [0, n) of increments `d` by axis, into `largest`,
+// with `feed` and the lines from `line` on into `feeds` and `lines`, four at a time; gives
+// how many it did and whether any move rounds to nothing.
+VEKTRUM_AVX2 std::size_t LargestAvx2(const std::int64_t* const (&d)[3], std::size_t n, double feed, std::size_t line,
+                                     std::int64_t* largest, double* feeds, std::size_t* lines, bool& nothing) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i number = _mm256_add_epi64(_mm256_set1_epi64x(static_cast<long long>(line)), _mm256_setr_epi64x(0, 1, 2, 3));
+    __m256i none = zero;
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m256i m = zero;
+        for (int a = 0; a < 3; ++a) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d[a] + i));
+            const __m256i negative = _mm256_cmpgt_epi64(zero, v);
+            const __m256i size = _mm256_sub_epi64(_mm256_xor_si256(v, negative), negative);
+            m = _mm256_blendv_epi8(m, size, _mm256_cmpgt_epi64(size, m));
+        }
+        none = _mm256_or_si256(none, _mm256_cmpeq_epi64(m, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(largest + i), m);
+        _mm256_storeu_pd(feeds + i, _mm256_set1_pd(feed));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lines + i), number);
+        number = _mm256_add_epi64(number, _mm256_set1_epi64x(4));
+    }
+    nothing |= _mm256_movemask_pd(_mm256_castsi256_pd(none)) != 0;
+    return i;
+}
+
 // The units of mantissas [0, n) rounded as `r` says (r.exact), and their increments from
 // `last` on (which becomes the last units), four at a time; gives how many it did.
 VEKTRUM_AVX2 std::size_t IncrementsAvx2(const std::int64_t* mantissa, std::size_t n, const RunRounding& r,
@@ -987,7 +1014,12 @@ const char* Converter::MoveLines(const char* p, const char* const stop) {
                     }
                     const double moveFeed = lineMotion == 0 ? rapidFeed : feed;
                     bool nothing = false;  // a move that rounds to nothing
-                    for (std::size_t i = 0, j = count; i < n; ++i, ++j) {
+                    std::size_t from = 0;
+#if defined(VEKTRUM_GCODE_AVX2)
+                    if constexpr (kLanes == GcodeMoveShape::Lanes::Avx2)
+                        from = LargestAvx2(d, n, moveFeed, line + 1, q.m + count, q.feed + count, q.line + count, nothing);
+#endif
+                    for (std::size_t i = from, j = count + from; i < n; ++i, ++j) {
                         const std::int64_t m = std::max({std::llabs(d[0][i]), std::llabs(d[1][i]), std::llabs(d[2][i])});
                         q.m[j] = m;
                         q.feed[j] = moveFeed;
