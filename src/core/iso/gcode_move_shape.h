@@ -95,7 +95,7 @@ private:
     // prefetching stops at every small page and leaves the compare waiting for the next lines.
     static void Prefetch([[maybe_unused]] const char* p) {
 #if defined(__GNUC__)
-        __builtin_prefetch(p + 1024);
+        __builtin_prefetch(p + 2048);
 #endif
     }
     // How many lines of the shape there are from `p` on, at most `max`, each starting before
