@@ -348,6 +348,11 @@ VEKTRUM_AVX2_STEP char* Records4(char* p, const __m256i (&d)[3], __m256i words, 
     __m256i field[4], at[4];  // by field (X, Y, Z, end): a move in each lane
     __m256i place = _mm256_set1_epi64x(3);  // after "G01"
     for (int a = 0; a < 3; ++a) {
+        at[a] = place;
+        // An axis none of the four moves along writes nothing (whatever its field holds, the
+        // next field goes where it would stand): its digits are not worked out.
+        field[a] = zero;
+        if (_mm256_testz_si256(d[a], d[a])) continue;
         const __m256i negative = _mm256_cmpgt_epi64(zero, d[a]);
         const __m256i size = _mm256_sub_epi64(_mm256_xor_si256(d[a], negative), negative);
         // Thousands in the low 32 bits, the rest in the high: then each group's three digits,
@@ -367,7 +372,6 @@ VEKTRUM_AVX2_STEP char* Records4(char* p, const __m256i (&d)[3], __m256i words, 
         const __m256i head = _mm256_blendv_epi8(_mm256_set1_epi64x("XYZ"[a] | '+' << 8),
                                                 _mm256_set1_epi64x("XYZ"[a] | '-' << 8), negative);
         field[a] = _mm256_or_si256(head, _mm256_add_epi64(placed, _mm256_set1_epi64x(0x3030303030300000)));
-        at[a] = place;
         place = _mm256_add_epi64(place, _mm256_andnot_si256(_mm256_cmpeq_epi64(d[a], zero), _mm256_set1_epi64x(8)));
     }
     // The line's end, with the feed word where it differs from the record before.
