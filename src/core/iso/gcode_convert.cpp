@@ -360,10 +360,11 @@ VEKTRUM_AVX2_STEP char* Records4(char* p, const __m256i (&d)[3], __m256i words, 
         const __m256i high = _mm256_srli_epi64(_mm256_mul_epu32(size, _mm256_set1_epi64x(274877907)), 38);
         const __m256i low = _mm256_sub_epi64(size, _mm256_mul_epu32(high, _mm256_set1_epi64x(1000)));
         const __m256i t = _mm256_or_si256(high, _mm256_slli_epi64(low, 32));
-        const __m256i ha = _mm256_srli_epi32(_mm256_mullo_epi32(t, _mm256_set1_epi32(41)), 12);
-        const __m256i r = _mm256_sub_epi32(t, _mm256_mullo_epi32(ha, _mm256_set1_epi32(100)));
-        const __m256i tb = _mm256_srli_epi32(_mm256_mullo_epi32(r, _mm256_set1_epi32(103)), 10);
-        const __m256i tc = _mm256_sub_epi32(r, _mm256_mullo_epi32(tb, _mm256_set1_epi32(10)));
+        // Every product below 2^16: in 16-bit lanes, whose upper halves of each 32 bits stay 0.
+        const __m256i ha = _mm256_srli_epi16(_mm256_mullo_epi16(t, _mm256_set1_epi16(41)), 12);
+        const __m256i r = _mm256_sub_epi16(t, _mm256_mullo_epi16(ha, _mm256_set1_epi16(100)));
+        const __m256i tb = _mm256_srli_epi16(_mm256_mullo_epi16(r, _mm256_set1_epi16(103)), 10);
+        const __m256i tc = _mm256_sub_epi16(r, _mm256_mullo_epi16(tb, _mm256_set1_epi16(10)));
         const __m256i digits =
             _mm256_or_si256(ha, _mm256_or_si256(_mm256_slli_epi32(tb, 8), _mm256_slli_epi32(tc, 16)));
         // The thousands' digits in bytes 2-4, the rest in bytes 5-7, under the letter and sign.
