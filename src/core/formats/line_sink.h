@@ -25,6 +25,16 @@ namespace vektrum::inline core::inline formats::detail {
 // The size of a huge page where the system offers them.
 inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
+// Where the huge pages of a large room starting at `a` may begin: at the boundary just before
+// it when only the allocator's own few bytes stand between them (a large room is mapped on its
+// own, and the system places a mapping of whole huge pages on a boundary), otherwise at the
+// next boundary.
+inline std::uintptr_t HugeFrom(std::uintptr_t a) {
+    constexpr std::uintptr_t kAllocatorBytes = 64;
+    const std::uintptr_t down = a & ~(kHugePage - 1);
+    return a - down <= kAllocatorBytes ? down : down + kHugePage;
+}
+
 // Asks the system to back a large, freshly reserved buffer with huge pages: faulting a
 // hundred megabytes in 4 KiB pages costs more than writing them. Only a hint; nothing
 // changes when the system declines.
@@ -32,7 +42,7 @@ inline void AdviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] std::size
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (n < 2 * kHugePage) return;
     const auto a = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t first = (a + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t first = HugeFrom(a);
     const std::uintptr_t last = (a + n) & ~(kHugePage - 1);
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #endif
@@ -62,7 +72,7 @@ inline void PrefaultPages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t
 inline void MapRoomEnds(void* p, std::size_t n) {
     if (n < 2 * kHugePage) return;
     const auto a = reinterpret_cast<std::uintptr_t>(p);
-    const std::size_t hugeFrom = ((a + kHugePage - 1) & ~(kHugePage - 1)) - a;
+    const std::size_t hugeFrom = HugeFrom(a) > a ? HugeFrom(a) - a : 0;
     const std::size_t hugeTo = ((a + n) & ~(kHugePage - 1)) - a;
     PrefaultPages(p, hugeFrom);
     PrefaultPages(static_cast<char*>(p) + hugeTo, n - hugeTo);
@@ -73,7 +83,7 @@ inline void MapRoomEnds(void* p, std::size_t n) {
 inline void MapRoomStart(void* p, std::size_t n) {
     if (n < 2 * kHugePage) return;
     const auto a = reinterpret_cast<std::uintptr_t>(p);
-    PrefaultPages(p, ((a + kHugePage - 1) & ~(kHugePage - 1)) - a);
+    if (HugeFrom(a) > a) PrefaultPages(p, HugeFrom(a) - a);
 }
 
 // An allocator whose vectors leave the bytes they grow by unwritten (it does not
