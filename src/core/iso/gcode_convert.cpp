@@ -347,12 +347,13 @@ VEKTRUM_AVX2_STEP char* Records4(char* p, const __m256i (&d)[3], __m256i words, 
     const __m256i zero = _mm256_setzero_si256();
     __m256i field[4], at[4];  // by field (X, Y, Z, end): a move in each lane
     __m256i place = _mm256_set1_epi64x(3);  // after "G01"
+    bool moves[3];  // whether any of the four moves along the axis
     for (int a = 0; a < 3; ++a) {
         at[a] = place;
-        // An axis none of the four moves along writes nothing (whatever its field holds, the
-        // next field goes where it would stand): its digits are not worked out.
+        // An axis none of the four moves along writes nothing: its field is left out.
         field[a] = zero;
-        if (_mm256_testz_si256(d[a], d[a])) continue;
+        moves[a] = !_mm256_testz_si256(d[a], d[a]);
+        if (!moves[a]) continue;
         const __m256i negative = _mm256_cmpgt_epi64(zero, d[a]);
         const __m256i size = _mm256_sub_epi64(_mm256_xor_si256(d[a], negative), negative);
         // Thousands in the low 32 bits, the rest in the high: then each group's three digits,
@@ -392,16 +393,20 @@ VEKTRUM_AVX2_STEP char* Records4(char* p, const __m256i (&d)[3], __m256i words, 
             o[k] = half ? _mm256_extracti128_si256(at[k], 1) : _mm256_castsi256_si128(at[k]);
         }
         const __m128i n = half ? _mm256_extracti128_si256(length, 1) : _mm256_castsi256_si128(length);
+        // Each field where the ones before it end (X always right after "G01"); a field of
+        // a move that stays on its axis is written over by the next.
         std::memcpy(p, "G01", 4);
         for (int k = 0; k < 4; ++k) {
+            if (k < 3 && !moves[k]) continue;
             const long long value = _mm_cvtsi128_si64(f[k]);
-            std::memcpy(p + _mm_cvtsi128_si64(o[k]), &value, 8);
+            std::memcpy(p + (k == 0 ? 3 : _mm_cvtsi128_si64(o[k])), &value, 8);
         }
         p += _mm_cvtsi128_si64(n);
         std::memcpy(p, "G01", 4);
         for (int k = 0; k < 4; ++k) {
+            if (k < 3 && !moves[k]) continue;
             const long long value = _mm_extract_epi64(f[k], 1);
-            std::memcpy(p + _mm_extract_epi64(o[k], 1), &value, 8);
+            std::memcpy(p + (k == 0 ? 3 : _mm_extract_epi64(o[k], 1)), &value, 8);
         }
         p += _mm_extract_epi64(n, 1);
     }
