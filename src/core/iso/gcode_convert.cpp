@@ -652,7 +652,7 @@ private:
     // Moves waiting for their feed values, worked out together (their square roots and
     // divisions overlap) before they are written; every line the short path does not take
     // writes them first.
-    static constexpr std::size_t kPendingMoves = 64;
+    static constexpr std::size_t kPendingMoves = 256;
     struct PendingMoves {
         alignas(32) std::int64_t d[3][kPendingMoves];  // increments by axis
         alignas(32) std::int64_t m[kPendingMoves];     // the largest of each move's

@@ -582,7 +582,9 @@ TEST(GcodeMoveLine, RunsRoundAsTheFullReaderDoes) {
         std::string gcode = inches ? "G20 G90 G1 X0 F4\n" : "G21 G90 G1 X0 F100\n";
         for (int decimals = 0; decimals <= 6; ++decimals)
             for (const char* sign : {"", "-"})
-                for (int line = 0; line < 9; ++line) {
+                // One run longer than the moves converted together.
+                const int lines = decimals == 3 && *sign == '\0' ? 600 : 9;
+                for (int line = 0; line < lines; ++line) {
                     // Three whole digits; the last digits often a 5, a half unit at some scale.
                     std::string number = std::to_string(100 + next(900));
                     if (decimals > 0) {
