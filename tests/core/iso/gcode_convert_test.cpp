@@ -580,8 +580,8 @@ TEST(GcodeMoveLine, RunsRoundAsTheFullReaderDoes) {
     auto next = [&r](std::uint32_t n) { return r = r * 1103515245u + 12345u, (r >> 8) % n; };
     for (const bool inches : {false, true}) {
         std::string gcode = inches ? "G20 G90 G1 X0 F4\n" : "G21 G90 G1 X0 F100\n";
-        for (int decimals = 0; decimals <= 6; ++decimals)
-            for (const char* sign : {"", "-"})
+        for (int decimals = 0; decimals <= 6; ++decimals) {
+            for (const char* sign : {"", "-"}) {
                 // One run longer than the moves converted together.
                 const int lines = decimals == 3 && *sign == '\0' ? 600 : 9;
                 for (int line = 0; line < lines; ++line) {
@@ -594,6 +594,8 @@ TEST(GcodeMoveLine, RunsRoundAsTheFullReaderDoes) {
                     }
                     gcode += std::string("X") + sign + number + " Y" + sign + number + "\n";
                 }
+            }
+        }
         for (const double units : {1.0, 3.0, 100.0, 1000.0, 10000.0}) {
             SCOPED_TRACE(testing::Message() << (inches ? "inches, " : "mm, ") << units << " units per mm");
             const GcodeParams params{units, 1000, 0.01};
