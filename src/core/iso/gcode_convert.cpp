@@ -304,10 +304,10 @@ VEKTRUM_AVX2_STEP __m256i Round(__m256i m, const RunRounding& r) {
 
 // The feed words of four moves of increments d (`largest` the largest of each) at `feed`
 // mm/min: FeedValue's operations in its order, rounded down as FeedValueOf does and looked up
-// as FeedWords::For does, one to each lane. False (nothing written) where a value is above the
-// largest a word holds: FeedValueOf warns of it.
+// as FeedWords::For does, one to each 32-bit lane. False (nothing written) where a value is
+// above the largest a word holds: FeedValueOf warns of it.
 VEKTRUM_AVX2_STEP bool FeedWords4(const __m256i (&d)[3], __m256i largest, __m256d feed, double unitsPerMm,
-                                  const GcodeFeedWord* table, __m256i& words) {
+                                  const GcodeFeedWord* table, __m128i& words) {
     const __m256d x = ToDoubles(d[0]), y = ToDoubles(d[1]), z = ToDoubles(d[2]);
     const __m256d l2 = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)), _mm256_mul_pd(z, z));
     const __m256d ratio = _mm256_div_pd(ToDoubles(largest), _mm256_sqrt_pd(l2));
@@ -334,7 +334,7 @@ VEKTRUM_AVX2_STEP bool FeedWords4(const __m256i (&d)[3], __m256i largest, __m256
         _mm256_srlv_epi64(_mm256_mul_epu32(_mm256_cvtepu32_epi64(v), _mm256_permutevar8x32_epi32(divMul, e64)),
                           _mm256_permutevar8x32_epi32(divShift, e64));
     const __m256i slot = _mm256_add_epi64(leading, _mm256_mul_epu32(e64, _mm256_set1_epi64x(90)));
-    words = _mm256_cvtepu32_epi64(_mm256_i64gather_epi32(reinterpret_cast<const int*>(table), slot, 4));
+    words = _mm256_i64gather_epi32(reinterpret_cast<const int*>(table), slot, 4);
     return true;
 }
 
@@ -429,11 +429,11 @@ VEKTRUM_AVX2 std::size_t FeedWordsAvx2(const std::int64_t (&d)[3][kMoves], const
                                        const GcodeFeedWord* table, GcodeFeedWord* words) {
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4) {
-        __m256i v[3], largest, w;
+        __m256i v[3], largest;
+        __m128i w;
         LoadMoves(d, m, i, v, largest);
         if (!FeedWords4(v, largest, _mm256_loadu_pd(feed + i), unitsPerMm, table, w)) break;
-        const __m256i packed = _mm256_permutevar8x32_epi32(w, _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(words + i), _mm256_castsi256_si128(packed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(words + i), w);
     }
     return i;
 }

@@ -64,14 +64,6 @@ public:
     std::size_t ReadRun(const char*& p, const char* stop, std::size_t max,
                         std::int64_t (&mantissas)[kMaxNumbers][kMax]) const;
 
-    // How many lines of the shape there are from `p` on, at most `max`, each starting before
-    // `stop`; reads as Read does.
-    template <Lanes kLanes>
-    std::size_t CountRun(const char* p, const char* stop, std::size_t max) const {
-        return kLanes == Lanes::Avx2   ? RunLengthAvx2(p, stop, max)
-               : kLanes == Lanes::Sse2 ? RunLength<false>(p, stop, max)
-                                       : RunLength<true>(p, stop, max);
-    }
     bool Learnt() const { return length_ != 0; }
     int Motion() const { return motion_; }  // -1 without G0 or G1
     unsigned Axes() const { return axes_; }
@@ -106,10 +98,6 @@ private:
     // The mantissas of number `k` (one word) on the first n - n % 4 of the `n` lines of the shape
     // from `p` on, four lines at a time; gives how many lines it read.
     std::size_t MantissasAvx2(const char* p, std::size_t n, const Number& k, std::int64_t* out) const;
-#if defined(VEKTRUM_GCODE_AVX2)
-    // The same on four lines, `line` the first's and `step` bytes apart, one to each 64-bit lane.
-    static __m256i Mantissas4(const char* line, std::size_t step, const Number& k) __attribute__((target("avx2")));
-#endif
     // The mantissa of number `k` in a line of the shape at `p`.
     static std::int64_t Mantissa(const char* p, const Number& k);
 
@@ -291,33 +279,34 @@ __attribute__((target("avx2"))) inline std::size_t GcodeMoveShape::RunLengthAvx2
     }
     return n;
 }
-__attribute__((target("avx2"), always_inline)) inline __m256i GcodeMoveShape::Mantissas4(const char* line,
-                                                                                          std::size_t step,
-                                                                                          const Number& k) {
+__attribute__((target("avx2"))) inline std::size_t GcodeMoveShape::MantissasAvx2(const char* p, std::size_t n,
+                                                                                 const Number& k,
+                                                                                 std::int64_t* out) const {
     // Mantissa's steps on four lines at once, a line to each 64-bit lane: the point taken out,
     // the digits moved to the top, pairs of digits formed in bytes, then groups of four in
     // 32 bits, then the whole in 64.
     using gcode_move_line::kEachByte;
     const __m256i low = _mm256_set1_epi64x(static_cast<long long>(k.low));
-    std::int64_t w[4];
-    for (int j = 0; j < 4; ++j) std::memcpy(&w[j], line + k.at + j * step, 8);
-    const __m256i word = _mm256_setr_epi64x(w[0], w[1], w[2], w[3]);
-    __m256i v = _mm256_or_si256(_mm256_and_si256(word, low), _mm256_andnot_si256(low, _mm256_srli_epi64(word, 8)));
-    v = _mm256_sll_epi64(_mm256_sub_epi64(v, _mm256_set1_epi64x(static_cast<long long>(kEachByte * '0'))),
-                         _mm_cvtsi32_si128(k.shift));
-    v = _mm256_add_epi64(_mm256_add_epi64(_mm256_slli_epi64(v, 3), _mm256_slli_epi64(v, 1)), _mm256_srli_epi64(v, 8));
-    v = _mm256_madd_epi16(_mm256_and_si256(v, _mm256_set1_epi64x(0x00FF00FF00FF00FF)), _mm256_set1_epi32(100 | 1 << 16));
-    v = _mm256_add_epi64(_mm256_mul_epu32(v, _mm256_set1_epi64x(10000)), _mm256_srli_epi64(v, 32));
+    const __m128i shift = _mm_cvtsi32_si128(k.shift);
+    const __m256i zeros = _mm256_set1_epi64x(static_cast<long long>(kEachByte * '0'));
+    const __m256i pairs = _mm256_set1_epi64x(0x00FF00FF00FF00FF);
+    const __m256i hundredAndOne = _mm256_set1_epi32(100 | 1 << 16);
+    const __m256i tenThousand = _mm256_set1_epi64x(10000);
     const __m256i sign = _mm256_set1_epi64x(k.negative ? -1 : 0);
-    return _mm256_sub_epi64(_mm256_xor_si256(v, sign), sign);
-}
-
-__attribute__((target("avx2"))) inline std::size_t GcodeMoveShape::MantissasAvx2(const char* p, std::size_t n,
-                                                                                 const Number& k,
-                                                                                 std::int64_t* out) const {
+    const std::size_t step = length_;
+    const char* line = p + k.at;
     std::size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Mantissas4(p + i * length_, length_, k));
+    for (; i + 4 <= n; i += 4, line += 4 * step) {
+        std::int64_t w[4];
+        for (int j = 0; j < 4; ++j) std::memcpy(&w[j], line + j * step, 8);
+        const __m256i word = _mm256_setr_epi64x(w[0], w[1], w[2], w[3]);
+        __m256i v = _mm256_or_si256(_mm256_and_si256(word, low), _mm256_andnot_si256(low, _mm256_srli_epi64(word, 8)));
+        v = _mm256_sll_epi64(_mm256_sub_epi64(v, zeros), shift);
+        v = _mm256_add_epi64(_mm256_add_epi64(_mm256_slli_epi64(v, 3), _mm256_slli_epi64(v, 1)), _mm256_srli_epi64(v, 8));
+        v = _mm256_madd_epi16(_mm256_and_si256(v, pairs), hundredAndOne);
+        v = _mm256_add_epi64(_mm256_mul_epu32(v, tenThousand), _mm256_srli_epi64(v, 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_sub_epi64(_mm256_xor_si256(v, sign), sign));
+    }
     return i;
 }
 #else
@@ -335,7 +324,9 @@ inline std::size_t GcodeMoveShape::ReadRun(const char*& p, const char* stop, std
                                            std::int64_t (&mantissas)[kMaxNumbers][kMax]) const {
     // The lines of the shape first, then each number over all of them, its place and form kept
     // in registers.
-    const std::size_t n = CountRun<kLanes>(p, stop, max);
+    const std::size_t n = kLanes == Lanes::Avx2   ? RunLengthAvx2(p, stop, max)
+                          : kLanes == Lanes::Sse2 ? RunLength<false>(p, stop, max)
+                                                  : RunLength<true>(p, stop, max);
     for (unsigned k = 0; k < count_; ++k) {
         const Number number = numbers_[k];
         const char* line = p;

@@ -5,9 +5,9 @@
 // them as they finish.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -71,27 +71,20 @@ void ReserveRecords(std::string& records, std::size_t n) {
     formats::detail::MapRoomStart(records.data(), records.capacity());
 }
 
-// The room a piece of a cut text writes its records into: on huge pages from its first byte
-// where the system has them (a room that started inside a huge page's span would begin with up
-// to 2 MB of small pages, a fault each).
-struct RoomDelete {
-    bool huge = false;  // aligned to a huge page
-    void operator()(char* p) const {
-        if (huge)
-            ::operator delete[](p, std::align_val_t{formats::detail::kHugePage});
-        else
-            ::operator delete[](p);
+// The room of `n` bytes a piece of a cut text writes its records into, within `bytes`: a large
+// one on huge pages from its first byte where the system has them (one that started inside a
+// huge page's span would begin with up to 2 MB of small pages, a fault each). Small rooms (of
+// small pieces, cut so by tests) are not worth it.
+GcodeRecordRoom NewRoom(std::size_t n, std::unique_ptr<char[]>& bytes) {
+    constexpr std::size_t kHuge = formats::detail::kHugePage;
+    const bool huge = n >= 2 * kHuge;
+    bytes = std::make_unique_for_overwrite<char[]>(huge ? n + kHuge : n);  // the slack is never touched
+    char* data = bytes.get();
+    if (huge) {
+        data += (kHuge - reinterpret_cast<std::uintptr_t>(data) % kHuge) % kHuge;
+        formats::detail::AdviseHugePages(data, n);
     }
-};
-using RoomBytes = std::unique_ptr<char[], RoomDelete>;
-
-RoomBytes NewRoom(std::size_t n) {
-    // Small rooms (of small pieces, cut so by tests) are not worth a huge page's alignment.
-    if (n < 2 * formats::detail::kHugePage) return RoomBytes(static_cast<char*>(::operator new[](n)), RoomDelete{});
-    RoomBytes room(static_cast<char*>(::operator new[](n, std::align_val_t{formats::detail::kHugePage})),
-                   RoomDelete{true});
-    formats::detail::AdviseHugePages(room.get(), n);
-    return room;
+    return {data, n};
 }
 
 // Appends a piece's records after those of the pieces before it, without its first feed word
@@ -192,8 +185,7 @@ private:
             p.start = LikelyStateAt(gcode_, begin, head_, params_);
         }
         const std::size_t estimate = p.text.size() + p.text.size() / 4;  // records are mostly shorter
-        roomBytes_[k] = NewRoom(estimate);
-        rooms_[k] = {roomBytes_[k].get(), estimate};
+        rooms_[k] = NewRoom(estimate, roomBytes_[k]);
         p.room = &rooms_[k];
         ConvertGcodePiece(params_, p);
     }
@@ -233,7 +225,7 @@ private:
     const GcodeParams& params_;
     std::vector<GcodePiece>& pieces_;
     std::vector<GcodeRecordRoom> rooms_;
-    std::vector<RoomBytes> roomBytes_;
+    std::vector<std::unique_ptr<char[]>> roomBytes_;
     std::vector<std::atomic<bool>> done_;
     std::atomic<std::size_t> next_{0};
     std::once_flag headOnce_;
